@@ -1,0 +1,27 @@
+#include "commands/command_table.h"
+
+#include "commands/store_commands.h"
+
+namespace velquor {
+namespace {
+
+std::vector<Command> make_table() {
+    std::vector<Command> table;
+    add_store_commands(table);
+    return table;
+}
+
+} // namespace
+
+const std::vector<Command>& command_table() {
+    static const std::vector<Command> table = make_table();
+    return table;
+}
+
+const Command* find_command(std::string_view name) {
+    for (const Command& command : command_table())
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+} // namespace velquor

@@ -1,0 +1,72 @@
+#include "engine/tsv_format.h"
+
+#include "engine/doc_read.h"
+#include "util/utf8.h"
+
+namespace velquor {
+
+std::string tsv_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\r': break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void append_line(std::string& out, std::initializer_list<std::string_view> fields) {
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first) out += '\t';
+        out += field;
+        first = false;
+    }
+    out += '\n';
+}
+
+std::string_view device_pc_id(const Json& document) {
+    return doc::text(doc::at(document, "/settings"), "pcId");
+}
+
+bool pc_matches(const Json& record, std::string_view device_pc) {
+    const Json& pc = doc::member(record, "pcId");
+    if (!pc.is_string()) return true;
+    const auto& named = pc.get_ref<const std::string&>();
+    return named.empty() || named == device_pc;
+}
+
+bool is_live_record(const Json& record, std::string_view device_pc) {
+    const Json& deleted = doc::member(record, "deletedAt");
+    if (!deleted.is_null()) return false;
+    if (doc::is_false(record, "enabled")) return false;
+    return pc_matches(record, device_pc);
+}
+
+std::string_view title_match_mode(std::string_view mode) {
+    for (std::string_view known : {"equals", "contains", "starts", "ends", "regex"})
+        if (mode == known) return known;
+    return "any";
+}
+
+bool rule_counts(const Json& rule) {
+    if (!trim_white_space(doc::text(rule, "exe")).empty()) return true;
+    if (!trim_white_space(doc::text(rule, "cls")).empty()) return true;
+    return title_match_mode(doc::text(rule, "titleMode")) != "any" &&
+           !trim_white_space(doc::text(rule, "title")).empty();
+}
+
+void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
+                             const Json& rule) {
+    std::string mode(title_match_mode(trim_white_space(doc::text(rule, "titleMode"))));
+    append_line(out, {tag, tsv_escape(owner), tsv_escape(trim_white_space(doc::text(rule, "exe"))),
+                      tsv_escape(trim_white_space(doc::text(rule, "cls"))), tsv_escape(mode),
+                      tsv_escape(doc::text(rule, "title"))});
+}
+
+} // namespace velquor

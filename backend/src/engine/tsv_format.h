@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "util/json_text.h"
+
+// The conventions every part of engine.tsv follows.
+namespace velquor {
+
+// Backslashes doubled, CR dropped, LF as "\n", TAB as "\t".
+std::string tsv_escape(std::string_view text);
+
+// "1" or "0".
+inline const char* tsv_flag(bool on) { return on ? "1" : "0"; }
+
+// Appends the fields joined by TAB and ends the line with LF.
+void append_line(std::string& out, std::initializer_list<std::string_view> fields);
+
+// The device's PC id: /settings/pcId, or "".
+std::string_view device_pc_id(const Json& document);
+
+// A record names no PC, or names this one.
+bool pc_matches(const Json& record, std::string_view device_pc);
+
+// Not deleted, not switched off, and meant for this PC.
+bool is_live_record(const Json& record, std::string_view device_pc);
+
+// One of the known title modes unchanged, anything else "any".
+std::string_view title_match_mode(std::string_view mode);
+
+// A rule that would not match every window.
+bool rule_counts(const Json& rule);
+
+// The rule as a line: tag, owner, exe, cls, title mode, title (all escaped).
+void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
+                             const Json& rule);
+
+} // namespace velquor

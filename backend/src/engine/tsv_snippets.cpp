@@ -1,0 +1,86 @@
+#include "engine/tsv_snippets.h"
+
+#include "engine/doc_read.h"
+#include "engine/tsv_format.h"
+#include "util/utf8.h"
+
+namespace velquor {
+namespace {
+
+bool usable_trigger(std::string_view trigger) { return !trigger.empty() && !has_white_space(trigger); }
+
+// The first category with this id that is not deleted (a deleted one with
+// the same id is passed over).
+const Json* find_category(const Json& document, const Json& snippet) {
+    const Json& wanted = doc::member(snippet, "categoryId");
+    const Json& categories = doc::member(document, "categories");
+    if (!wanted.is_string() || !categories.is_array()) return nullptr;
+    const auto& id = wanted.get_ref<const std::string&>();
+    for (const Json& category : categories) {
+        const Json& category_id = doc::member(category, "id");
+        if (category_id.is_string() && category_id.get_ref<const std::string&>() == id &&
+            doc::member(category, "deletedAt").is_null())
+            return &category;
+    }
+    return nullptr;
+}
+
+const Json* snippet_rules(const Json& document, const Json& snippet) {
+    std::string_view mode = doc::text(snippet, "winMode");
+    if (mode == "any") return nullptr;
+    const Json* owner = mode == "own" ? &snippet : find_category(document, snippet);
+    if (owner == nullptr) return nullptr;
+    const Json& windows = doc::member(*owner, "windows");
+    return windows.is_array() ? &windows : nullptr;
+}
+
+void append_snippet(std::string& out, const Json& document, const Json& snippet, std::string_view pc) {
+    if (!is_live_record(snippet, pc)) return;
+    std::string_view trigger = doc::text(snippet, "trigger");
+    if (!usable_trigger(trigger)) return;
+    const Json& mode_member = doc::member(snippet, "mode");
+    std::string_view mode = mode_member.is_string() ? doc::text(snippet, "mode") : "confirm";
+
+    std::string text(doc::text(snippet, "text"));
+    if (doc::is_true(snippet, "encrypted")) {
+        const Json& enc = doc::member(snippet, "enc");
+        const Json& nonce = doc::member(enc, "n");
+        const Json& cipher = doc::member(enc, "c");
+        if (!nonce.is_string() || !cipher.is_string()) return;
+        text = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
+        if (doc::is_true(snippet, "askAlways")) text += ":ask";
+    }
+    std::string escaped_trigger = tsv_escape(trigger);
+    append_line(out, {escaped_trigger, mode, tsv_escape(text)});
+
+    if (const Json* rules = snippet_rules(document, snippet))
+        for (const Json& rule : *rules)
+            if (rule_counts(rule)) append_window_rule_line(out, "@snipwin", trigger, rule);
+}
+
+} // namespace
+
+bool append_snippet_lines(std::string& out, const Json& document) {
+    const Json& snippets = doc::member(document, "snippets");
+    if (!snippets.is_array()) return false;
+    std::string_view pc = device_pc_id(document);
+    for (const Json& snippet : snippets) append_snippet(out, document, snippet, pc);
+    return true;
+}
+
+void append_date_string_lines(std::string& out, const Json& document) {
+    const Json& dates = doc::member(document, "dateStrings");
+    if (!dates.is_array()) return;
+    std::string_view pc = device_pc_id(document);
+    for (const Json& date : dates) {
+        if (!is_live_record(date, pc)) continue;
+        std::string_view trigger = doc::text(date, "trigger");
+        std::string_view format = doc::text(date, "format");
+        if (!usable_trigger(trigger) || format.empty()) continue;
+        append_line(out, {"@datestr", tsv_escape(trigger),
+                          doc::text(date, "mode") == "instant" ? "instant" : "confirm",
+                          tsv_escape(format), tsv_flag(doc::is_true(date, "ask"))});
+    }
+}
+
+} // namespace velquor

@@ -1,0 +1,59 @@
+#include "platform/durable_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velquor::platform {
+namespace {
+
+std::error_code errno_code() { return {errno, std::system_category()}; }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    int get() const { return fd_; }
+    // Closing can report a late write error; the caller must see it.
+    std::error_code close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? std::error_code{} : errno_code();
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::error_code write_flushed(const std::filesystem::path& path, std::string_view bytes) {
+    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.get() < 0) return errno_code();
+    while (!bytes.empty()) {
+        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno_code();
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    if (::fsync(file.get()) != 0) return errno_code();
+    return file.close();
+}
+
+std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno_code();
+    // The rename lives in the folder's entry; without this a crash can undo it.
+    std::filesystem::path folder = to.parent_path();
+    if (folder.empty()) folder = ".";
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return errno_code();
+    if (::fsync(dir.get()) != 0) return errno_code();
+    return {};
+}
+
+} // namespace velquor::platform

@@ -1,0 +1,82 @@
+#include "store/data_store.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine_tsv.h"
+#include "store/atomic_write.h"
+#include "store/data_dir.h"
+#include "util/io_error.h"
+#include "util/json_text.h"
+#include "util/utf8.h"
+
+namespace velquor {
+namespace {
+
+constexpr const char* kDataFile = "data.json";
+
+bool exists_quietly(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) && !ec;
+}
+
+std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected(last_io_error_text());
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return std::unexpected(last_io_error_text());
+    return std::move(content).str();
+}
+
+bool from_newer_version(const Json& document) {
+    if (!document.is_object()) return false;
+    auto version = document.find("schemaVersion");
+    if (version == document.end()) return false;
+    auto whole = whole_number(*version);
+    return whole && *whole > 1;
+}
+
+bool is_current_schema(const Json& document) {
+    if (!document.is_object()) return false;
+    auto version = document.find("schemaVersion");
+    return version != document.end() && whole_number(*version) == 1u;
+}
+
+} // namespace
+
+std::expected<std::string, std::string> load_data() {
+    auto folder = data_dir();
+    if (!folder) return std::unexpected(folder.error());
+    std::filesystem::path file = *folder / kDataFile;
+    if (!exists_quietly(file)) return std::string();
+
+    auto text = read_whole_file(file);
+    if (!text) return std::unexpected("data.json nicht lesbar: " + text.error());
+    if (!is_valid_utf8(*text))
+        return std::unexpected("data.json nicht lesbar: stream did not contain valid UTF-8");
+
+    auto document = parse_json_text(*text);
+    if (!document) return std::unexpected("data.json ist beschädigt: " + document.error());
+    if (from_newer_version(*document))
+        return std::unexpected("data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.");
+
+    // A stale engine.tsv is better than refusing a document that loaded fine.
+    if (auto again = data_dir()) (void)export_engine_file(*document, *again);
+    else return std::unexpected(again.error());
+    return text;
+}
+
+std::expected<void, std::string> save_data(const std::string& json) {
+    auto document = parse_json_text(json);
+    if (!document) return std::unexpected("Ungültige Daten: " + document.error());
+    if (!is_current_schema(*document))
+        return std::unexpected("Unbekannte Schema-Version, es wurde nichts gespeichert.");
+
+    auto folder = data_dir();
+    if (!folder) return std::unexpected(folder.error());
+    if (auto written = write_atomic(*folder / kDataFile, json); !written) return written;
+    return export_engine_file(*document, *folder);
+}
+
+} // namespace velquor

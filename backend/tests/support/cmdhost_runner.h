@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "util/json_text.h"
+
+namespace velquor::testing {
+
+struct CmdhostRun {
+    int exit_code = -1;
+    std::vector<Json> lines; // every line the host wrote, parsed
+    std::string stderr_text;
+};
+
+// Runs velquor-cmdhost with these launch arguments, feeds it `input` (one
+// request per line) and collects what it writes until it ends. The child
+// inherits this process's environment.
+CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::string& input);
+
+// The answer line for request `id`, or null when there is none.
+Json answer_for(const CmdhostRun& run, int id);
+
+} // namespace velquor::testing

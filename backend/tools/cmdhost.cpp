@@ -1,0 +1,96 @@
+// velquor-cmdhost: the program's command table without a window. One JSON
+// request per line on standard input, one answer per line on standard output;
+// what the commands do to the window and the application is written as lines too.
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/managed_state.h"
+#include "commands/dispatcher.h"
+#include "util/json_text.h"
+
+namespace {
+
+using velquor::Json;
+
+class Output {
+public:
+    void line(const Json& value) {
+        std::lock_guard guard(lock_);
+        std::string text = velquor::to_json_text(value);
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    std::mutex lock_;
+};
+
+class RecordingContext final : public velquor::AppContext {
+public:
+    explicit RecordingContext(Output& out) : out_(out) {}
+
+    void minimize() override { window("minimize"); }
+    void unminimize() override { window("unminimize"); }
+    void show() override { window("show"); }
+    void focus() override { window("focus"); }
+    void emit(const std::string& event, const Json& payload) override {
+        out_.line({{"event", event}, {"payload", payload}});
+    }
+    void exit(int code) override {
+        exit_code_ = code;
+        out_.line({{"exit", code}});
+    }
+    bool has_window() const override { return true; }
+    velquor::ManagedState& state() override { return state_; }
+
+    int exit_code() const { return exit_code_; }
+
+private:
+    void window(const char* operation) { out_.line({{"window", operation}}); }
+
+    Output& out_;
+    velquor::ManagedState state_;
+    std::atomic<int> exit_code_{0};
+};
+
+void answer(Output& out, const Json& id, const velquor::Answer& result) {
+    if (result) out.line({{"id", id}, {"ok", *result}});
+    else out.line({{"id", id}, {"err", result.error()}});
+}
+
+} // namespace
+
+int main() {
+    Output out;
+    RecordingContext context(out);
+    {
+        velquor::CommandRuntime runtime;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            auto request = velquor::parse_json_text(line);
+            if (!request || !request->is_object()) {
+                answer(out, nullptr, std::unexpected("invalid request: " +
+                                                     (request ? std::string("not an object") : request.error())));
+                continue;
+            }
+            Json id = request->value("id", Json(nullptr));
+            const Json& name = (*request)["cmd"];
+            if (!name.is_string()) {
+                answer(out, id, std::unexpected("invalid request: cmd must be a string"));
+                continue;
+            }
+            Json args = request->contains("args") ? (*request)["args"] : Json::object();
+            std::string command = name.get<std::string>();
+            velquor::Call call{command, std::move(args), context,
+                               [&out, id](velquor::Answer result) { answer(out, id, result); }};
+            if (!velquor::command_handler(runtime, std::move(call)))
+                answer(out, id, std::unexpected(velquor::command_not_found_text(command)));
+        }
+    } // the runtime waits here for tasks still running
+    return context.exit_code();
+}

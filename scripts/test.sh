@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Velquor and runs every test suite; fails when any test fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+status=0
+echo "== backend (ctest)"
+(cd "$root/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+
+if compgen -G "$root/tests/page/*.test.js" >/dev/null; then
+  echo "== page (node --test)"
+  (cd "$root" && node --test tests/page/) || status=1
+fi
+
+exit $status
