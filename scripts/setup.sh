@@ -12,12 +12,14 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libcpp-httplib-dev
-  nodejs npm
   webkit2gtk-driver xvfb xauth
   g++-mingw-w64-x86-64 mingw-w64-tools libgcrypt-mingw-w64-dev wine wine64
 )
 
 missing=()
+# Node.js may come from elsewhere than Debian; only a machine without it gets Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
