@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 status=0
 echo "== backend (ctest)"
-(cd "$root/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+(cd "$root/build" && "$root/scripts/with-keyring.sh" ctest --output-on-failure -j"$(nproc)") || status=1
 
 if compgen -G "$root/tests/page/*.test.js" >/dev/null; then
   echo "== page (node --test)"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a command inside a private D-Bus session with an unlocked, empty
+# keyring of its own, so secret-store tests never touch the user's keyring.
+set -euo pipefail
+if [ -z "${VELQUOR_KEYRING_READY:-}" ]; then
+  export VELQUOR_KEYRING_READY=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+keyring_home=$(mktemp -d)
+trap 'rm -rf "$keyring_home"' EXIT
+export HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" XDG_RUNTIME_DIR="$keyring_home"
+eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+export GNOME_KEYRING_CONTROL
+"$@"
