@@ -2,6 +2,7 @@
 // request per line on standard input, one answer per line on standard output;
 // what the commands do to the window and the application is written as lines too.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,18 @@ public:
         out_.line({{"exit", code}});
     }
     bool has_window() const override { return true; }
+    // Scripted: VELQUOR_CMDHOST_DIALOG names the path every dialog answers;
+    // unset or empty, every dialog is cancelled. The request is written out.
+    std::optional<std::filesystem::path> choose_file(const velquor::FileDialog& dialog) override {
+        Json types = Json::array();
+        for (const auto& type : dialog.types) types.push_back({{"name", type.name}, {"patterns", type.patterns}});
+        out_.line({{"dialog",
+                    {{"save", dialog.save}, {"title", dialog.title}, {"proposedName", dialog.proposed_name},
+                     {"types", types}, {"defaultExtension", dialog.default_extension}}}});
+        const char* answer = std::getenv("VELQUOR_CMDHOST_DIALOG");
+        if (answer == nullptr || *answer == '\0') return std::nullopt;
+        return std::filesystem::path(answer);
+    }
     velquor::ManagedState& state() override { return state_; }
 
     int exit_code() const { return exit_code_; }

@@ -1,6 +1,9 @@
 #pragma once
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/file_dialog.h"
 #include "util/json_text.h"
 
 namespace velquor {
@@ -23,6 +26,11 @@ public:
     // Ends the program with this exit code.
     virtual void exit(int code) = 0;
     virtual bool has_window() const = 0;
+
+    // Shows the dialog, modal to the main window when there is one, and waits
+    // for the user: the chosen path, or nothing when cancelled. Called from a
+    // task thread, never from the loop that serves the window.
+    virtual std::optional<std::filesystem::path> choose_file(const FileDialog& dialog) = 0;
 
     // The states created once at start (Pending, Background).
     virtual ManagedState& state() = 0;

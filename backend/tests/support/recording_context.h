@@ -20,6 +20,20 @@ public:
     }
     void exit(int code) override { record("exit " + std::to_string(code)); }
     bool has_window() const override { return true; }
+    std::optional<std::filesystem::path> choose_file(const FileDialog& dialog) override {
+        std::lock_guard guard(lock_);
+        dialogs_.push_back(dialog);
+        return dialog_answer_;
+    }
+    // What the next dialogs answer: a path, or nothing for a cancel.
+    void answer_dialogs_with(std::optional<std::filesystem::path> answer) {
+        std::lock_guard guard(lock_);
+        dialog_answer_ = std::move(answer);
+    }
+    std::vector<FileDialog> dialogs() {
+        std::lock_guard guard(lock_);
+        return dialogs_;
+    }
     ManagedState& state() override { return state_; }
 
     std::vector<std::string> calls() {
@@ -35,6 +49,8 @@ private:
 
     std::mutex lock_;
     std::vector<std::string> calls_;
+    std::vector<FileDialog> dialogs_;
+    std::optional<std::filesystem::path> dialog_answer_;
     ManagedState state_;
 };
 
