@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <set>
+
+#include "engine/actions.h"
+#include "engine/requests.h"
+#include "engine/state_files.h"
+#include "support/recording_context.h"
+#include "support/temp_env.h"
+
+namespace velquor {
+namespace {
+
+using namespace std::chrono_literals;
+using Calls = std::vector<std::string>;
+
+const Calls withdrawn{"minimize", "event velquor-action null", "unminimize", "show", "focus"};
+
+// Long enough for a test to look at the request (or take it) before its watchdog wakes.
+const WatchDelays look_first{1s, 1s, 1s, 1s};
+const WatchDelays at_once{20ms, 20ms, 20ms, 20ms};
+
+class EngineRequests : public ::testing::Test {
+protected:
+    // A failed check must not leave a watchdog running against a context that is gone.
+    ~EngineRequests() override { context.state().delayed.wait_until_idle(); }
+    std::filesystem::path file(const char* name) const { return user.data_folder() / name; }
+
+    testing::IsolatedUser user;
+    testing::RecordingContext context;
+};
+
+struct PickCase {
+    std::optional<std::string> mode;
+    std::string written;
+};
+
+void PrintTo(const PickCase& c, std::ostream* out) {
+    *out << (c.mode ? "\"" + *c.mode + "\"" : std::string("no mode")) << " -> " << c.written;
+}
+
+class PickRequest : public EngineRequests, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(PickRequest, WritesTheCornerOrOne) {
+    ASSERT_TRUE(request_pick(context, GetParam().mode, look_first));
+    EXPECT_EQ(testing::read_file(file("pick-request.txt")), GetParam().written);
+    // Taken up as the engine would: no cancel follows.
+    std::filesystem::remove(file("pick-request.txt"));
+    context.state().delayed.wait_until_idle();
+    EXPECT_EQ(context.calls(), Calls{"minimize"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PickRequest,
+                         ::testing::Values(PickCase{std::nullopt, "1"}, PickCase{"pos:ol", "pos:ol"},
+                                           PickCase{"pos:or", "pos:or"}, PickCase{"pos:ul", "pos:ul"},
+                                           PickCase{"pos:ur", "pos:ur"}, PickCase{"pos:lo", "1"},
+                                           PickCase{"POS:OL", "1"}, PickCase{"pos:ol ", "1"},
+                                           PickCase{"", "1"}, PickCase{"1", "1"}));
+
+struct WatchedCase {
+    const char* name;
+    std::function<std::expected<void, std::string>(AppContext&, const WatchDelays&)> send;
+    const char* file;
+    const char* cancel;
+};
+
+void PrintTo(const WatchedCase& c, std::ostream* out) { *out << c.name; }
+
+class WatchedRequest : public EngineRequests, public ::testing::WithParamInterface<WatchedCase> {};
+
+TEST_P(WatchedRequest, NotTakenIsWithdrawnAndCancelledThroughTheActionHandler) {
+    context.state().background = true;
+    ASSERT_TRUE(GetParam().send(context, at_once));
+    context.state().delayed.wait_until_idle();
+
+    EXPECT_FALSE(std::filesystem::exists(file(GetParam().file)));
+    EXPECT_EQ(context.calls(), withdrawn);
+    EXPECT_FALSE(context.state().background);
+    auto pending = take_pending_action(context.state());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->action, GetParam().cancel);
+    EXPECT_EQ(pending->text, "");
+}
+
+TEST_P(WatchedRequest, TakenInTimeGivesNoCancel) {
+    ASSERT_TRUE(GetParam().send(context, look_first));
+    EXPECT_EQ(context.calls(), Calls{"minimize"});
+    std::filesystem::remove(file(GetParam().file));
+    context.state().delayed.wait_until_idle();
+    EXPECT_EQ(context.calls(), Calls{"minimize"});
+    EXPECT_FALSE(take_pending_action(context.state()));
+}
+
+// Only the file's presence counts: the first watchdog withdraws the second
+// request and the second watchdog finds nothing left to do.
+TEST_P(WatchedRequest, ASecondRequestIsWithdrawnByTheFirstWatchdogWithOneCancel) {
+    ASSERT_TRUE(GetParam().send(context, WatchDelays{300ms, 300ms, 300ms, 300ms}));
+    ASSERT_TRUE(GetParam().send(context, WatchDelays{900ms, 900ms, 900ms, 900ms}));
+    context.state().delayed.wait_until_idle();
+    EXPECT_EQ(context.calls(), (Calls{"minimize", "minimize", "event velquor-action null", "unminimize", "show",
+                                      "focus"}));
+    EXPECT_FALSE(std::filesystem::exists(file(GetParam().file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WatchedRequest,
+    ::testing::Values(
+        WatchedCase{"pick", [](AppContext& c, const WatchDelays& d) { return request_pick(c, std::nullopt, d); },
+                    "pick-request.txt", "pickcancel"},
+        WatchedCase{"point", [](AppContext& c, const WatchDelays& d) { return request_pick(c, "pos:ur", d); },
+                    "pick-request.txt", "pickcancel"},
+        WatchedCase{"record", [](AppContext& c, const WatchDelays& d) { return rec_start(c, d); },
+                    "rec-request.txt", "reccancel"}));
+
+TEST_F(EngineRequests, RecordRequestHoldsOne) {
+    ASSERT_TRUE(rec_start(context, look_first));
+    EXPECT_EQ(testing::read_file(file("rec-request.txt")), "1");
+    std::filesystem::remove(file("rec-request.txt"));
+}
+
+TEST_F(EngineRequests, DebugStopWritesOneAndLeavesTheWindowAlone) {
+    ASSERT_TRUE(debug_stop());
+    EXPECT_EQ(testing::read_file(file("debug-stop.txt")), "1");
+    context.state().delayed.wait_until_idle(); // returns at once: no watchdog was started
+    EXPECT_TRUE(context.calls().empty());
+    EXPECT_TRUE(std::filesystem::exists(file("debug-stop.txt")));
+}
+
+// Every writer of a request file, for the failure cases.
+struct WriterCase {
+    const char* name;
+    const char* file;
+    std::function<std::expected<void, std::string>(AppContext&)> send;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
+
+class RequestWriteFailure : public EngineRequests, public ::testing::WithParamInterface<WriterCase> {
+protected:
+    std::set<std::filesystem::path> entries(const std::filesystem::path& folder) {
+        std::set<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) found.insert(entry.path());
+        return found;
+    }
+};
+
+TEST_P(RequestWriteFailure, AFileThatCannotBeWrittenGivesTheIoErrorTextAlone) {
+    std::filesystem::create_directories(file(GetParam().file)); // a folder where the file belongs
+    testing::write_file(file("data.json"), R"({"schemaVersion":1})");
+    auto before = entries(user.data_folder());
+
+    auto result = GetParam().send(context);
+
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Is a directory (os error 21)");
+    context.state().delayed.wait_until_idle();
+    EXPECT_TRUE(context.calls().empty()); // not minimized, no watchdog
+    EXPECT_EQ(entries(user.data_folder()), before);
+    EXPECT_EQ(testing::read_file(file("data.json")), R"({"schemaVersion":1})");
+}
+
+TEST_P(RequestWriteFailure, ADataFolderThatCannotBeMadeGivesItsText) {
+    testing::write_file(user.root() / "blocked", "");
+    user.env().set("APPDATA", (user.root() / "blocked").string());
+    auto result = GetParam().send(context);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Ordner konnte nicht angelegt werden: Not a directory (os error 20)");
+    EXPECT_TRUE(context.calls().empty());
+}
+
+TEST_P(RequestWriteFailure, WithoutAnyUserFolderTheDataFolderIsUnknown) {
+    for (const char* name : {"APPDATA", "XDG_CONFIG_HOME", "HOME"}) user.env().unset(name);
+    auto result = GetParam().send(context);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "APPDATA ist nicht gesetzt");
+    EXPECT_TRUE(context.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RequestWriteFailure,
+    ::testing::Values(
+        WriterCase{"pick", "pick-request.txt", [](AppContext& c) { return request_pick(c, "pos:ol"); }},
+        WriterCase{"record", "rec-request.txt", [](AppContext& c) { return rec_start(c); }},
+        WriterCase{"debug_stop", "debug-stop.txt", [](AppContext&) { return debug_stop(); }},
+        WriterCase{"suspend", "suspend-request.txt", [](AppContext&) { return suspend_shortcuts(true); }}));
+
+} // namespace
+} // namespace velquor
