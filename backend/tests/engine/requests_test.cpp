@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         WatchedCase{"point", [](AppContext& c, const WatchDelays& d) { return request_pick(c, "pos:ur", d); },
                     "pick-request.txt", "pickcancel"},
         WatchedCase{"record", [](AppContext& c, const WatchDelays& d) { return rec_start(c, d); },
-                    "rec-request.txt", "reccancel"}));
+                    "rec-request.txt", "reccancel"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineRequests, RecordRequestHoldsOne) {
     ASSERT_TRUE(rec_start(context, look_first));
@@ -184,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"pick", "pick-request.txt", [](AppContext& c) { return request_pick(c, "pos:ol"); }},
         WriterCase{"record", "rec-request.txt", [](AppContext& c) { return rec_start(c); }},
         WriterCase{"debug_stop", "debug-stop.txt", [](AppContext&) { return debug_stop(); }},
-        WriterCase{"suspend", "suspend-request.txt", [](AppContext&) { return suspend_shortcuts(true); }}));
+        WriterCase{"suspend", "suspend-request.txt", [](AppContext&) { return suspend_shortcuts(true); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velquor

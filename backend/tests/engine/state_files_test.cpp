@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SuspendedCase{"capitals", "AUS", false}, SuspendedCase{"capital_first", "Aus\n", false},
                       SuspendedCase{"an", "an", false}, SuspendedCase{"twice", "aus aus", false},
                       SuspendedCase{"empty", "", false}, SuspendedCase{"not_utf8", "aus\xff", false},
-                      SuspendedCase{"missing", std::nullopt, false}));
+                      SuspendedCase{"missing", std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrowsersInfo, AnsweredByteForByteOrEmpty) {
     testing::IsolatedUser user;
