@@ -17,12 +17,20 @@ bool entry_exists(const std::filesystem::path& path) {
 
 // The folder the interpreter is installed under. An empty value is treated as
 // unset: it would make the interpreter's path relative to the working folder.
+// The value is UTF-8, which Windows would misread as its ANSI code page if it
+// came in as a plain string.
 std::optional<std::filesystem::path> program_files() {
     for (const char* name : {"ProgramW6432", "ProgramFiles"}) {
         auto value = platform::env(name);
-        if (value && !value->empty()) return std::filesystem::path(*value);
+        if (value && !value->empty()) return std::filesystem::path(std::u8string(value->begin(), value->end()));
     }
     return std::nullopt;
+}
+
+// Arguments travel as UTF-8.
+std::string utf8_text(const std::filesystem::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::optional<std::filesystem::path> find_script(std::filesystem::path folder) {
@@ -56,7 +64,7 @@ std::optional<EngineCommand> find_engine() {
     if (!base) return std::nullopt;
     auto interpreter = *base / "AutoHotkey" / "v2" / "AutoHotkey64.exe";
     if (!entry_exists(interpreter)) return std::nullopt;
-    return EngineCommand{interpreter, {script->string()}};
+    return EngineCommand{interpreter, {utf8_text(*script)}};
 }
 
 void start_engine() {

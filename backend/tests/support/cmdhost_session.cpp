@@ -1,5 +1,7 @@
 #include "support/cmdhost_session.h"
 
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -125,3 +127,5 @@ CmdhostRun CmdhostSession::finish() {
 }
 
 } // namespace velquor::testing
+
+#endif

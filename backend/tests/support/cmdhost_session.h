@@ -1,4 +1,6 @@
 #pragma once
+// POSIX only: the Windows build runs its command host tests whole.
+#ifndef _WIN32
 #include <sys/types.h>
 
 #include <chrono>
@@ -54,3 +56,5 @@ private:
 };
 
 } // namespace velquor::testing
+
+#endif

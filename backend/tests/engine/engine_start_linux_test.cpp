@@ -21,7 +21,8 @@ public:
         env().unset("ProgramW6432");
         env().unset("ProgramFiles");
     }
-    std::filesystem::path root() const { return user_.root() / "install"; }
+    // Blanks and umlauts on the way, as in "C:\Program Files".
+    std::filesystem::path root() const { return user_.root() / "Programme für alle"; }
     std::filesystem::path folder() const { return root() / "a" / "b" / "c"; }
     std::filesystem::path program() const { return folder() / "velquor"; }
     std::filesystem::path record() const { return user_.root() / "standin.txt"; }
