@@ -376,7 +376,7 @@ for (const id of ['text', 'keys', 'google', 'win', 'dates', 'rename', 'auto', 'c
 
 function navButton(p, tip) {
   const on = p.id === cur;
-  return `<button type="button" class="nav-btn${on ? ' cur' : ''}" data-go="${p.id}"${on ? ' aria-current="page"' : ''}` +
+  return `<button type="button" class="nav-btn${on ? ' cur' : ''}" data-go="${p.id}" aria-label="${esc(p.label)}"${on ? ' aria-current="page"' : ''}` +
     `${tip ? ` data-tip="${esc(tip)}"` : ''}>${ic(p.icon)}<span class="nav-txt">${esc(p.label)}</span></button>`;
 }
 function renderNav() {
@@ -392,7 +392,7 @@ function renderNav() {
     const label = scOff ? 'Alle Shortcuts einschalten' : 'Alle Shortcuts ausschalten';
     const tip = scOff ? 'Shortcuts sind ausgeschaltet – hier wieder einschalten'
       : 'Alle Shortcuts sofort ausschalten – hilft, wenn einer in einem Programm stört';
-    bottom += `<button type="button" id="sc-toggle" class="nav-btn sc-toggle${scOff ? ' on' : ''}" aria-pressed="${scOff}"` +
+    bottom += `<button type="button" id="sc-toggle" class="nav-btn sc-toggle${scOff ? ' on' : ''}" aria-pressed="${scOff}" aria-label="${label}"` +
       ` data-tip="${esc(tip)}">${ic(scOff ? 'play' : 'stop')}<span class="nav-txt">${label}</span></button>`;
   }
   $id('nav-bottom').innerHTML = bottom;
