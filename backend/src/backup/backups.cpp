@@ -80,8 +80,15 @@ std::expected<Json, std::string> list_backups() {
             std::error_code ec;
             auto modified = std::filesystem::last_write_time(file.path, ec);
             if (ec) return std::unexpected(io_error_text(ec));
-            auto size = std::filesystem::file_size(file.path, ec);
+            auto status = std::filesystem::status(file.path, ec);
             if (ec) return std::unexpected(io_error_text(ec));
+            // Only a file has a length to ask for; a stray folder of such a name
+            // must not hide every other backup.
+            std::uintmax_t size = 0;
+            if (std::filesystem::is_regular_file(status)) {
+                size = std::filesystem::file_size(file.path, ec);
+                if (ec) return std::unexpected(io_error_text(ec));
+            }
             std::uint64_t millis = millis_since_1970(modified);
             Json entry = Json::object();
             entry["name"] = utf8_lossy(file.name);

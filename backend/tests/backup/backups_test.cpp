@@ -188,6 +188,17 @@ TEST_F(Backups, NamesThatAreNotUnicodeAreListedWithReplacementCharacters) {
     EXPECT_EQ((*listed)[0]["name"], "auto-\xEF\xBF\xBD\xEF\xBF\xBD.json");
 }
 
+TEST_F(Backups, AFolderWithABackupsNameDoesNotHideTheOthers) {
+    write_data("{}");
+    backup("auto", utc(2026, 1, 1));
+    std::filesystem::create_directories(backups() / "vor-import-x.json");
+    auto listed = list_backups();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 2u);
+    std::set<std::string> names{(*listed)[0]["name"], (*listed)[1]["name"]};
+    EXPECT_EQ(names, (std::set<std::string>{"auto-20260101-000000.json", "vor-import-x.json"}));
+}
+
 TEST_F(Backups, CopyFailureKeepsEveryOlderBackup) {
     write_data("{}");
     for (int i = 1; i <= 6; ++i) write_file(backups() / ("vor-import-2020010" + std::to_string(i) + "-000000.json"), "old");
