@@ -1,5 +1,12 @@
 #include "platform/key_protection.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/env.h"
 #include "platform/linux/secret_service.h"
 #include "util/aes_gcm.h"
 #include "util/base64.h"
@@ -12,9 +19,33 @@ constexpr const char* kAccount = "key-protection";
 constexpr size_t kKeySize = 32;
 constexpr size_t kNonceSize = 12;
 
+// Serialises finding or creating the protection key among this user's
+// processes, so that two first uses cannot store two different keys.
+class CreationLock {
+public:
+    CreationLock() {
+        auto folder = platform::env("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        std::filesystem::path base = folder && !folder->empty() ? std::filesystem::path(*folder)
+                                                                : std::filesystem::temp_directory_path(ec);
+        auto path = base / ("velquor-key-protection-" + std::to_string(::getuid()) + ".lock");
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX); // without the lock file, go on unserialised
+    }
+    ~CreationLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // The user's protection key from the Secret Service; created on first
 // protect, never on unprotect (a missing key means nothing can be opened).
 std::expected<SecureBytes, std::string> protection_key(bool create) {
+    CreationLock serialised;
     auto stored = linux_secret::lookup(kService, kAccount);
     if (!stored) return std::unexpected(stored.error());
     if (!*stored) {
