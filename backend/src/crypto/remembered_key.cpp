@@ -1,7 +1,6 @@
 #include "crypto/remembered_key.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/durable_file.h"
@@ -15,11 +14,17 @@ namespace {
 
 constexpr size_t kKeySize = 32;
 
+// Nothing for anything but a readable regular file (stream iterators would
+// throw on a folder).
 std::optional<Bytes> read_whole_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    Bytes content(size);
+    in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
     return content;
 }
 
