@@ -29,7 +29,7 @@ public:
         std::filesystem::path base = folder && !folder->empty() ? std::filesystem::path(*folder)
                                                                 : std::filesystem::temp_directory_path(ec);
         auto path = base / ("velquor-key-protection-" + std::to_string(::getuid()) + ".lock");
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX); // without the lock file, go on unserialised
     }
     ~CreationLock() {
