@@ -88,7 +88,7 @@ TEST_P(AesGcm, EncryptsAndDecryptsTheKnownAnswer) {
     EXPECT_FALSE(aes256_gcm_decrypt(key, nonce, tampered));
 }
 
-// The AES-256 test cases 13 to 15 of the GCM specification (McGrew and Viega), as NIST's validation uses them.
+// The AES-256 test cases 13 to 15 of McGrew and Viega's GCM paper, as NIST's validation uses them.
 INSTANTIATE_TEST_SUITE_P(
     Nist, AesGcm,
     ::testing::Values(
