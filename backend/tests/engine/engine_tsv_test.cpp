@@ -23,7 +23,7 @@ TEST_P(Golden, MatchesTheExpectedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("minimal", "globals", "snippets", "no_snippets", "hotkeys", "windows",
-                                                               "flows", "menus"));
+                                                               "flows", "menus", "everything"));
 
 TEST(EngineTsv, HeaderIs85BytesWithItsLineFeed) {
     std::string tsv = build_engine_tsv(Json::object());
