@@ -1,5 +1,7 @@
 #include "engine/tsv_menus.h"
 
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "automation/flow_lines.h"
@@ -59,18 +61,33 @@ private:
     Json document_;
 };
 
-const Json* find_ref_entry(const Json& document, const char* list_name, const Json& item) {
-    const Json& list = doc::member(document, list_name);
-    if (!list.is_array()) return nullptr;
-    std::string_view ref = doc::text(item, "ref");
-    for (const Json& record : list)
-        if (doc::member(record, "deletedAt").is_null() && doc::text(record, "id") == ref) return &record;
-    std::string_view seed = doc::text(item, "seedKey");
-    if (seed.empty()) return nullptr;
-    for (const Json& record : list)
-        if (doc::member(record, "deletedAt").is_null() && doc::text(record, "seedKey") == seed) return &record;
-    return nullptr;
-}
+// The referenced entries of one list: the first live record per id and per
+// seed key, found in one pass so that many menu entries stay linear.
+class RefIndex {
+public:
+    RefIndex(const Json& document, const char* list_name) {
+        const Json& list = doc::member(document, list_name);
+        if (!list.is_array()) return;
+        for (const Json& record : list) {
+            if (!doc::member(record, "deletedAt").is_null()) continue;
+            by_id_.try_emplace(doc::text(record, "id"), &record);
+            by_seed_.try_emplace(doc::text(record, "seedKey"), &record);
+        }
+    }
+
+    // By `ref`; failing that, by a non-empty `seedKey`.
+    const Json* find(const Json& item) const {
+        if (auto found = by_id_.find(doc::text(item, "ref")); found != by_id_.end()) return found->second;
+        std::string_view seed = doc::text(item, "seedKey");
+        if (seed.empty()) return nullptr;
+        auto found = by_seed_.find(seed);
+        return found == by_seed_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, const Json*> by_id_;
+    std::unordered_map<std::string_view, const Json*> by_seed_;
+};
 
 bool usable_menu_id(const Json& menu) {
     std::string_view id = doc::text(menu, "id");
@@ -87,6 +104,15 @@ struct MenuWriter {
     std::unordered_set<std::string> flows_done; // F
     FlowKeyIndex part1_flows;
     FlowKeyIndex buffer_flows;
+    std::optional<RefIndex> dates, snippets, hotkeys;
+
+    const Json* find_ref_entry(const char* list, const Json& item) {
+        std::optional<RefIndex>& index = list == std::string_view("dateStrings") ? dates
+                                         : list == std::string_view("snippets")  ? snippets
+                                                                                 : hotkeys;
+        if (!index) index.emplace(document, list);
+        return index->find(item);
+    }
 
     bool flow_written(std::string_view id) {
         return part1_flows.contains(part1, id) || buffer_flows.contains(buffer, id);
@@ -112,8 +138,9 @@ struct MenuWriter {
         std::string_view src = doc::text(item, "src");
         const char* list = src == "date" ? "dateStrings" : src == "snippet" ? "snippets" : src == "hotkey" ? "hotkeys" : nullptr;
         if (list == nullptr) return std::string();
-        const Json* record = find_ref_entry(document, list, item);
-        if (record == nullptr || !pc_matches(*record, pc)) return std::string();
+        const Json* record = find_ref_entry(list, item);
+        // Part 1 writes nothing for a record that is no object, so neither do we.
+        if (record == nullptr || !record->is_object() || !pc_matches(*record, pc)) return std::string();
         if (src == "hotkey") return hotkey_line(*record);
         Json copy = shallow_copy(*record, kCopyDepth);
         copy["enabled"] = true;
@@ -188,7 +215,7 @@ std::string engine_tsv_menus(const Json& document, std::string_view settings_par
     const Json& menus = doc::at(document, "/settings/ctxMenus");
     if (!menus.is_array()) return std::string();
     MenuWriter writer{document, settings_part, device_pc_id(document), doc::at(document, "/settings/autoOk"),
-                      EntryRenderer(document), {}, {}, {}, {}};
+                      EntryRenderer(document), {}, {}, {}, {}, {}, {}, {}};
     for (const Json& menu : menus) writer.write_menu(menu);
     if (writer.buffer.empty()) return std::string();
     std::string out;

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         MalformedCase{"referenced lists of the wrong kind",
                       R"({"settings":{"ctxMenus":[{"id":"m","items":[{"kind":"ref","src":"date","ref":"d"},{"kind":"ref","src":"snippet","ref":"s"}]}]},"dateStrings":{"d":1},"snippets":"s"})",
+                      ""},
+        MalformedCase{"referenced records that are no objects",
+                      R"({"settings":{"ctxMenus":[{"id":"m","items":[{"kind":"ref","src":"hotkey"},{"kind":"ref","src":"snippet","ref":""},{"kind":"ref","src":"date"}]}]},
+                         "hotkeys":[5],"snippets":["s"],"dateStrings":[null]})",
                       ""}));
 
 INSTANTIATE_TEST_SUITE_P(
