@@ -64,7 +64,9 @@ const std::string kSimpleSig = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l
 TEST_P(Approval, OnlyTheExactSignatureApproves) {
     std::string lines = flows_to_tsv(kSimple, GetParam().approvals);
     EXPECT_EQ(!lines.empty(), GetParam().written);
-    if (GetParam().written) EXPECT_TRUE(lines.starts_with("@auto\tf1\t"));
+    if (GetParam().written) {
+        EXPECT_TRUE(lines.starts_with("@auto\tf1\t"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
