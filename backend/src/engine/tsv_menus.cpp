@@ -14,7 +14,7 @@
 namespace velquor {
 namespace {
 
-// Part 1 reads at most a few levels into a record; a copy cut off below that
+// The settings section reads at most a few levels into a record; a copy cut off below that
 // gives the same lines and cannot exhaust the stack on a hostile document.
 constexpr int kCopyDepth = 4;
 
@@ -30,8 +30,8 @@ Json shallow_copy(const Json& value, int depth) {
     return copy;
 }
 
-// The document part 1 renders a referenced entry in: this device's PC id and
-// approvals, and an empty snippet list so that part 1 goes past its globals.
+// The document the settings section renders a referenced entry in: this device's PC id and
+// approvals, and an empty snippet list so that the section goes past its globals.
 class EntryRenderer {
 public:
     explicit EntryRenderer(const Json& document) : document_{{"settings", Json::object()}, {"snippets", Json::array()}} {
@@ -41,7 +41,7 @@ public:
                 document_["settings"][key] = shallow_copy(settings[key], 1);
     }
 
-    // The first line part 1 writes for the record alone, or "" for none.
+    // The first line the settings section writes for the record alone, or "" for none.
     std::string line(const char* list, Json record) {
         document_[list] = Json::array({std::move(record)});
         std::string text = engine_tsv_settings(document_);
@@ -96,13 +96,13 @@ bool usable_menu_id(const Json& menu) {
 
 struct MenuWriter {
     const Json& document;
-    std::string_view part1;
+    std::string_view settings_part;
     std::string_view pc;
     const Json& approvals;
     EntryRenderer renderer;
     std::string buffer; // B: menus and the flow lines they need
     std::unordered_set<std::string> flows_done; // F
-    FlowKeyIndex part1_flows;
+    FlowKeyIndex settings_flows;
     FlowKeyIndex buffer_flows;
     std::optional<RefIndex> dates, snippets, hotkeys;
 
@@ -115,7 +115,7 @@ struct MenuWriter {
     }
 
     bool flow_written(std::string_view id) {
-        return part1_flows.contains(part1, id) || buffer_flows.contains(buffer, id);
+        return settings_flows.contains(settings_part, id) || buffer_flows.contains(buffer, id);
     }
 
     // L for a shortcut entry: its rendered line, or a reference to its flow.
@@ -139,7 +139,7 @@ struct MenuWriter {
         const char* list = src == "date" ? "dateStrings" : src == "snippet" ? "snippets" : src == "hotkey" ? "hotkeys" : nullptr;
         if (list == nullptr) return std::string();
         const Json* record = find_ref_entry(list, item);
-        // Part 1 writes nothing for a record that is no object, so neither do we.
+        // The settings section writes nothing for a record that is no object, so neither do we.
         if (record == nullptr || !record->is_object() || !pc_matches(*record, pc)) return std::string();
         if (src == "hotkey") return hotkey_line(*record);
         Json copy = shallow_copy(*record, kCopyDepth);

@@ -6,9 +6,9 @@
 
 namespace velquor {
 
-// Part 2 of engine.tsv: the context menus with their rules and entries, and
+// The menu section of engine.tsv: the context menus with their rules and entries, and
 // the approved flows that menu entries need. `settings_part` is the text of
-// part 1, searched for flows it already holds. Empty when no menu has an entry.
+// the settings section, searched for flows it already holds. Empty when no menu has an entry.
 std::string engine_tsv_menus(const Json& document, std::string_view settings_part);
 
 // The mouse trigger: distinct modifiers before MButton or RButton; else ^RButton.

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MenuCase {
     std::string what;
     const char* document;
-    std::string part2;
+    std::string menu_part;
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.what; }
@@ -43,9 +43,9 @@ class Menus : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(Menus, SecondPart) {
     Json document = Json::parse(GetParam().document);
-    std::string part1 = engine_tsv_settings(document);
-    EXPECT_EQ(engine_tsv_menus(document, part1), GetParam().part2);
-    EXPECT_EQ(build_engine_tsv(document), part1 + GetParam().part2);
+    std::string settings_part = engine_tsv_settings(document);
+    EXPECT_EQ(engine_tsv_menus(document, settings_part), GetParam().menu_part);
+    EXPECT_EQ(build_engine_tsv(document), settings_part + GetParam().menu_part);
 }
 
 const std::string kSig = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])";
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"menu id with a backslash is escaped only in rules",
                  R"({"settings":{"ctxMenus":[{"id":"a\\b","name":"N","rules":[{"cls":"C"}],"items":[{"kind":"text","text":"x"}]}]}})",
                  "@ctxkey\t^RButton\n@ctxmenu\ta\\b\tN\n@ctxrule\ta\\\\b\t\tC\tany\t\n@ctxitem\ta\\b\t\t@text\tx\n"},
-        MenuCase{"flow not in part 1 because part 1 ended early",
+        MenuCase{"flow not in the settings section because it ended early",
                  R"({"settings":{"autoOk":{"m1":"[\"^F1\",[0,\"\",\"\",\"any\",\"\"],1,500,[[[[\"click\",\"l\",0,null],null]]]]"},
                      "ctxMenus":[{"id":"a","items":[{"kind":"ref","src":"hotkey","ref":"m1","label":"F"}]}]},
                      "hotkeys":[{"id":"m1","keys":"^F1","action":"macro","states":[{"steps":[{"t":"click"}]}]}]})",
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"settings":{"pcId":"a","ctxMenus":[{"id":"m","items":[{"kind":"ref","src":"date","ref":"d1","seedKey":"s","label":"D"}]}]},
                      "dateStrings":[{"id":"d1","seedKey":"s","trigger":"x","format":"y","pcId":"b"},{"id":"d2","seedKey":"s","trigger":"z","format":"y"}]})",
                  ""},
-        MenuCase{"entry part 1 would refuse gives no menu entry",
+        MenuCase{"entry the settings section would refuse gives no menu entry",
                  R"({"settings":{"ctxMenus":[{"id":"m","items":[{"kind":"ref","src":"snippet","ref":"s","label":"S"},
                      {"kind":"ref","src":"hotkey","ref":"h","label":"H"},{"kind":"ref","src":"hotkey","ref":"c","label":"C"}]}]},
                      "snippets":[{"id":"s","trigger":"a b","text":"t"}],
