@@ -81,9 +81,12 @@ std::expected<HttpStreamOutcome, std::string> run(const HttpRequest& request, co
 
     if (request.method == "POST") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
-        const std::string& body = request.body ? *request.body : std::string();
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+        // curl reads the body during the transfer: it must point into the request itself.
+        static const char nothing[] = "";
+        const char* data = request.body ? request.body->data() : nothing;
+        size_t size = request.body ? request.body->size() : 0;
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, data);
     } else if (request.method != "GET") {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }

@@ -112,7 +112,8 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
     for (const auto& [name, value] : request.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
     if (!deadline.apply(req)) return std::unexpected(last_failure());
 
-    const std::string& body = request.body ? *request.body : std::string();
+    static const std::string nothing;
+    const std::string& body = request.body ? *request.body : nothing;
     BOOL sent = WinHttpSendRequest(req, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                                    headers.empty() ? 0 : static_cast<DWORD>(-1L),
                                    body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
