@@ -71,6 +71,7 @@ void TestService::install_routes() {
         Reply reply = handle(request);
         res.status = reply.status;
         res.set_content(reply.body, reply.type.c_str());
+        if (!reply.location.empty()) res.set_header("Location", reply.location);
     };
     server_->Get(".*", route);
     server_->Post(".*", route);
@@ -89,7 +90,7 @@ TestService::Reply TestService::handle(const ReceivedRequest& request) {
         received_.push_back(request);
         hanging = hang_;
         if (auto canned = canned_.find(request.path); canned != canned_.end()) {
-            Reply reply{canned->second.status, canned->second.body};
+            Reply reply{canned->second.status, canned->second.body, "application/json", canned->second.location};
             canned_.erase(canned);
             return reply;
         }
@@ -232,7 +233,8 @@ TestService::Reply TestService::handle_control(const ReceivedRequest& request) {
         auto target = text_of(body, "path");
         if (!target || !body.contains("status") || !body["status"].is_number_integer())
             return Reply{400, error_body("bad_control")};
-        answer_next(*target, body["status"].get<int>(), text_of(body, "body").value_or(""));
+        answer_next(*target, body["status"].get<int>(), text_of(body, "body").value_or(""),
+                    text_of(body, "location").value_or(""));
         return Reply{200, "{}"};
     }
     if (path == "/test/hang") {
@@ -284,9 +286,10 @@ std::optional<std::string> TestService::request_for(const std::string& email) {
     return newest;
 }
 
-void TestService::answer_next(const std::string& path, int status, const std::string& body) {
+void TestService::answer_next(const std::string& path, int status, const std::string& body,
+                              const std::string& location) {
     std::lock_guard guard(lock_);
-    canned_[path] = Canned{status, body};
+    canned_[path] = Canned{status, body, location};
 }
 
 void TestService::set_hang(bool on) {
@@ -319,7 +322,7 @@ std::vector<ReceivedRequest> TestService::requests() {
 
 void TestService::set_update_answer(int status, const std::string& body) {
     std::lock_guard guard(lock_);
-    update_ = Canned{status, body};
+    update_ = Canned{status, body, ""};
 }
 
 void TestService::set_update_file(const std::string& name, const std::string& bytes) {

@@ -48,8 +48,9 @@ public:
     std::optional<std::string> code_of(const std::string& request_id);
     // The newest request for this address.
     std::optional<std::string> request_for(const std::string& email);
-    // The next request to `path` gets this answer instead of the real one.
-    void answer_next(const std::string& path, int status, const std::string& body);
+    // The next request to `path` gets this answer instead of the real one,
+    // with a Location header when `location` is not empty.
+    void answer_next(const std::string& path, int status, const std::string& body, const std::string& location = "");
     // While on, requests are accepted but never answered.
     void set_hang(bool on);
     // Every issued token stops being valid.
@@ -77,11 +78,15 @@ private:
     struct Canned {
         int status;
         std::string body;
+        std::string location;
     };
     struct Reply {
-        int status = 200;
+        Reply(int status, std::string body, std::string type = "application/json", std::string location = {})
+            : status(status), body(std::move(body)), type(std::move(type)), location(std::move(location)) {}
+        int status;
         std::string body;
-        std::string type = "application/json";
+        std::string type;
+        std::string location;
     };
 
     void install_routes();
@@ -109,7 +114,7 @@ private:
     std::map<std::string, std::string> tokens_;    // session token -> lower-case address
     std::map<std::string, Canned> canned_;         // path -> next answer
     std::vector<ReceivedRequest> received_;
-    Canned update_{200, R"({"none":true})"};
+    Canned update_{200, R"({"none":true})", ""};
     std::map<std::string, std::string> files_;
 };
 

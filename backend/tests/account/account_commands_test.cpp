@@ -94,9 +94,10 @@ TEST_F(AccountCommands, NewAccountByLinkSignsInOutSyncsAndIsDeleted) {
     auto token = load_session_token();
     ASSERT_TRUE(token);
     EXPECT_EQ(testing::read_file(account_file()), R"({"email":"Nora@Example.org"})");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(user.root()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(user.root())) {
         if (entry.is_regular_file())
             EXPECT_EQ(testing::read_file(entry.path()).find(*token), std::string::npos) << entry.path();
+    }
 
     Json batch = Json::array();
     for (int i = 0; i < 100; ++i) batch.push_back({{"id", "r" + std::to_string(i)}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
