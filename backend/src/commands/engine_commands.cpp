@@ -26,6 +26,20 @@ void add_engine_commands(std::vector<Command>& table) {
                      }});
     table.push_back({"rec_start", Runs::at_once,
                      [](const ArgReader&, AppContext& context) { return to_answer(rec_start(context)); }});
+    table.push_back({"auto_test", Runs::at_once, [](const ArgReader& args, AppContext& context) -> Answer {
+                         auto entry = args.value("entry");
+                         if (!entry) return std::unexpected(entry.error());
+                         auto state = args.integer("state");
+                         if (!state) return std::unexpected(state.error());
+                         return to_answer(auto_test(context, *entry, *state));
+                     }});
+    table.push_back({"debug_start", Runs::at_once, [](const ArgReader& args, AppContext& context) -> Answer {
+                         auto entry = args.value("entry");
+                         if (!entry) return std::unexpected(entry.error());
+                         auto state = args.integer("state");
+                         if (!state) return std::unexpected(state.error());
+                         return to_answer(debug_start(context, *entry, *state));
+                     }});
     table.push_back({"debug_stop", Runs::at_once,
                      [](const ArgReader&, AppContext&) { return to_answer(debug_stop()); }});
     table.push_back({"suspend_shortcuts", Runs::at_once, [](const ArgReader& args, AppContext&) -> Answer {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/managed_state.h"
+#include "automation/flow_validate.h"
 #include "engine/actions.h"
 #include "engine/engine_files.h"
 
@@ -58,6 +59,20 @@ std::expected<void, std::string> request_pick(AppContext& context, const std::op
 
 std::expected<void, std::string> rec_start(AppContext& context, const WatchDelays& delays) {
     return send_watched(context, {"rec-request.txt", delays.record, "--action=reccancel"}, "1");
+}
+
+std::expected<void, std::string> auto_test(AppContext& context, const Json& entry, std::uint64_t state,
+                                           const WatchDelays& delays) {
+    auto block = validate_flow(entry, state);
+    if (!block) return std::unexpected(block.error());
+    return send_watched(context, {"auto-test.txt", delays.test, "--action=testcancel"}, *block);
+}
+
+std::expected<void, std::string> debug_start(AppContext& context, const Json& entry, std::uint64_t state,
+                                             const WatchDelays& delays) {
+    auto block = validate_flow(entry, state);
+    if (!block) return std::unexpected(block.error());
+    return send_watched(context, {"debug-start.txt", delays.debug, "--action=dbgcancel"}, *block);
 }
 
 std::expected<void, std::string> debug_stop() {
