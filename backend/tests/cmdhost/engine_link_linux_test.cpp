@@ -140,6 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"suspend_missing", nothing, R"({"id":1,"cmd":"suspend_shortcuts","args":{}})",
                      "invalid args `suspend` for command `suspend_shortcuts`: command suspend_shortcuts missing "
                      "required key suspend"},
+        BadInputCase{"invalid_flow", nothing,
+                     R"({"id":1,"cmd":"auto_test","args":{"entry":{"id":"x.y","keys":"^a","states":[]},"state":0}})",
+                     "Der Ablauf ist ungültig und kann nicht getestet werden."},
+        BadInputCase{"missing_state", nothing,
+                     R"({"id":1,"cmd":"debug_start","args":{"entry":{"id":"d","keys":"^a","states":[{"steps":[{"t":"keys","keys":"x"}]}]},"state":1}})",
+                     "Dieser Zustand existiert nicht."},
+        BadInputCase{"negative_state", nothing, R"({"id":1,"cmd":"auto_test","args":{"entry":null,"state":-1}})",
+                     "invalid args `state` for command `auto_test`: invalid value: integer `-1`, expected u64"},
+        BadInputCase{"fractional_state", nothing, R"({"id":1,"cmd":"auto_test","args":{"entry":null,"state":1.5}})",
+                     "invalid args `state` for command `auto_test`: invalid type: floating point `1.5`, expected u64"},
+        BadInputCase{"state_as_text", nothing, R"({"id":1,"cmd":"debug_start","args":{"entry":null,"state":"1"}})",
+                     "invalid args `state` for command `debug_start`: invalid type: string \"1\", expected u64"},
+        BadInputCase{"entry_missing_first", nothing, R"({"id":1,"cmd":"auto_test","args":{"state":"x"}})",
+                     "invalid args `entry` for command `auto_test`: command auto_test missing required key entry"},
         BadInputCase{"record_without_data_folder", blocked_data_folder, R"({"id":1,"cmd":"rec_start"})",
                      "Ordner konnte nicht angelegt werden: Not a directory (os error 20)"},
         BadInputCase{"pick_into_unwritable_file",
@@ -163,7 +177,7 @@ TEST(EngineLink, OnlyTheRequestTheEngineDidNotTakeIsCancelled) {
     testing::install_host(program);
     testing::install_standin(program.parent_path() / "velquor-engine.exe");
     user.env().set("VELQUOR_STANDIN_LOG", record.string());
-    user.env().set("VELQUOR_STANDIN_TAKE", "rec-request.txt");
+    user.env().set("VELQUOR_STANDIN_TAKE", "rec-request.txt auto-test.txt");
 
     {
         testing::CmdhostSession host({"--start-engine"}, program);
@@ -172,16 +186,18 @@ TEST(EngineLink, OnlyTheRequestTheEngineDidNotTakeIsCancelled) {
         EXPECT_EQ(host.wait_for_answer(1), ok(1, nullptr));
         host.send(R"({"id":2,"cmd":"request_pick"})");
         EXPECT_EQ(host.wait_for_answer(2), ok(2, nullptr));
+        host.send(R"({"id":4,"cmd":"auto_test","args":{"entry":{"id":"test","keys":"^a","states":[{"steps":[{"t":"wait","ms":5}]}]},"state":0}})");
+        EXPECT_EQ(host.wait_for_answer(4), ok(4, nullptr));
         EXPECT_TRUE(testing::wait_for_file(user.root() / "standin.txt.took"));
 
         EXPECT_EQ(host.wait_for_line(event_line, 20s), event_line);
         host.send(R"({"id":3,"cmd":"take_pending_action"})");
         EXPECT_EQ(host.wait_for_answer(3), ok(3, pending("pickcancel", "")));
-        auto run = host.finish();
+        auto run = host.finish(); // waits out the test's longer watchdog too
         EXPECT_EQ(count(run.lines, event_line), 1u);
-        EXPECT_EQ(count(run.lines, window("minimize")), 2u);
+        EXPECT_EQ(count(run.lines, window("minimize")), 3u);
     }
-    EXPECT_EQ(testing::read_file(user.root() / "standin.txt.took"), "rec-request.txt\n");
+    EXPECT_EQ(testing::read_file(user.root() / "standin.txt.took"), "rec-request.txt\nauto-test.txt\n");
     EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "pick-request.txt"));
     testing::write_file(user.root() / "standin.txt.stop", "");
     EXPECT_TRUE(testing::wait_for_file(user.root() / "standin.txt.ended"));

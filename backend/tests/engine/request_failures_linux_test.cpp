@@ -12,6 +12,8 @@
 namespace velquor {
 namespace {
 
+const Json one_state = Json::parse(R"({"id":"debug","keys":"^a","states":[{"steps":[{"t":"keys","keys":"x"}]}]})");
+
 class EngineRequests : public ::testing::Test {
 protected:
     // A failed check must not leave a watchdog running against a context that is gone.
@@ -77,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WriterCase{"pick", "pick-request.txt", [](AppContext& c) { return request_pick(c, "pos:ol"); }},
         WriterCase{"record", "rec-request.txt", [](AppContext& c) { return rec_start(c); }},
+        WriterCase{"test", "auto-test.txt", [](AppContext& c) { return auto_test(c, one_state, 0); }},
+        WriterCase{"debug", "debug-start.txt", [](AppContext& c) { return debug_start(c, one_state, 0); }},
         WriterCase{"debug_stop", "debug-stop.txt", [](AppContext&) { return debug_stop(); }},
         WriterCase{"suspend", "suspend-request.txt", [](AppContext&) { return suspend_shortcuts(true); }}),
                          [](const auto& info) { return std::string(info.param.name); });

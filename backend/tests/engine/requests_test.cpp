@@ -20,6 +20,11 @@ const Calls withdrawn{"minimize", "event velquor-action null", "unminimize", "sh
 const WatchDelays look_first{1s, 1s, 1s, 1s};
 const WatchDelays at_once{20ms, 20ms, 20ms, 20ms};
 
+// A flow of two states, valid as the automation reader sees it.
+const Json two_states = Json::parse(R"({"id":"test","keys":"^F1","states":[
+    {"steps":[{"t":"click"}]},
+    {"name":"Zwei","steps":[{"t":"wait","ms":100}]}]})");
+
 class EngineRequests : public ::testing::Test {
 protected:
     // A failed check must not leave a watchdog running against a context that is gone.
@@ -110,8 +115,62 @@ INSTANTIATE_TEST_SUITE_P(
         WatchedCase{"point", [](AppContext& c, const WatchDelays& d) { return request_pick(c, "pos:ur", d); },
                     "pick-request.txt", "pickcancel"},
         WatchedCase{"record", [](AppContext& c, const WatchDelays& d) { return rec_start(c, d); },
-                    "rec-request.txt", "reccancel"}),
+                    "rec-request.txt", "reccancel"},
+        WatchedCase{"test", [](AppContext& c, const WatchDelays& d) { return auto_test(c, two_states, 0, d); },
+                    "auto-test.txt", "testcancel"},
+        WatchedCase{"debug", [](AppContext& c, const WatchDelays& d) { return debug_start(c, two_states, 1, d); },
+                    "debug-start.txt", "dbgcancel"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct FlowRunCase {
+    const char* name;
+    const char* file;
+    std::function<std::expected<void, std::string>(AppContext&, const Json&, std::uint64_t, const WatchDelays&)> send;
+};
+
+void PrintTo(const FlowRunCase& c, std::ostream* out) { *out << c.name; }
+
+class FlowRun : public EngineRequests, public ::testing::WithParamInterface<FlowRunCase> {};
+
+TEST_P(FlowRun, WritesTheTestBlockOfTheChosenState) {
+    ASSERT_TRUE(GetParam().send(context, two_states, 1, look_first));
+    std::string block = testing::read_file(file(GetParam().file));
+    EXPECT_TRUE(block.starts_with("@test\t2\n@auto\ttest\t^F1\t")) << block;
+    EXPECT_TRUE(block.ends_with("\n"));
+    EXPECT_NE(block.find("\n@autostate\ttest\t2\tZwei\n"), std::string::npos) << block;
+    std::filesystem::remove(file(GetParam().file));
+}
+
+TEST_P(FlowRun, AStateThatDoesNotExistIsRefusedBeforeAnythingHappens) {
+    auto result = GetParam().send(context, two_states, 2, look_first);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Dieser Zustand existiert nicht.");
+    EXPECT_FALSE(std::filesystem::exists(file(GetParam().file)));
+    EXPECT_TRUE(context.calls().empty());
+}
+
+TEST_P(FlowRun, AnInvalidFlowIsRefusedBeforeAnythingHappens) {
+    Json invalid = two_states;
+    invalid["keys"] = "^F1 ^F2";
+    testing::write_file(file(GetParam().file), "vorher");
+    auto result = GetParam().send(context, invalid, 0, look_first);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Der Ablauf ist ungültig und kann nicht getestet werden.");
+    EXPECT_EQ(testing::read_file(file(GetParam().file)), "vorher");
+    EXPECT_TRUE(context.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FlowRun,
+    ::testing::Values(FlowRunCase{"test", "auto-test.txt",
+                                  [](AppContext& c, const Json& e, std::uint64_t s, const WatchDelays& d) {
+                                      return auto_test(c, e, s, d);
+                                  }},
+                      FlowRunCase{"debug", "debug-start.txt",
+                                  [](AppContext& c, const Json& e, std::uint64_t s, const WatchDelays& d) {
+                                      return debug_start(c, e, s, d);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineRequests, RecordRequestHoldsOne) {
     ASSERT_TRUE(rec_start(context, look_first));
