@@ -122,6 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"", "data.json ist beschädigt: "},
                       LoadCase{"{\"schemaVersion\":1,\"t\":\"\xC3\x28\"}", "data.json nicht lesbar: "}));
 
+TEST_F(DataStore, AFolderInPlaceOfDataJsonIsUnreadableNotDamaged) {
+    std::filesystem::create_directories(data_json());
+    auto loaded = load_data();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "data.json nicht lesbar: Is a directory (os error 21)");
+    EXPECT_TRUE(std::filesystem::is_directory(data_json()));
+    EXPECT_FALSE(std::filesystem::exists(engine_tsv()));
+}
+
 TEST_F(DataStore, ANonObjectDocumentGivesHeaderAndGlobalLinesOnly) {
     write_file(data_json(), "[]");
     ASSERT_TRUE(load_data());
