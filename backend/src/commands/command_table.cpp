@@ -11,9 +11,9 @@ namespace {
 std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
-    add_account_commands(table);
     add_backup_commands(table);
     add_crypto_commands(table);
+    add_account_commands(table);
     return table;
 }
 

@@ -95,8 +95,8 @@ TEST_F(AccountCommands, NewAccountByLinkSignsInOutSyncsAndIsDeleted) {
     ASSERT_TRUE(token);
     EXPECT_EQ(testing::read_file(account_file()), R"({"email":"Nora@Example.org"})");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(user.root())) {
-        if (entry.is_regular_file())
-            EXPECT_EQ(testing::read_file(entry.path()).find(*token), std::string::npos) << entry.path();
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(testing::read_file(entry.path()).find(*token), std::string::npos) << entry.path();
     }
 
     Json batch = Json::array();

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServiceSuccessAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceClient, SuccessWithoutJsonFailsWithStatusZeroAndQuotesNothing) {
-    for (const std::string& body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing"}) {
+    for (const char* body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing"}) {
         service.answer_next("/v1/auth/login", 200, body);
         auto answer = service_request(endpoint(), "POST", "/v1/auth/login", Json::object(), std::nullopt);
         ASSERT_FALSE(answer) << body;
