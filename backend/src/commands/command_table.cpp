@@ -4,6 +4,7 @@
 #include "commands/backup_commands.h"
 #include "commands/crypto_commands.h"
 #include "commands/store_commands.h"
+#include "commands/update_commands.h"
 
 namespace velquor {
 namespace {
@@ -14,6 +15,7 @@ std::vector<Command> make_table() {
     add_backup_commands(table);
     add_crypto_commands(table);
     add_account_commands(table);
+    add_update_commands(table);
     return table;
 }
 
