@@ -43,10 +43,15 @@ inline std::string test_public_key_text() { return base64_encode(test_key().publ
 inline Bytes sign_ed25519(const Bytes& seed, const Bytes& public_key, std::string_view message) {
     ensure_gcrypt();
     gcry_sexp_t key = nullptr, data = nullptr, sig = nullptr;
-    if (gcry_sexp_build(&key, nullptr, "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))",
-                        static_cast<int>(public_key.size()), public_key.data(), static_cast<int>(seed.size()),
-                        seed.data()) != 0)
-        return {};
+    // Without the public half, the signer derives it from the seed.
+    gcry_error_t built =
+        public_key.empty()
+            ? gcry_sexp_build(&key, nullptr, "(private-key (ecc (curve Ed25519) (flags eddsa) (d %b)))",
+                              static_cast<int>(seed.size()), seed.data())
+            : gcry_sexp_build(&key, nullptr, "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))",
+                              static_cast<int>(public_key.size()), public_key.data(), static_cast<int>(seed.size()),
+                              seed.data());
+    if (built != 0) return {};
     gcry_sexp_build(&data, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
                     static_cast<int>(message.size()), message.data());
     Bytes signature;
