@@ -35,6 +35,13 @@ TestService::~TestService() { stop(); }
 
 bool TestService::start(int port) {
     server_ = std::make_unique<httplib::Server>();
+    // Without SO_REUSEPORT: a second service on the same port (another test
+    // program, another checkout's tests) must fail to bind, not share the
+    // port and answer half of the requests.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char*>(&yes), sizeof yes);
+    });
     install_routes();
     int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
