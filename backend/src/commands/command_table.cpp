@@ -5,6 +5,7 @@
 #include "commands/crypto_commands.h"
 #include "commands/engine_commands.h"
 #include "commands/store_commands.h"
+#include "commands/update_commands.h"
 
 namespace velquor {
 namespace {
@@ -16,6 +17,7 @@ std::vector<Command> make_table() {
     add_backup_commands(table);
     add_crypto_commands(table);
     add_account_commands(table);
+    add_update_commands(table);
     return table;
 }
 
