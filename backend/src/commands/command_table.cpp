@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/os_commands.h"
 #include "commands/store_commands.h"
 
 namespace velquor {
@@ -8,6 +9,7 @@ namespace {
 std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
+    add_os_commands(table);
     return table;
 }
 
