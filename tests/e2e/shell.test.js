@@ -1,0 +1,134 @@
+// The real program under Xvfb, driven through WebKitWebDriver: the page under
+// its policy, the command bridge, the backend's event, single instance and
+// the background start. One program and one session at a time.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { withApp, invoke, secondStart, waitInPage, within, STEP_MS } = require('./harness');
+
+const CSP = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:";
+const TEST_MS = 90000;
+
+function pageState(app) {
+  return app.driver.executeScript(
+    'return {visibility: document.visibilityState, width: innerWidth, height: innerHeight, url: location.href, title: document.title, ready: document.readyState}');
+}
+
+test('the page loads from the embedded assets under the policy', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    const state = await pageState(app);
+    assert.equal(state.url, 'app://localhost/index.html');
+    assert.equal(state.title, 'VELQUOR');
+    // The window "main" is shown by a start without an action, at its size.
+    await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
+    assert.deepEqual([state.width, state.height], [1100, 720]);
+
+    // Every response carries the policy and its type; unknown paths are 404.
+    const responses = await within(STEP_MS, app.driver.executeAsyncScript(function (done) {
+      const paths = ['/index.html'];
+      for (const el of document.querySelectorAll('script[src], link[rel=stylesheet]'))
+        paths.push(new URL(el.src || el.href).pathname);
+      paths.push('/no-such-file.js');
+      Promise.all(paths.map((p) => fetch(p).then((r) => ({ path: p, status: r.status,
+        csp: r.headers.get('content-security-policy'), type: r.headers.get('content-type') }))))
+        .then(done, (e) => done(String(e)));
+    }), 'fetch assets');
+    assert.ok(Array.isArray(responses), String(responses));
+    assert.ok(responses.length >= 3, JSON.stringify(responses));
+    for (const r of responses) assert.equal(r.csp, CSP, r.path);
+    const missing = responses.pop();
+    assert.equal(missing.status, 404);
+    for (const r of responses) {
+      assert.equal(r.status, 200, r.path);
+      const expected = r.path.endsWith('.js') ? 'text/javascript' : r.path.endsWith('.css') ? 'text/css' : 'text/html';
+      assert.ok(r.type.startsWith(expected), `${r.path}: ${r.type}`);
+    }
+
+    // The policy is enforced: an inline script is refused and reported.
+    const inline = await within(STEP_MS, app.driver.executeAsyncScript(function (done) {
+      let violation = null;
+      document.addEventListener('securitypolicyviolation', (e) => { violation = e.effectiveDirective; }, { once: true });
+      const script = document.createElement('script');
+      script.textContent = 'window.__inlineRan = true;';
+      document.head.appendChild(script);
+      setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 300);
+    }), 'inline script');
+    assert.equal(inline.ran, false);
+    assert.match(String(inline.violation), /^script-src/);
+  });
+});
+
+test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
+    const loaded = await invoke(app, 'load_data', {});
+    assert.equal(typeof loaded.ok, 'string', JSON.stringify(loaded));
+    assert.deepEqual(await invoke(app, 'save_data', { json: loaded.ok }), { ok: null });
+    assert.deepEqual(await invoke(app, 'load_data', {}), loaded);
+    assert.deepEqual(await invoke(app, 'open_url', { url: 'http://velquor.de' }), { err: 'Ungültige Adresse.' });
+    assert.deepEqual(await invoke(app, 'no_such_command', {}), { err: 'Command no_such_command not found' });
+    const missing = await invoke(app, 'open_url', {});
+    assert.match(missing.err, /^invalid args `url` for command `open_url`/);
+    // Texts cross both ways unchanged, also outside ASCII.
+    const odd = 'x_Ä€😀\u2028"\\</script>';
+    assert.deepEqual(await invoke(app, odd, {}), { err: `Command ${odd} not found` });
+    // Calls made at once are answered each by their own promise.
+    const many = await within(STEP_MS, app.driver.executeAsyncScript(function (done) {
+      Promise.all(Array.from({ length: 20 }, () => window.__velquor.invoke('app_version')))
+        .then(done, (e) => done(String(e)));
+    }), 'parallel calls');
+    assert.deepEqual(many, Array(20).fill('0.3.19'));
+  });
+});
+
+test('the backend event reaches a listener', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    await app.driver.executeScript(`
+      window.__events = [];
+      window.__velquor.listen('velquor-action', (e) => window.__events.push(e));`);
+    const second = await secondStart(app, ['--action=add']);
+    assert.equal(second.code, 0, second.errors);
+    await waitInPage(app, 'return window.__events.length > 0', 'event delivered');
+    const events = await app.driver.executeScript('return window.__events');
+    assert.equal(events[0].event, 'velquor-action');
+  });
+});
+
+test('a second start hands its arguments to the running instance and exits 0', { timeout: TEST_MS }, async () => {
+  await withApp(['--action=sync'], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
+
+    // Another sync start changes nothing: still hidden, still in the background.
+    let second = await secondStart(app, ['--action=sync']);
+    assert.deepEqual([second.code, second.signal], [0, null], second.errors);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await pageState(app)).visibility, 'hidden');
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
+
+    // A plain start brings the running window up and ends the background run.
+    second = await secondStart(app, []);
+    assert.deepEqual([second.code, second.signal], [0, null], second.errors);
+    await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
+  });
+});
+
+test('a start with --action=sync stays hidden and starts no engine', { timeout: TEST_MS }, async () => {
+  await withApp(['--action=sync'], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await pageState(app)).visibility, 'hidden');
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
+    // No engine lookup ran: this build has no engine, and a lookup says so.
+    assert.doesNotMatch(app.log(), /Engine nicht gefunden\./);
+  });
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
+    assert.match(app.log(), /Engine nicht gefunden\./);
+  });
+});
