@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/backup_commands.h"
 #include "commands/os_commands.h"
 #include "commands/store_commands.h"
 
@@ -9,6 +10,7 @@ namespace {
 std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
+    add_backup_commands(table);
     add_os_commands(table);
     return table;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/launch_args.h"
+#include "backup/backups.h"
 #include "commands/dispatcher.h"
 #include "commands/os_commands.h"
 #include "platform/env.h"
@@ -63,9 +64,11 @@ void setup_app(Shell& shell, const std::vector<std::string>& arguments) {
 
     if (shell.window != nullptr) follow_theme(shell.window);
 
-    // ENGINE-LINK: the day's automatic backup, on a thread never joined:
-    //   try { std::thread(run_auto_backup_thread).detach(); }
-    //   catch (const std::system_error&) { std::fputs("failed to spawn thread\n", stderr); std::abort(); }
+    // The day's automatic backup, on a thread never joined.
+    if (!start_auto_backup_thread()) {
+        std::fputs("failed to spawn thread\n", stderr);
+        std::abort();
+    }
 
     // ENGINE-LINK: handle_action(arguments, *shell.context) replaces this block.
     second_instance_callback(shell, arguments);
