@@ -70,8 +70,9 @@ function isolatedEnv() {
 }
 
 // Starts the program with `args` under a new driver and session.
-async function startApp(args = []) {
+async function startApp(args = [], extraEnv = {}) {
   const { home, env } = isolatedEnv();
+  Object.assign(env, extraEnv);
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverLog = '';
@@ -108,8 +109,8 @@ async function stopApp(app) {
 }
 
 // Runs `body(app)` with a started program and always ends it.
-async function withApp(args, body) {
-  const app = await startApp(args);
+async function withApp(args, body, extraEnv = {}) {
+  const app = await startApp(args, extraEnv);
   try {
     await body(app);
   } finally {

@@ -132,3 +132,57 @@ test('a start with --action=sync stays hidden and starts no engine', { timeout: 
     assert.match(app.log(), /Engine nicht gefunden\./);
   });
 });
+
+test('without a session bus the program starts alone and says so', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
+    assert.match(app.log(), /no session bus; starting as a non-unique instance/);
+  }, { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/velquor-bus' });
+});
+
+// The program's own process: the driver's child named velquor.
+function programPid(app) {
+  const fs = require('node:fs');
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === app.driverProcess.pid && stat.includes('(velquor)')) return Number(entry);
+    } catch { /* gone meanwhile */ }
+  }
+  return null;
+}
+
+async function waitForExit(pid, ms) {
+  const fs = require('node:fs');
+  const end = Date.now() + ms;
+  for (;;) {
+    let state = null;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      state = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[0];
+    } catch { return; }
+    if (state === 'Z') return; // ended, not yet reaped by the driver
+    if (Date.now() > end) throw new Error(`process ${pid} still runs`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const endings = [
+  { name: 'quit_app', end: (app) => invoke(app, 'quit_app', {}).catch(() => {}) },
+  { name: 'closing the window', end: (app) => within(STEP_MS, app.driver.close(), 'close window').catch(() => {}) },
+];
+
+for (const ending of endings) {
+  test(`${ending.name} ends the program`, { timeout: TEST_MS }, async () => {
+    await withApp([], async (app) => {
+      await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+      const pid = programPid(app);
+      assert.ok(pid, 'program process found');
+      await ending.end(app);
+      await waitForExit(pid, STEP_MS);
+    });
+  });
+}

@@ -170,6 +170,9 @@ int run(int argc, char** argv) {
         g_object_unref(shell.application);
         shell.application = make_application(
             id, GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_NON_UNIQUE), shell);
+    } else if (g_application_get_dbus_connection(G_APPLICATION(shell.application)) == nullptr) {
+        // GLib runs on without a session bus; a second start then cannot find this one.
+        std::fputs("velquor: no session bus; starting as a non-unique instance\n", stderr);
     }
 
     GtkContext context(G_APPLICATION(shell.application), g_main_context_default());
