@@ -186,3 +186,17 @@ for (const ending of endings) {
     });
   });
 }
+
+test('the window stays on the embedded page', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    await app.driver.executeScript(`
+      window.__stay = true;
+      location.href = 'https://example.invalid/';
+      window.open('https://example.invalid/other');`);
+    await new Promise((r) => setTimeout(r, 1000));
+    const state = await app.driver.executeScript('return [location.href, window.__stay === true]');
+    assert.deepEqual(state, ['app://localhost/index.html', true]);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+  });
+});

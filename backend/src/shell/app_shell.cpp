@@ -92,6 +92,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 void on_window_destroyed(GtkWidget*, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     shell.context->attach(nullptr, nullptr);
+    shell.bridge->view = nullptr;
     shell.window = nullptr;
     shell.view = nullptr;
 }
@@ -111,6 +112,8 @@ void create_window(Shell& shell) {
                                               shell.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(web_context);
+    shell.bridge->view = view;
+    keep_on_page(view);
 
     GtkWidget* window = gtk_application_window_new(shell.application);
     gtk_window_set_title(GTK_WINDOW(window), "VELQUOR");

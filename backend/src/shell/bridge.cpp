@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/main_loop.h"
+#include "shell/scheme.h"
 
 namespace velquor {
 namespace {
@@ -68,6 +69,10 @@ Responder make_responder(GMainContext* loop, WebKitScriptMessageReply* reply, JS
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto& target = *static_cast<BridgeTarget*>(data);
     Responder respond = make_responder(target.loop, reply, jsc_value_get_context(value));
+    if (target.view == nullptr || !is_page_uri(webkit_web_view_get_uri(target.view))) {
+        respond(std::unexpected(std::string("invalid request: not the program's page")));
+        return TRUE;
+    }
     if (!jsc_value_is_string(value)) {
         respond(std::unexpected(std::string("invalid request: not a string")));
         return TRUE;

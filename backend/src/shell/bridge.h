@@ -11,6 +11,7 @@ struct BridgeTarget {
     CommandRuntime& runtime;
     AppContext& context;
     GMainContext* loop;
+    WebKitWebView* view = nullptr; // calls are answered only while it shows the embedded page
 };
 
 // Installs window.__velquor (invoke, listen) at document start and routes
