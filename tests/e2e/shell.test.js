@@ -200,3 +200,23 @@ test('the window stays on the embedded page', { timeout: TEST_MS }, async () => 
     assert.equal((await app.driver.getAllWindowHandles()).length, 1);
   });
 });
+
+test('a file dialog opens over the window and a quit while it is open still ends the program', { timeout: TEST_MS }, async () => {
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
+    const pid = programPid(app);
+    await app.driver.executeScript(`
+      window.__dialog = 'open';
+      window.__velquor.invoke('export_save', { content: '{}', name: 'velquor-test.velquor' })
+        .then((a) => { window.__dialog = a; }, (e) => { window.__dialog = 'error ' + e; });`);
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(await app.driver.executeScript('return window.__dialog'), 'open');
+    if (process.env.VELQUOR_E2E_SHOTS) {
+      require('node:child_process').execFileSync(
+        require('node:path').join(__dirname, '..', '..', 'build', 'backend', 'velquor-screengrab'),
+        [require('node:path').join(process.env.VELQUOR_E2E_SHOTS, 'dialog.png')]);
+    }
+    await invoke(app, 'quit_app', {}).catch(() => {});
+    await waitForExit(pid, STEP_MS);
+  });
+});

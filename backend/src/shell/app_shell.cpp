@@ -188,6 +188,7 @@ int run(int argc, char** argv) {
         shell.bridge = &bridge;
         status = g_application_run(G_APPLICATION(shell.application), argc, argv);
         if (shell.window != nullptr) gtk_widget_destroy(GTK_WIDGET(shell.window));
+        context.close_dialogs();
     } // waits for running tasks
     g_object_unref(shell.application);
     return context.exit_code() != 0 ? context.exit_code() : status;

@@ -6,31 +6,24 @@
 #include "shell/main_loop.h"
 
 namespace velquor {
-namespace {
 
 struct DialogWait {
     std::promise<std::optional<std::filesystem::path>> answer;
-    std::string default_extension;
-    bool save = false;
+    GtkContext* owner = nullptr;
+    GtkFileChooserNative* chooser = nullptr;
 };
 
 void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<DialogWait> wait(static_cast<DialogWait*>(data));
+    wait->owner->open_dialogs_.erase(wait.get());
     std::optional<std::filesystem::path> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
         g_autofree char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-        if (name != nullptr) {
-            std::filesystem::path path(name);
-            if (wait->save && !wait->default_extension.empty() && !path.has_extension())
-                path += "." + wait->default_extension;
-            chosen = std::move(path);
-        }
+        if (name != nullptr) chosen = std::filesystem::path(name);
     }
     wait->answer.set_value(std::move(chosen));
     g_object_unref(dialog);
 }
-
-} // namespace
 
 void GtkContext::attach(GtkWindow* window, WebKitWebView* view) {
     window_.store(window);
@@ -63,10 +56,27 @@ void GtkContext::exit(int code) {
     run_on_loop(loop_, [this] { g_application_quit(application_); });
 }
 
+void GtkContext::close_dialogs() {
+    {
+        std::lock_guard guard(closing_lock_);
+        closed_ = true;
+    }
+    while (g_main_context_iteration(loop_, FALSE)) {
+    }
+    for (DialogWait* wait : open_dialogs_) {
+        g_signal_handlers_disconnect_by_data(wait->chooser, wait);
+        g_object_unref(wait->chooser);
+        wait->answer.set_value(std::nullopt);
+        delete wait;
+    }
+    open_dialogs_.clear();
+}
+
 std::optional<std::filesystem::path> GtkContext::choose_file(const FileDialog& dialog) {
+    std::unique_lock guard(closing_lock_);
+    if (closed_) return std::nullopt;
     auto* wait = new DialogWait;
-    wait->default_extension = dialog.default_extension;
-    wait->save = dialog.save;
+    wait->owner = this;
     auto answer = wait->answer.get_future();
     run_on_loop(loop_, [this, wait, dialog] {
         GtkFileChooserAction action = dialog.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -84,9 +94,12 @@ std::optional<std::filesystem::path> GtkContext::choose_file(const FileDialog& d
             gtk_file_chooser_add_filter(files, filter);
         }
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+        wait->chooser = chooser;
+        open_dialogs_.insert(wait);
         g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), wait);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     });
+    guard.unlock();
     return answer.get();
 }
 

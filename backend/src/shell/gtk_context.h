@@ -3,7 +3,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "app/app_context.h"
 #include "app/managed_state.h"
@@ -29,6 +31,11 @@ public:
     std::optional<std::filesystem::path> choose_file(const FileDialog& dialog) override;
     ManagedState& state() override { return state_; }
 
+    // Once the loop has ended: later dialogs answer "cancelled" at once, the
+    // queued requests run, and every dialog still open is answered as
+    // cancelled, so no task waits for ever. Called on the loop's thread.
+    void close_dialogs();
+
     // The code a call of exit asked for; 0 when none did.
     int exit_code() const { return exit_code_.load(); }
 
@@ -41,6 +48,11 @@ private:
     WebKitWebView* view_ = nullptr; // touched on the loop only
     ManagedState state_;
     std::atomic<int> exit_code_{0};
+    std::set<struct DialogWait*> open_dialogs_; // touched on the loop only
+    std::mutex closing_lock_;
+    bool closed_ = false; // guarded by closing_lock_
+
+    friend void on_dialog_response(GtkNativeDialog*, gint, gpointer);
 };
 
 } // namespace velquor
