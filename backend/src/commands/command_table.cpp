@@ -1,6 +1,8 @@
 #include "commands/command_table.h"
 
+#include "commands/account_commands.h"
 #include "commands/backup_commands.h"
+#include "commands/crypto_commands.h"
 #include "commands/os_commands.h"
 #include "commands/store_commands.h"
 
@@ -11,6 +13,8 @@ std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
     add_backup_commands(table);
+    add_crypto_commands(table);
+    add_account_commands(table);
     add_os_commands(table);
     return table;
 }
