@@ -36,6 +36,12 @@ TestService::~TestService() { stop(); }
 bool TestService::start(int port) {
     server_ = std::make_unique<httplib::Server>();
     install_routes();
+    // The library's default also sets SO_REUSEPORT, which lets a second
+    // service share a busy port silently and take half of the requests.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    });
     int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
         server_.reset();

@@ -3,6 +3,7 @@
 #include "commands/account_commands.h"
 #include "commands/backup_commands.h"
 #include "commands/crypto_commands.h"
+#include "commands/engine_commands.h"
 #include "commands/os_commands.h"
 #include "commands/store_commands.h"
 
@@ -12,6 +13,7 @@ namespace {
 std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
+    add_engine_commands(table);
     add_backup_commands(table);
     add_crypto_commands(table);
     add_account_commands(table);

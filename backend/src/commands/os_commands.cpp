@@ -1,6 +1,7 @@
 #include "commands/os_commands.h"
 
 #include "app/managed_state.h"
+#include "engine/engine_start.h"
 #include "platform/url_handler.h"
 #include "util/io_error.h"
 #include "util/utf8.h"
@@ -100,6 +101,15 @@ std::expected<void, std::string> set_autostart(bool enabled, const std::optional
 }
 
 void add_os_commands(std::vector<Command>& table) {
+    table.push_back({"set_autostart", Runs::at_once, [](const ArgReader& args, AppContext&) -> Answer {
+                         auto enabled = args.boolean("enabled");
+                         if (!enabled) return std::unexpected(enabled.error());
+                         std::optional<platform::EngineCommand> engine;
+                         if (*enabled) {
+                             if (auto found = find_engine()) engine = platform::EngineCommand{found->program, found->arguments};
+                         }
+                         return to_answer(set_autostart(*enabled, engine));
+                     }});
     table.push_back({"open_url", Runs::at_once, [](const ArgReader& args, AppContext&) -> Answer {
                          auto url = args.text("url");
                          if (!url) return std::unexpected(url.error());

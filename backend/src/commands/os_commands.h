@@ -33,7 +33,8 @@ std::expected<void, std::string> open_url(std::string_view url);
 // gefunden.", nothing changes) or off.
 std::expected<void, std::string> set_autostart(bool enabled, const std::optional<platform::EngineCommand>& engine);
 
-// open_url, computer_name, app_version, quit_app, is_background, exit_background.
+// set_autostart, open_url, computer_name, app_version, quit_app,
+// is_background, exit_background.
 void add_os_commands(std::vector<Command>& table);
 
 } // namespace velquor

@@ -10,6 +10,8 @@
 #include "backup/backups.h"
 #include "commands/dispatcher.h"
 #include "commands/os_commands.h"
+#include "engine/actions.h"
+#include "engine/engine_start.h"
 #include "platform/env.h"
 #include "shell/bridge.h"
 #include "shell/gtk_context.h"
@@ -43,15 +45,7 @@ std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
 
 // A later start of the program, delivered on the loop; the working folder is not used.
 void second_instance_callback(Shell& shell, const std::vector<std::string>& arguments) {
-    // ENGINE-LINK: handle_action(arguments, *shell.context) goes here when the
-    // engine link lands. Until then a later start brings the window up unless
-    // it only asks for a background sync.
-    if (!is_background_start(arguments)) {
-        shell.context->state().background.store(false);
-        shell.context->unminimize();
-        shell.context->show();
-        shell.context->focus();
-    }
+    handle_action(*shell.context, arguments);
 }
 
 void setup_app(Shell& shell, const std::vector<std::string>& arguments) {
@@ -59,7 +53,7 @@ void setup_app(Shell& shell, const std::vector<std::string>& arguments) {
     if (is_background_start(arguments)) {
         state.background.exchange(true);
     } else {
-        // ENGINE-LINK: start_engine() goes here.
+        start_engine(); // reports its own failures; the start goes on
     }
 
     if (shell.window != nullptr) follow_theme(shell.window);
@@ -70,8 +64,8 @@ void setup_app(Shell& shell, const std::vector<std::string>& arguments) {
         std::abort();
     }
 
-    // ENGINE-LINK: handle_action(arguments, *shell.context) replaces this block.
-    second_instance_callback(shell, arguments);
+    // A start without an action brings the window up; a sync start leaves it hidden.
+    handle_action(*shell.context, arguments);
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {

@@ -8,6 +8,8 @@
 
 #include "commands/os_commands.h"
 #include "support/cmdhost_runner.h"
+#include "support/cmdhost_session.h"
+#include "support/engine_standin.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -221,6 +223,41 @@ TEST_F(OsCommandsHost, OpenUrlHandsTheAddressAsOneArgument) {
     for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(read_file(record), "1|" + url);
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+}
+
+// The command as the page calls it: the engine is looked up beside the
+// program, installed here under a folder with a blank.
+TEST_F(OsCommandsHost, SetAutostartUsesTheEngineBesideTheProgram) {
+    auto config = user_.root() / "config";
+    user_.env().set("XDG_CONFIG_HOME", config.string());
+    auto entry = config / "autostart" / "velquor.desktop";
+    auto program = user_.root() / "Velquor Programme" / "velquor";
+    testing::install_host(program);
+    testing::install_standin(program.parent_path() / "velquor-engine.exe");
+
+    testing::CmdhostSession host({}, program);
+    host.send(R"({"id":1,"cmd":"set_autostart","args":{"enabled":true}})");
+    EXPECT_EQ(host.wait_for_answer(1), (Json{{"id", 1}, {"ok", nullptr}}));
+    EXPECT_NE(read_file(entry).find("\nExec=\"" + (program.parent_path() / "velquor-engine.exe").string() +
+                                    "\" --autostart\n"),
+              std::string::npos)
+        << read_file(entry);
+    host.send(R"({"id":2,"cmd":"set_autostart","args":{"enabled":false}})");
+    EXPECT_EQ(host.wait_for_answer(2), (Json{{"id", 2}, {"ok", nullptr}}));
+    EXPECT_FALSE(fs::exists(entry));
+    host.send(R"({"id":3,"cmd":"set_autostart","args":{"enabled":"ja"}})");
+    EXPECT_EQ(host.wait_for_answer(3)["err"].get<std::string>().rfind("invalid args `enabled` for command `set_autostart`", 0), 0u);
+    host.finish();
+}
+
+TEST_F(OsCommandsHost, SetAutostartWithoutEngineKeepsTheEntry) {
+    auto config = user_.root() / "config";
+    user_.env().set("XDG_CONFIG_HOME", config.string());
+    write_file(config / "autostart" / "velquor.desktop", "kept");
+    auto run = testing::run_cmdhost({}, R"({"id":1,"cmd":"set_autostart","args":{"enabled":true}})"
+                                        "\n");
+    EXPECT_EQ(testing::answer_for(run, 1), (Json{{"id", 1}, {"err", "Engine nicht gefunden."}}));
+    EXPECT_EQ(read_file(config / "autostart" / "velquor.desktop"), "kept");
 }
 
 } // namespace
