@@ -70,19 +70,22 @@ function isolatedEnv() {
 }
 
 // Starts the program with `args` under a new driver and session.
-async function startApp(args = [], extraEnv = {}) {
+// `prepare(home, env)` may place files and answer the program to start
+// instead of the built one.
+async function startApp(args = [], extraEnv = {}, prepare = null) {
   const { home, env } = isolatedEnv();
   Object.assign(env, extraEnv);
+  const binary = (prepare && prepare(home, env)) || program;
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverLog = '';
   driverProcess.stderr.on('data', (chunk) => { driverLog += chunk; });
-  const app = { home, env, driver: null, driverProcess, log: () => driverLog };
+  const app = { home, env, program: binary, driver: null, driverProcess, log: () => driverLog };
   try {
     await waitForPort(port, STEP_MS);
     const capabilities = new Capabilities();
     capabilities.setBrowserName('velquor');
-    capabilities.set('webkitgtk:browserOptions', { binary: program, args: ['--automation', ...args] });
+    capabilities.set('webkitgtk:browserOptions', { binary, args: ['--automation', ...args] });
     app.driver = await within(STEP_MS,
       new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
       'new WebDriver session');
@@ -109,8 +112,8 @@ async function stopApp(app) {
 }
 
 // Runs `body(app)` with a started program and always ends it.
-async function withApp(args, body, extraEnv = {}) {
-  const app = await startApp(args, extraEnv);
+async function withApp(args, body, extraEnv = {}, prepare = null) {
+  const app = await startApp(args, extraEnv, prepare);
   try {
     await body(app);
   } finally {
@@ -129,7 +132,7 @@ function invoke(app, name, args) {
 // Starts the program a second time with the same identity; answers its exit code.
 function secondStart(app, args) {
   return within(STEP_MS, new Promise((resolve, reject) => {
-    const child = spawn(program, args, { env: app.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(app.program, args, { env: app.env, stdio: ['ignore', 'ignore', 'pipe'] });
     let errors = '';
     child.stderr.on('data', (chunk) => { errors += chunk; });
     child.on('error', reject);

@@ -117,20 +117,37 @@ test('a second start hands its arguments to the running instance and exits 0', {
   });
 });
 
+// The program installed beside the stand-in engine, which records its start.
+function installWithEngine(home, env) {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const folder = path.join(home, 'Velquor Programme');
+  fs.mkdirSync(folder, { recursive: true });
+  fs.copyFileSync(require('./harness').program, path.join(folder, 'velquor'));
+  fs.chmodSync(path.join(folder, 'velquor'), 0o755);
+  fs.copyFileSync(path.join(__dirname, '..', 'engine-standin', 'standin.sh'), path.join(folder, 'velquor-engine.exe'));
+  fs.chmodSync(path.join(folder, 'velquor-engine.exe'), 0o755);
+  env.VELQUOR_STANDIN_LOG = path.join(home, 'engine-started.txt');
+  return path.join(folder, 'velquor');
+}
+
 test('a start with --action=sync stays hidden and starts no engine', { timeout: TEST_MS }, async () => {
+  const fs = require('node:fs');
   await withApp(['--action=sync'], async (app) => {
     await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
-    await new Promise((r) => setTimeout(r, 500));
+    await new Promise((r) => setTimeout(r, 1500));
     assert.equal((await pageState(app)).visibility, 'hidden');
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
-    // No engine lookup ran: this build has no engine, and a lookup says so.
-    assert.doesNotMatch(app.log(), /Engine nicht gefunden\./);
-  });
+    assert.equal(fs.existsSync(app.env.VELQUOR_STANDIN_LOG), false, 'the engine was started');
+  }, {}, installWithEngine);
+  // The same installation without the action starts the engine and shows the window.
   await withApp([], async (app) => {
-    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
     await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
-    assert.match(app.log(), /Engine nicht gefunden\./);
-  });
+    const end = Date.now() + STEP_MS;
+    while (!fs.existsSync(app.env.VELQUOR_STANDIN_LOG) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+    assert.match(fs.readFileSync(app.env.VELQUOR_STANDIN_LOG, 'utf8'), /velquor-engine\.exe/);
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
+  }, {}, installWithEngine);
 });
 
 test('without a session bus the program starts alone and says so', { timeout: TEST_MS }, async () => {
