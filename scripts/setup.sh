@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   nlohmann-json3-dev libgcrypt20-dev libcurl4-openssl-dev libbrotli-dev brotli
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
   libsecret-1-dev gnome-keyring dbus dbus-x11
   libcpp-httplib-dev
   webkit2gtk-driver xvfb xauth

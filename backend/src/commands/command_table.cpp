@@ -4,6 +4,7 @@
 #include "commands/backup_commands.h"
 #include "commands/crypto_commands.h"
 #include "commands/engine_commands.h"
+#include "commands/os_commands.h"
 #include "commands/store_commands.h"
 #include "commands/update_commands.h"
 
@@ -18,6 +19,7 @@ std::vector<Command> make_table() {
     add_crypto_commands(table);
     add_account_commands(table);
     add_update_commands(table);
+    add_os_commands(table);
     return table;
 }
 
