@@ -180,7 +180,7 @@ TEST_F(AccountOps, AccountInfoOnlineOfflineAndSignedOut) {
 
     // Other failures fall back to account.json, or to nothing without it.
     for (auto [status, body] : std::vector<std::pair<int, std::string>>{{500, "x"}, {403, R"({"error":"unauthorized"})"},
-                                                                        {200, "no json"}}) {
+                                                                        {200, "no json"}, {200, "[1e400]"}}) {
         service.answer_next("/v1/account", status, body);
         auto offline = account_info_blocking(endpoint()).value();
         ASSERT_TRUE(offline) << status;

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"code_is_a_number", 400, R"({"error":42})", fallback},
         ErrorCase{"no_error_member", 400, R"({"message":"invalid_code"})", fallback},
         ErrorCase{"array_body", 400, R"(["invalid_code"])", fallback},
+        // Valid syntax, but beyond what a double holds: unreadable, like any other non-JSON.
+        ErrorCase{"number_out_of_range", 400, R"({"error":"invalid_code","n":1e999})", fallback},
         ErrorCase{"html_page", 500, "<html><body>Internal Server Error</body></html>", fallback},
         ErrorCase{"empty_body", 502, "", fallback}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServiceSuccessAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceClient, SuccessWithoutJsonFailsWithStatusZeroAndQuotesNothing) {
-    for (const char* body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing"}) {
+    for (const char* body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing", "[1e400]"}) {
         service.answer_next("/v1/auth/login", 200, body);
         auto answer = service_request(endpoint(), "POST", "/v1/auth/login", Json::object(), std::nullopt);
         ASSERT_FALSE(answer) << body;
