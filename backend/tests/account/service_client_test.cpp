@@ -106,6 +106,36 @@ TEST_F(ServiceClient, SuccessWithoutJsonFailsWithStatusZeroAndQuotesNothing) {
     }
 }
 
+TEST_F(ServiceClient, NestingIsBoundedButRealAnswersPass) {
+    struct Case {
+        std::string body;
+        bool readable;
+    };
+    auto nested = [](size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    for (const Case& c : {Case{nested(max_answer_depth, "[", "1", "]"), true},
+                          Case{nested(max_answer_depth + 1, "[", "", "]"), false},
+                          Case{nested(max_answer_depth, R"({"a":)", "0", "}"), true},
+                          Case{nested(max_answer_depth + 1, R"({"a":)", "0", "}"), false},
+                          // Brackets inside texts are no nesting.
+                          Case{R"({"t":")" + std::string(5000, '[') + R"(\"{"})", true},
+                          // An escaped backslash does not hide the quote after it.
+                          Case{R"(["\\",)" + nested(3000, "[", "", "]") + "]", false},
+                          Case{R"(["\\",)" + nested(3, "[", "", "]") + "]", true}}) {
+        service.answer_next("/v1/sync", 200, c.body);
+        auto answer = service_request(endpoint(), "POST", "/v1/sync", std::nullopt, "t");
+        EXPECT_EQ(bool(answer), c.readable) << c.body.substr(0, 40) << (answer ? "" : answer.error().message);
+        if (!answer) {
+            EXPECT_EQ(answer.error().message, unreadable_answer_text);
+        }
+    }
+}
+
 TEST_F(ServiceClient, SendsTokenBodyAndContentTypeAsGiven) {
     service.answer_next("/v1/sync", 200, "{}");
     service.answer_next("/v1/auth/logout", 200, "{}");
