@@ -11,13 +11,22 @@ trap 'rm -rf "$keyring_home"' EXIT
 export HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" XDG_RUNTIME_DIR="$keyring_home"
 eval "$(printf 'velquor-test' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL
-# The daemon creates its login keyring in the background; tests that start
-# before it is there fail at random. Wait until it answers unlocked.
+# The daemon claims its bus name and creates its login keyring in the
+# background. Anything that asks for the secret service before the name is
+# owned makes D-Bus start a second, locked daemon, and every secret test
+# then fails. So wait for the name without asking the service (NameHasOwner
+# starts nothing), then for the login keyring to be there and unlocked.
+for _ in $(seq 100); do
+  owned=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null || true)
+  [ "$owned" = "(true,)" ] && break
+  sleep 0.05
+done
 for _ in $(seq 100); do
   locked=$(gdbus call --session --dest org.freedesktop.secrets \
     --object-path /org/freedesktop/secrets/collection/login \
     --method org.freedesktop.DBus.Properties.Get org.freedesktop.Secret.Collection Locked 2>/dev/null || true)
   [ "$locked" = "(<false>,)" ] && break
-  sleep 0.1
+  sleep 0.05
 done
 "$@"
