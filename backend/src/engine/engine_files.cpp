@@ -1,7 +1,6 @@
 #include "engine/engine_files.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/durable_file.h"
 #include "store/data_dir.h"
@@ -13,11 +12,12 @@ namespace velquor {
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    // An empty file leaves the stream failed after the copy; that is still a read.
+    // Read by hand: copying the buffer into another stream swallows a read
+    // error and leaves a part of the file (or nothing) looking like its text.
+    std::string text;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
-    std::string text = std::move(content).str();
     if (!is_valid_utf8(text)) return std::nullopt;
     return text;
 }

@@ -71,6 +71,38 @@ TEST(EngineLink, ARecordingTheEngineNeverTakesIsWithdrawnAfterFiveSeconds) {
     EXPECT_EQ(run.lines, expected);
 }
 
+// A pick or a recording is given up after five seconds, a test or a debug run
+// after eight: when the first two are withdrawn the other two still lie there.
+TEST(EngineLink, PickAndRecordingAreWithdrawnBeforeTestAndDebugRuns) {
+    testing::IsolatedUser user;
+    const char* flow = R"("entry":{"id":"t","keys":"^a","states":[{"steps":[{"t":"wait","ms":5}]}]},"state":0)";
+    testing::CmdhostSession host({});
+    auto sent = std::chrono::steady_clock::now();
+    host.send(R"({"id":1,"cmd":"request_pick"})");
+    host.send(R"({"id":2,"cmd":"rec_start"})");
+    host.send(std::string(R"({"id":3,"cmd":"auto_test","args":{)") + flow + "}}");
+    host.send(std::string(R"({"id":4,"cmd":"debug_start","args":{)") + flow + "}}");
+    for (int id = 1; id <= 4; ++id) ASSERT_EQ(host.wait_for_answer(id), ok(id, nullptr));
+
+    auto nth_event = [](int n) {
+        return [n, seen = 0](const Json& line) mutable { return line == event_line && ++seen == n; };
+    };
+    ASSERT_EQ(host.wait_for(nth_event(2), 20s), event_line);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 5s);
+    // Well before the eight seconds are up, nothing else is withdrawn.
+    EXPECT_TRUE(host.wait_for(nth_event(3), 1500ms).is_null());
+    EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "pick-request.txt"));
+    EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "rec-request.txt"));
+    EXPECT_TRUE(std::filesystem::exists(user.data_folder() / "auto-test.txt"));
+    EXPECT_TRUE(std::filesystem::exists(user.data_folder() / "debug-start.txt"));
+
+    ASSERT_EQ(host.wait_for(nth_event(4), 20s), event_line);
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 8s);
+    EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "auto-test.txt"));
+    EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "debug-start.txt"));
+    host.finish();
+}
+
 // The host keeps its watchdogs' reports even when its input ends first.
 TEST(EngineLink, AtTheEndOfInputTheHostWaitsForItsWatchdogs) {
     testing::IsolatedUser user;

@@ -184,6 +184,17 @@ TEST_F(ActionHandler, ALaterActionReplacesOneNotYetTaken) {
     EXPECT_FALSE(take_pending_action(context.state()));
 }
 
+TEST_F(ActionHandler, WithoutAWindowTheActionIsStillStoredAndTold) {
+    context.close_window();
+    context.state().background = true;
+    testing::write_file(user.data_folder() / "pick-result.txt", "ahk_class Notepad");
+    handle(context, {"--action=picked"});
+    ASSERT_TRUE(pending(context));
+    EXPECT_EQ(pending(context)->text, "ahk_class Notepad");
+    EXPECT_FALSE(context.state().background);
+    EXPECT_EQ(context.calls(), Calls{"event velquor-action null"});
+}
+
 TEST_F(ActionHandler, WithoutADataFolderTheTextIsEmptyAndTheActionStillArrives) {
     testing::write_file(user.root() / "not-a-folder", "");
     user.env().set("APPDATA", (user.root() / "not-a-folder").string());

@@ -42,7 +42,9 @@ public:
     // answers what the program wrote to standard error.
     std::string start(bool engine_expected) {
         testing::CmdhostSession session({"--start-engine"}, program());
-        if (engine_expected) EXPECT_TRUE(testing::wait_for_file(record()));
+        if (engine_expected) {
+            EXPECT_TRUE(testing::wait_for_file(record()));
+        }
         auto run = session.finish();
         return run.stderr_text;
     }
@@ -155,6 +157,38 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::nullopt;
                    }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LaunchCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool engine_starts;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
+
+class EngineStartLaunch : public ::testing::TestWithParam<LaunchCase> {};
+
+// A background start in any position keeps the engine from starting; the
+// action handler still looks only at the first action.
+TEST_P(EngineStartLaunch, ABackgroundStartLeavesTheEngineAlone) {
+    InstalledProgram install;
+    testing::install_standin(install.folder() / "velquor-engine.exe");
+    testing::CmdhostSession session(GetParam().args, install.program());
+    bool started = testing::wait_for_file(install.record(), std::chrono::seconds(GetParam().engine_starts ? 15 : 2));
+    auto run = session.finish();
+    EXPECT_EQ(started, GetParam().engine_starts);
+    EXPECT_EQ(run.stderr_text.find("Engine"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, EngineStartLaunch,
+    ::testing::Values(LaunchCase{"sync_after", {"--start-engine", "--action=sync"}, false},
+                      LaunchCase{"sync_first", {"--action=sync", "--start-engine"}, false},
+                      LaunchCase{"sync_behind_another_action", {"--start-engine", "--action=add", "--action=sync"},
+                                 false},
+                      LaunchCase{"another_action", {"--start-engine", "--action=add"}, true},
+                      LaunchCase{"sync_is_only_the_exact_word", {"--start-engine", "--action=sync2"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineStart, AnEngineThatCannotRunIsReportedAndTheProgramGoesOn) {
     InstalledProgram install;

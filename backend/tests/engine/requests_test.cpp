@@ -172,6 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EngineRequests, WithoutAWindowARequestIsStillWrittenAndWithdrawn) {
+    context.close_window();
+    ASSERT_TRUE(request_pick(context, "pos:ul", at_once));
+    context.state().delayed.wait_until_idle();
+    EXPECT_EQ(context.calls(), Calls{"event velquor-action null"});
+    EXPECT_FALSE(std::filesystem::exists(file("pick-request.txt")));
+    auto pending = take_pending_action(context.state());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->action, "pickcancel");
+}
+
 TEST_F(EngineRequests, RecordRequestHoldsOne) {
     ASSERT_TRUE(rec_start(context, look_first));
     EXPECT_EQ(testing::read_file(file("rec-request.txt")), "1");

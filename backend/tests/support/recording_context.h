@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ public:
         record("event " + event + " " + payload.dump());
     }
     void exit(int code) override { record("exit " + std::to_string(code)); }
-    bool has_window() const override { return true; }
+    bool has_window() const override { return window_; }
+    // From now on there is no window "main".
+    void close_window() { window_ = false; }
     std::optional<std::filesystem::path> choose_file(const FileDialog& dialog) override {
         std::lock_guard guard(lock_);
         dialogs_.push_back(dialog);
@@ -51,6 +54,7 @@ private:
     std::vector<std::string> calls_;
     std::vector<FileDialog> dialogs_;
     std::optional<std::filesystem::path> dialog_answer_;
+    std::atomic<bool> window_{true};
     ManagedState state_;
 };
 
