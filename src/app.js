@@ -475,6 +475,10 @@ function tipShow(target) {
   const sc = target.getAttribute('data-sc') || '';
   if (!tipsOn() || !target.isConnected || (!text && !sc)) return tipHide();
   tip.el.innerHTML = (sc ? `<span class="tip-sc">${esc(sc)}</span>` : '') + (text ? `<span class="tip-t">${esc(text)}</span>` : '');
+  // Measure at the window's corner: at its last place near an edge the
+  // tooltip would be squeezed to the room left there.
+  tip.el.style.left = '0px';
+  tip.el.style.top = '0px';
   tip.el.hidden = false;
   const r = target.getBoundingClientRect();
   const p = tipPosition(r, tip.el.offsetWidth, tip.el.offsetHeight, window.innerWidth, window.innerHeight);
