@@ -13,4 +13,9 @@ if compgen -G "$root/tests/page/*.test.js" >/dev/null; then
   (cd "$root" && node --test tests/page/) || status=1
 fi
 
+# -- Windows: the core, the command host and the test programs cross-built
+# with MinGW-w64 and run under wine (scripts/test-windows.sh).
+echo "== windows (mingw-w64 + wine)"
+"$root/scripts/test-windows.sh" || status=1
+
 exit $status

@@ -10,7 +10,10 @@
 
 #include "app/managed_state.h"
 #include "commands/dispatcher.h"
+#include "platform/env.h"
+#include "platform/stdio.h"
 #include "util/json_text.h"
+#include "util/path_text.h"
 
 namespace {
 
@@ -54,9 +57,9 @@ public:
         out_.line({{"dialog",
                     {{"save", dialog.save}, {"title", dialog.title}, {"proposedName", dialog.proposed_name},
                      {"types", types}, {"defaultExtension", dialog.default_extension}}}});
-        const char* answer = std::getenv("VELQUOR_CMDHOST_DIALOG");
-        if (answer == nullptr || *answer == '\0') return std::nullopt;
-        return std::filesystem::path(answer);
+        auto answer = velquor::platform::env("VELQUOR_CMDHOST_DIALOG");
+        if (!answer || answer->empty()) return std::nullopt;
+        return velquor::path_from_utf8(*answer);
     }
     velquor::ManagedState& state() override { return state_; }
 
@@ -78,6 +81,7 @@ void answer(Output& out, const Json& id, const velquor::Answer& result) {
 } // namespace
 
 int main() {
+    velquor::platform::use_binary_stdio();
     Output out;
     RecordingContext context(out);
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/data_store.h"
+#include "support/os_error.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -142,7 +143,7 @@ TEST_F(DataStore, SaveReportsTheEngineFileWriteAfterDataJsonIsReplaced) {
     std::filesystem::create_directories(user.data_folder() / "engine.tmp");
     auto saved = save_data(R"({"schemaVersion":1,"n":2})");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(saved.error(), testing::is_a_directory_text());
     EXPECT_EQ(read_file(data_json()), R"({"schemaVersion":1,"n":2})");
 }
 
@@ -152,7 +153,7 @@ TEST_F(DataStore, UnwritableDataJsonKeepsTheOldFileAndEngineFile) {
     std::filesystem::create_directory(user.data_folder() / "data.tmp");
     auto saved = save_data(R"({"schemaVersion":1,"settings":{"theme":"dark"}})");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(saved.error(), testing::is_a_directory_text());
     EXPECT_EQ(read_file(data_json()), R"({"schemaVersion":1})");
     EXPECT_EQ(read_file(engine_tsv()), old_tsv);
 }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows core, command host and test programs into
+# build-windows/ and runs them under wine in a fresh, throw-away prefix.
+# Prints "windows: N passed, N failed" and fails when any program fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-windows"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+cmake --build "$build"
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/velquor-wine.XXXXXX")
+export WINEPREFIX
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+# One persistent server for the whole run: each program then starts in a
+# fraction of a second instead of paying wine's start-up again.
+wineserver -p
+wineboot -i >/dev/null 2>&1
+
+passed=0
+failed=0
+failures=()
+run() { # name, command...
+  local name=$1 log
+  shift
+  log=$(mktemp)
+  if "$@" >"$log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok   $name: $(grep -Eo '[0-9]+ tests? from [0-9]+ test suites? ran' "$log" || tail -n 1 "$log")"
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+    echo "FAIL $name"
+    cat "$log"
+  fi
+  rm -f "$log"
+}
+
+for program in "$build"/backend/tests/*_tests.exe; do
+  run "$(basename "$program")" wine "$program" --gtest_brief=1
+done
+run "velquor-cmdhost.exe load_data/save_data" "$root/scripts/windows-cmdhost-check.sh" "$build/backend/velquor-cmdhost.exe"
+
+echo "windows: $passed passed, $failed failed"
+((failed == 0))
