@@ -45,7 +45,8 @@ run() { # name, command...
 }
 
 for program in "$build"/backend/tests/*_tests.exe; do
-  run "$(basename "$program")" wine "$program" --gtest_brief=1
+  # A hung program fails the run instead of stalling it.
+  run "$(basename "$program")" timeout 300 wine "$program" --gtest_brief=1
 done
 run "velquor-cmdhost.exe load_data/save_data" "$root/scripts/windows-cmdhost-check.sh" "$build/backend/velquor-cmdhost.exe"
 
