@@ -48,7 +48,7 @@ for program in "$build"/backend/tests/*_tests.exe; do
   # A hung program fails the run instead of stalling it.
   run "$(basename "$program")" timeout 300 wine "$program" --gtest_brief=1
 done
-run "velquor-cmdhost.exe load_data/save_data" "$root/scripts/windows-cmdhost-check.sh" "$build/backend/velquor-cmdhost.exe"
+run "velquor-cmdhost.exe load_data/save_data" timeout 300 "$root/scripts/windows-cmdhost-check.sh" "$build/backend/velquor-cmdhost.exe"
 
 echo "windows: $passed passed, $failed failed"
 ((failed == 0))
