@@ -1,15 +1,26 @@
 // velquor-cmdhost: the program's command table without a window. One JSON
 // request per line on standard input, one answer per line on standard output;
 // what the commands do to the window and the application is written as lines too.
+//
+// Launch arguments are handled as the program handles its own start's: the
+// first "--action=" argument goes to the action handler. Without any launch
+// argument the host only serves commands. "--start-engine" also starts the
+// engine as the program's start does (not for a start with "--action=sync").
+// At the end of input the host waits for running tasks and then for pending
+// watchdogs and the quit timer, so that what they report is never lost.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/managed_state.h"
 #include "commands/dispatcher.h"
+#include "engine/actions.h"
+#include "engine/engine_start.h"
+#include "platform/arguments.h"
 #include "platform/env.h"
 #include "platform/stdio.h"
 #include "util/json_text.h"
@@ -78,12 +89,24 @@ void answer(Output& out, const Json& id, const velquor::Answer& result) {
     else out.line({{"id", id}, {"err", result.error()}});
 }
 
+void handle_launch(RecordingContext& context, const std::vector<std::string>& args) {
+    if (args.empty()) return;
+    bool start_engine = false, sync = false;
+    for (const std::string& arg : args) {
+        start_engine = start_engine || arg == "--start-engine";
+        sync = sync || arg == "--action=sync";
+    }
+    if (start_engine && !sync) velquor::start_engine();
+    velquor::handle_action(context, args);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     velquor::platform::use_binary_stdio();
     Output out;
     RecordingContext context(out);
+    handle_launch(context, velquor::platform::launch_arguments(argc, argv));
     {
         velquor::CommandRuntime runtime;
         std::string line;
@@ -109,5 +132,6 @@ int main() {
                 answer(out, id, std::unexpected(velquor::command_not_found_text(command)));
         }
     } // the runtime waits here for tasks still running
+    context.state().delayed.wait_until_idle();
     return context.exit_code();
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/delayed_work.h"
+
 namespace velquor {
 
 // An action handed from the engine, or from a request's watchdog, to the page.
@@ -23,6 +25,8 @@ struct ManagedState {
     Pending pending;
     // Set by a start with --action=sync: the program runs without showing itself.
     std::atomic<bool> background{false};
+    // The watchdogs and the quit timer; they outlive the commands that start them.
+    DelayedWork delayed;
 };
 
 } // namespace velquor

@@ -1,5 +1,9 @@
 #include "commands/command_table.h"
 
+#include "commands/account_commands.h"
+#include "commands/backup_commands.h"
+#include "commands/crypto_commands.h"
+#include "commands/engine_commands.h"
 #include "commands/store_commands.h"
 
 namespace velquor {
@@ -8,6 +12,10 @@ namespace {
 std::vector<Command> make_table() {
     std::vector<Command> table;
     add_store_commands(table);
+    add_engine_commands(table);
+    add_backup_commands(table);
+    add_crypto_commands(table);
+    add_account_commands(table);
     return table;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/engine_tsv.h"
 
 #include "engine/tsv_globals.h"
+#include "engine/tsv_hotkeys.h"
+#include "engine/tsv_menus.h"
 #include "engine/tsv_snippets.h"
 #include "store/atomic_write.h"
 
@@ -12,13 +14,15 @@ std::string engine_tsv_settings(const Json& document) {
     append_global_lines(out, document);
     if (!append_snippet_lines(out, document)) return out;
     append_date_string_lines(out, document);
-    // Shortcut lines and the global window exclusions follow here.
+    append_hotkey_lines(out, document);
+    append_global_exclusion_lines(out, document);
     return out;
 }
 
 std::string build_engine_tsv(const Json& document) {
-    // The context-menu section, which searches part 1, is appended here.
-    return engine_tsv_settings(document);
+    std::string out = engine_tsv_settings(document);
+    out += engine_tsv_menus(document, out);
+    return out;
 }
 
 std::expected<void, std::string> export_engine_file(const Json& document,

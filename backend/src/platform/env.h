@@ -12,4 +12,8 @@ std::optional<std::string> env(const char* name);
 // user's configuration folder stands in. Nothing when none is known.
 std::optional<std::filesystem::path> appdata_folder();
 
+// The folder that LOCALAPPDATA names; where the system has no LOCALAPPDATA,
+// the user's data folder stands in. Nothing when none is known.
+std::optional<std::filesystem::path> local_appdata_folder();
+
 } // namespace velquor::platform

@@ -1,7 +1,7 @@
 #include "store/data_store.h"
 
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "engine/engine_tsv.h"
 #include "store/atomic_write.h"
@@ -21,12 +21,23 @@ bool exists_quietly(const std::filesystem::path& path) {
 }
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
+    // A stream opens a folder without complaint and then reads nothing, which
+    // would pass for an empty (damaged) document.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return std::unexpected(io_error_text(std::make_error_code(std::errc::is_a_directory)));
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::unexpected(last_io_error_text());
-    std::ostringstream content;
-    content << in.rdbuf();
+    // read() records a failed read in the stream's state; copying the buffer
+    // with << would swallow it and answer a cut-off text.
+    std::string content;
+    char buffer[64 * 1024];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        content.append(buffer, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return std::unexpected(last_io_error_text());
-    return std::move(content).str();
+    return content;
 }
 
 bool from_newer_version(const Json& document) {

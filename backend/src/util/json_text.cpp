@@ -1,5 +1,7 @@
 #include "util/json_text.h"
 
+#include <algorithm>
+
 namespace velquor {
 namespace {
 
@@ -12,6 +14,38 @@ std::string without_exception_tag(std::string message) {
     return message;
 }
 
+// Reads the text again only to learn where the reader stopped: a number too
+// large for a double is refused with an error that names no place.
+struct StopFinder : nlohmann::json_sax<Json> {
+    std::size_t offset = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const Json::exception&) override {
+        offset = position;
+        return false;
+    }
+};
+
+std::string with_place(std::string_view text, std::string message) {
+    StopFinder finder;
+    Json::sax_parse(text, &finder);
+    std::string_view read = text.substr(0, std::min(finder.offset, text.size()));
+    size_t line_start = read.rfind('\n');
+    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+    size_t line = static_cast<size_t>(std::count(read.begin(), read.end(), '\n')) + 1;
+    return message + " at line " + std::to_string(line) + ", column " + std::to_string(read.size() - line_start);
+}
+
 } // namespace
 
 std::expected<Json, std::string> parse_json_text(std::string_view text) {
@@ -21,6 +55,8 @@ std::expected<Json, std::string> parse_json_text(std::string_view text) {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
         return std::unexpected(without_exception_tag(e.what()));
+    } catch (const Json::exception& e) {
+        return std::unexpected(with_place(text, without_exception_tag(e.what())));
     }
 }
 

@@ -22,7 +22,8 @@ TEST_P(Golden, MatchesTheExpectedFile) {
     EXPECT_EQ(build_engine_tsv(fixture_document(GetParam())), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("minimal", "globals", "snippets", "no_snippets"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::Values("minimal", "globals", "snippets", "no_snippets", "hotkeys", "windows",
+                                                               "flows", "menus", "everything"));
 
 TEST(EngineTsv, HeaderIs85BytesWithItsLineFeed) {
     std::string tsv = build_engine_tsv(Json::object());

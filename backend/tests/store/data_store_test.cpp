@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveRefusal{R"({"schemaVersion":1} x)", "Ungültige Daten: "},
                       SaveRefusal{"\xEF\xBB\xBF{\"schemaVersion\":1}", "Ungültige Daten: "},
                       SaveRefusal{R"({"schemaVersion":)", "Ungültige Daten: "},
-                      SaveRefusal{"", "Ungültige Daten: "}));
+                      SaveRefusal{"", "Ungültige Daten: "},
+                      SaveRefusal{R"({"schemaVersion":1,"x":-1e999})", "Ungültige Daten: "}));
 
 TEST_F(DataStore, ParseErrorsNameLineAndColumn) {
     auto saved = save_data("{\n  \"schemaVersion\": 1,\n  oops\n}");
@@ -121,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{R"({"schemaVersion":1}{})", "data.json ist beschädigt: "},
                       LoadCase{"\xEF\xBB\xBF{\"schemaVersion\":1}", "data.json ist beschädigt: "},
                       LoadCase{"", "data.json ist beschädigt: "},
+                      LoadCase{R"({"schemaVersion":1,"x":1e400})", "data.json ist beschädigt: "},
                       LoadCase{"{\"schemaVersion\":1,\"t\":\"\xC3\x28\"}", "data.json nicht lesbar: "}));
+
+TEST_F(DataStore, AFolderInPlaceOfDataJsonIsUnreadableNotDamaged) {
+    std::filesystem::create_directories(data_json());
+    auto loaded = load_data();
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "data.json nicht lesbar: Is a directory (os error 21)");
+    EXPECT_TRUE(std::filesystem::is_directory(data_json()));
+    EXPECT_FALSE(std::filesystem::exists(engine_tsv()));
+}
 
 TEST_F(DataStore, ANonObjectDocumentGivesHeaderAndGlobalLinesOnly) {
     write_file(data_json(), "[]");

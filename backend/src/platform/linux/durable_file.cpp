@@ -48,11 +48,12 @@ std::error_code write_flushed(const std::filesystem::path& path, std::string_vie
 std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return errno_code();
     // The rename lives in the folder's entry; without this a crash can undo it.
+    // Some file systems refuse to sync a folder; the target is replaced by
+    // then, so that refusal must not turn a good write into a reported failure.
     std::filesystem::path folder = to.parent_path();
     if (folder.empty()) folder = ".";
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return errno_code();
-    if (::fsync(dir.get()) != 0) return errno_code();
+    if (dir.get() >= 0) ::fsync(dir.get());
     return {};
 }
 

@@ -19,4 +19,11 @@ std::optional<std::filesystem::path> appdata_folder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> local_appdata_folder() {
+    if (auto local = env("LOCALAPPDATA"); local && !local->empty()) return std::filesystem::path(*local);
+    if (auto data = env("XDG_DATA_HOME"); data && !data->empty()) return std::filesystem::path(*data);
+    if (auto home = env("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local/share";
+    return std::nullopt;
+}
+
 } // namespace velquor::platform

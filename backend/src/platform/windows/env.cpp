@@ -33,10 +33,16 @@ std::optional<std::string> env(const char* name) {
     return utf8_from_wide(*value);
 }
 
-std::optional<std::filesystem::path> appdata_folder() {
-    auto appdata = wide_env(L"APPDATA");
-    if (!appdata || appdata->empty()) return std::nullopt;
-    return std::filesystem::path(*appdata);
+// Built from the wide value, so that a folder name outside the ANSI code
+// page arrives intact.
+static std::optional<std::filesystem::path> folder_named_by(const wchar_t* name) {
+    auto folder = wide_env(name);
+    if (!folder || folder->empty()) return std::nullopt;
+    return std::filesystem::path(*folder);
 }
+
+std::optional<std::filesystem::path> appdata_folder() { return folder_named_by(L"APPDATA"); }
+
+std::optional<std::filesystem::path> local_appdata_folder() { return folder_named_by(L"LOCALAPPDATA"); }
 
 } // namespace velquor::platform

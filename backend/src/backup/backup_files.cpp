@@ -1,0 +1,78 @@
+#include "backup/backup_files.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "store/data_dir.h"
+#include "util/io_error.h"
+
+namespace velquor {
+namespace {
+
+constexpr std::string_view kKinds[] = {"auto", "vor-import"};
+
+// The bytes of an entry's file name; nothing when the system cannot give
+// them as UTF-8 (an unpaired surrogate on Windows).
+std::optional<std::string> name_bytes(const std::filesystem::path& path) {
+    try {
+        std::u8string name = path.filename().u8string();
+        return std::string(name.begin(), name.end());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> backups_dir() {
+    auto data = data_dir();
+    if (!data) return std::unexpected(data.error());
+    std::filesystem::path folder = *data / "backups";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return std::unexpected("Sicherungsordner konnte nicht angelegt werden: " + io_error_text(ec));
+    return folder;
+}
+
+std::optional<std::string_view> backup_kind(std::string_view name) {
+    if (!name.ends_with(".json")) return std::nullopt;
+    for (std::string_view kind : kKinds)
+        if (name.starts_with(kind) && name.substr(kind.size()).starts_with('-')) return kind;
+    return std::nullopt;
+}
+
+std::string backup_time_stamp(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    auto seconds = floor<std::chrono::seconds>(now);
+    if (seconds.time_since_epoch().count() < 0) seconds = sys_seconds{};
+    auto day = floor<days>(seconds);
+    year_month_day date{day};
+    hh_mm_ss time{seconds - day};
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return stamp;
+}
+
+std::expected<std::vector<BackupFile>, std::string> list_backup_files(std::string_view kind) {
+    auto folder = backups_dir();
+    if (!folder) return std::unexpected(folder.error());
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(*folder, ec);
+    if (ec) return std::unexpected(io_error_text(ec));
+
+    std::vector<BackupFile> files;
+    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        auto name = name_bytes(it->path());
+        if (!name || backup_kind(*name) != kind) continue;
+        files.push_back({std::move(*name), it->path()});
+    }
+    // Byte order of the names: within a kind, the newest stamp comes first.
+    std::ranges::sort(files, std::greater<>{}, &BackupFile::name);
+    return files;
+}
+
+} // namespace velquor

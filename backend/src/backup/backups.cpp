@@ -1,0 +1,147 @@
+#include "backup/backups.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "backup/backup_files.h"
+#include "backup/file_text.h"
+#include "store/data_dir.h"
+#include "util/io_error.h"
+#include "util/utf8_lossy.h"
+
+namespace velquor {
+namespace {
+
+constexpr size_t kKeptPerKind = 5;
+const std::string kInvalidName = "Ungültiger Name der Sicherung.";
+
+// Pruning goes by name; a file that cannot be deleted simply stays.
+void keep_newest(std::string_view kind) {
+    auto files = list_backup_files(kind);
+    if (!files) return;
+    for (size_t i = kKeptPerKind; i < files->size(); ++i) {
+        std::error_code ignored;
+        std::filesystem::remove((*files)[i].path, ignored);
+    }
+}
+
+std::uint64_t millis_since_1970(std::filesystem::file_time_type time) {
+    auto since = std::chrono::floor<std::chrono::milliseconds>(std::chrono::file_clock::to_sys(time))
+                     .time_since_epoch()
+                     .count();
+    return since < 0 ? 0 : static_cast<std::uint64_t>(since);
+}
+
+// A name the page sends may not reach outside the folder: no separator, no
+// NUL (the system would cut the name there), and it must be of a kind.
+bool valid_backup_name(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           backup_kind(name).has_value();
+}
+
+} // namespace
+
+std::expected<std::optional<std::string>, std::string> make_backup(std::string_view kind,
+                                                                    std::chrono::system_clock::time_point now) {
+    auto data = data_dir();
+    if (!data) return std::unexpected(data.error());
+    std::filesystem::path source = *data / "data.json";
+    std::error_code ec;
+    auto modified = std::filesystem::last_write_time(source, ec);
+    if (ec) return std::optional<std::string>();
+
+    if (kind != "auto" && kind != "vor-import") return std::unexpected("Unbekannte Art der Sicherung.");
+    std::string name = std::string(kind) + "-" + backup_time_stamp(now) + ".json";
+    auto folder = backups_dir();
+    if (!folder) return std::unexpected(folder.error());
+
+    std::filesystem::path target = *folder / name;
+    // MinGW's copy_file takes any existing target for the source itself (no
+    // inode numbers there) and refuses to overwrite it; so the earlier copy
+    // of the same second goes first.
+    std::filesystem::remove(target, ec);
+    if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
+    std::filesystem::copy_file(source, target, ec);
+    if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
+    // The copy carries the time of the data it holds; this system's copy
+    // does not take it over by itself.
+    std::filesystem::last_write_time(target, modified, ec);
+
+    keep_newest(kind);
+    return std::optional<std::string>(std::move(name));
+}
+
+std::expected<Json, std::string> list_backups() {
+    struct Entry {
+        Json json;
+        std::uint64_t modified;
+    };
+    std::vector<Entry> entries;
+    for (std::string_view kind : {std::string_view("auto"), std::string_view("vor-import")}) {
+        auto files = list_backup_files(kind);
+        if (!files) return std::unexpected(files.error());
+        for (const BackupFile& file : *files) {
+            std::error_code ec;
+            auto modified = std::filesystem::last_write_time(file.path, ec);
+            if (ec) return std::unexpected(io_error_text(ec));
+            auto status = std::filesystem::status(file.path, ec);
+            if (ec) return std::unexpected(io_error_text(ec));
+            // Only a file has a length to ask for; a stray folder of such a name
+            // must not hide every other backup.
+            std::uintmax_t size = 0;
+            if (std::filesystem::is_regular_file(status)) {
+                size = std::filesystem::file_size(file.path, ec);
+                if (ec) return std::unexpected(io_error_text(ec));
+            }
+            std::uint64_t millis = millis_since_1970(modified);
+            Json entry = Json::object();
+            entry["name"] = utf8_lossy(file.name);
+            entry["kind"] = kind;
+            entry["modified"] = millis;
+            entry["size"] = static_cast<std::uint64_t>(size);
+            entries.push_back({std::move(entry), millis});
+        }
+    }
+    std::ranges::stable_sort(entries, std::greater<>{}, &Entry::modified);
+    Json list = Json::array();
+    for (Entry& entry : entries) list.push_back(std::move(entry.json));
+    return list;
+}
+
+std::expected<std::string, std::string> read_backup(std::string_view name) {
+    if (!valid_backup_name(name)) return std::unexpected(kInvalidName);
+    auto folder = backups_dir();
+    if (!folder) return std::unexpected(folder.error());
+    auto text = read_utf8_file(*folder / std::filesystem::path(std::u8string(name.begin(), name.end())));
+    if (!text) return std::unexpected("Sicherung nicht lesbar: " + text.error().text);
+    return std::move(*text);
+}
+
+void daily_auto_backup(std::chrono::system_clock::time_point now) {
+    std::string today_prefix = "auto-" + backup_time_stamp(now).substr(0, 8);
+    if (auto files = list_backup_files("auto")) {
+        for (const BackupFile& file : *files)
+            if (file.name.starts_with(today_prefix)) return;
+    }
+    (void)make_backup("auto", now);
+}
+
+void run_auto_backup_thread() {
+    try {
+        daily_auto_backup();
+    } catch (...) {
+        // Nobody waits for this thread; a failed backup must not end the program.
+    }
+}
+
+bool start_auto_backup_thread() {
+    try {
+        std::thread(run_auto_backup_thread).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+} // namespace velquor

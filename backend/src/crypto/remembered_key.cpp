@@ -1,0 +1,82 @@
+#include "crypto/remembered_key.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "platform/durable_file.h"
+#include "platform/env.h"
+#include "platform/key_protection.h"
+#include "util/base64.h"
+#include "util/io_error.h"
+
+namespace velquor {
+namespace {
+
+constexpr size_t kKeySize = 32;
+
+// Nothing for anything but a readable regular file (stream iterators would
+// throw on a folder).
+std::optional<Bytes> read_whole_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes content(size);
+    in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+    return content;
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> key_file_path() {
+    // An empty variable counts as unset, as it does on Windows.
+    if (auto file = platform::env("VELQUOR_KEY_FILE"); file && !file->empty()) return std::filesystem::path(*file);
+    if (auto folder = platform::local_appdata_folder()) return *folder / "Velquor" / "key.bin";
+    return std::unexpected(std::string("LOCALAPPDATA ist nicht gesetzt"));
+}
+
+std::expected<Bytes, std::string> account_protect(std::span<const std::uint8_t> bytes, bool protect) {
+    auto result = platform::account_protect(bytes, protect);
+    if (!result)
+        return std::unexpected(std::string("Der Schlüssel konnte mit dem Windows-Konto nicht ver- oder entschlüsselt werden"));
+    return std::move(*result);
+}
+
+std::expected<void, std::string> remember_key(std::span<const std::uint8_t> master_key) {
+    auto path = key_file_path();
+    if (!path) return std::unexpected(path.error());
+    std::error_code ec;
+    if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), ec);
+    if (ec) return std::unexpected("Ordner konnte nicht angelegt werden: " + io_error_text(ec));
+    auto protected_bytes = account_protect(master_key, true);
+    if (!protected_bytes) return std::unexpected(protected_bytes.error());
+    std::string_view content(reinterpret_cast<const char*>(protected_bytes->data()), protected_bytes->size());
+    if (auto written = platform::write_flushed(*path, content))
+        return std::unexpected("Schlüssel konnte nicht gespeichert werden: " + io_error_text(written));
+    return {};
+}
+
+std::optional<SecureBytes> load_remembered_key() {
+    auto path = key_file_path();
+    if (!path) return std::nullopt;
+    auto content = read_whole_file(*path);
+    if (!content) return std::nullopt;
+    auto opened = platform::account_protect(*content, false);
+    if (!opened) return std::nullopt;
+    SecureBytes key = SecureBytes::take(*opened);
+    if (key.size() != kKeySize) return std::nullopt;
+    return key;
+}
+
+std::expected<void, std::string> forget_remembered_key() {
+    auto path = key_file_path();
+    if (!path) return std::unexpected(path.error());
+    std::error_code ec;
+    std::filesystem::remove(*path, ec); // false without error when it is not there
+    if (ec) return std::unexpected("Schlüssel konnte nicht gelöscht werden: " + io_error_text(ec));
+    return {};
+}
+
+} // namespace velquor

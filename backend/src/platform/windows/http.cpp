@@ -1,0 +1,171 @@
+#include "platform/http.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <chrono>
+#include <memory>
+
+namespace velquor::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct InternetClose {
+    void operator()(void* handle) const { WinHttpCloseHandle(static_cast<HINTERNET>(handle)); }
+};
+using Handle = std::unique_ptr<void, InternetClose>;
+
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return {};
+    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string describe(DWORD error) {
+    wchar_t* buffer = nullptr;
+    HMODULE module = GetModuleHandleW(L"winhttp.dll");
+    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+                  (module ? FORMAT_MESSAGE_FROM_HMODULE : 0);
+    DWORD length = FormatMessageW(flags, module, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text;
+    if (length > 0 && buffer != nullptr) {
+        int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    }
+    if (buffer != nullptr) LocalFree(buffer);
+    if (text.empty()) text = "WinHTTP-Fehler";
+    return text + " (os error " + std::to_string(error) + ")";
+}
+
+std::string last_failure() { return describe(GetLastError()); }
+
+// WinHTTP bounds each step, not the whole exchange: every step gets what is
+// left of the limit, and the deadline is checked between steps.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit) : end_(Clock::now() + limit) {}
+    int left_ms() const {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+        return left < 1 ? 1 : static_cast<int>(left);
+    }
+    bool passed() const { return Clock::now() >= end_; }
+    bool apply(HINTERNET request) const {
+        int ms = left_ms();
+        return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+    }
+
+private:
+    Clock::time_point end_;
+};
+
+const std::string time_out_text = "Zeitlimit der Anfrage überschritten";
+
+} // namespace
+
+std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& request,
+                                                          const HttpStreamHandlers& handlers) {
+    Deadline deadline(request.time_limit);
+    std::wstring url = widen(request.url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof(parts);
+    wchar_t host[256] = {};
+    wchar_t path[2048] = {};
+    wchar_t extra[2048] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = static_cast<DWORD>(std::size(host));
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = static_cast<DWORD>(std::size(path));
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = static_cast<DWORD>(std::size(extra));
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return std::unexpected(last_failure());
+    bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    if (!secure && parts.nScheme != INTERNET_SCHEME_HTTP) return std::unexpected(std::string("Ungültige Adresse"));
+
+    Handle session(WinHttpOpen(L"Velquor/" VELQUOR_VERSION, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                               WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) {
+        // Older systems know no automatic proxy; the default proxy settings serve there.
+        session.reset(WinHttpOpen(L"Velquor/" VELQUOR_VERSION, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    }
+    if (!session) return std::unexpected(last_failure());
+    Handle connection(WinHttpConnect(static_cast<HINTERNET>(session.get()), host, parts.nPort, 0));
+    if (!connection) return std::unexpected(last_failure());
+
+    std::wstring object = std::wstring(path) + extra;
+    std::wstring method = widen(request.method);
+    Handle handle(WinHttpOpenRequest(static_cast<HINTERNET>(connection.get()), method.c_str(), object.c_str(),
+                                     nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                     secure ? WINHTTP_FLAG_SECURE : 0));
+    if (!handle) return std::unexpected(last_failure());
+    HINTERNET req = static_cast<HINTERNET>(handle.get());
+
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(req, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
+
+    std::wstring headers;
+    for (const auto& [name, value] : request.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+    if (!deadline.apply(req)) return std::unexpected(last_failure());
+
+    static const std::string nothing;
+    const std::string& body = request.body ? *request.body : nothing;
+    BOOL sent = WinHttpSendRequest(req, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                   headers.empty() ? 0 : static_cast<DWORD>(-1L),
+                                   body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data()),
+                                   static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0);
+    if (!sent) return std::unexpected(last_failure());
+    if (deadline.passed()) return std::unexpected(time_out_text);
+    if (!deadline.apply(req)) return std::unexpected(last_failure());
+    if (!WinHttpReceiveResponse(req, nullptr)) return std::unexpected(last_failure());
+
+    DWORD status = 0;
+    DWORD status_size = sizeof(status);
+    if (!WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &status_size, WINHTTP_NO_HEADER_INDEX))
+        return std::unexpected(last_failure());
+    HttpStreamOutcome outcome{static_cast<int>(status), false};
+    if (handlers.on_status && !handlers.on_status(outcome.status)) {
+        outcome.stopped = true;
+        return outcome;
+    }
+
+    std::string buffer(http_chunk_size, '\0');
+    for (;;) {
+        if (deadline.passed()) return std::unexpected(time_out_text);
+        if (!deadline.apply(req)) return std::unexpected(last_failure());
+        DWORD read = 0;
+        if (!WinHttpReadData(req, buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+            return std::unexpected(last_failure());
+        if (read == 0) break;
+        if (!handlers.on_chunk(std::string_view(buffer.data(), read))) {
+            outcome.stopped = true;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+std::expected<HttpResponse, std::string> http_send(const HttpRequest& request) {
+    HttpResponse response;
+    bool too_large = false;
+    HttpStreamHandlers handlers{nullptr, [&](std::string_view chunk) {
+                                    if (response.body.size() + chunk.size() > max_http_body) {
+                                        too_large = true;
+                                        return false;
+                                    }
+                                    response.body.append(chunk);
+                                    return true;
+                                }};
+    auto outcome = http_stream(request, handlers);
+    if (!outcome) return std::unexpected(outcome.error());
+    if (too_large) return std::unexpected(std::string("Antwort ist zu groß"));
+    response.status = outcome->status;
+    return response;
+}
+
+} // namespace velquor::platform
