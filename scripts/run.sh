@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Velquor and starts it. Until the window exists this is the command
-# host: type one request per line, e.g. {"id":1,"cmd":"load_data"}.
+# Builds Velquor and starts it: the window with the page. Arguments are handed
+# to the program (a start while it runs goes to the running instance).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" >&2
-exec "$root/build/backend/velquor-cmdhost" "$@"
+exec "$root/build/backend/velquor" "$@"

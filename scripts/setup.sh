@@ -9,8 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   nlohmann-json3-dev libgcrypt20-dev libcurl4-openssl-dev libbrotli-dev brotli
-  libgtk-3-dev libwebkit2gtk-4.1-dev
-  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common
+  libsecret-1-dev gnome-keyring dbus dbus-x11 libglib2.0-bin
   libcpp-httplib-dev
   webkit2gtk-driver xvfb xauth
   g++-mingw-w64-x86-64 mingw-w64-tools libgcrypt-mingw-w64-dev wine wine64

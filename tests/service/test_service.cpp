@@ -35,6 +35,13 @@ TestService::~TestService() { stop(); }
 
 bool TestService::start(int port) {
     server_ = std::make_unique<httplib::Server>();
+    // Without SO_REUSEPORT: a second service on the same port (another test
+    // program, another checkout's tests) must fail to bind, not share the
+    // port and answer half of the requests.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char*>(&yes), sizeof yes);
+    });
     install_routes();
     int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
@@ -70,7 +77,16 @@ void TestService::install_routes() {
         if (req.has_header("Content-Type")) request.content_type = req.get_header_value("Content-Type");
         Reply reply = handle(request);
         res.status = reply.status;
-        res.set_content(reply.body, reply.type.c_str());
+        if (reply.stall) {
+            res.set_content_provider(reply.body.size(), reply.type, [this, body = reply.body](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0 && !sink.write(body.data(), body.size() / 2)) return false;
+                std::unique_lock guard(lock_);
+                released_.wait_for(guard, std::chrono::minutes(2), [this] { return !stall_ || stopping_; });
+                return false;
+            });
+        } else {
+            res.set_content(reply.body, reply.type.c_str());
+        }
         if (!reply.location.empty()) res.set_header("Location", reply.location);
     };
     server_->Get(".*", route);
@@ -107,7 +123,9 @@ TestService::Reply TestService::handle(const ReceivedRequest& request) {
         std::lock_guard guard(lock_);
         auto file = files_.find(request.path.substr(std::string("/v1/update/file/").size()));
         if (file == files_.end()) return Reply{404, error_body("not_found")};
-        return Reply{200, file->second, "application/octet-stream"};
+        Reply reply{200, file->second, "application/octet-stream"};
+        reply.stall = stall_;
+        return reply;
     }
     json body = json::object();
     if (!request.body.empty()) {
@@ -241,6 +259,10 @@ TestService::Reply TestService::handle_control(const ReceivedRequest& request) {
         set_hang(body.value("on", false));
         return Reply{200, "{}"};
     }
+    if (path == "/test/stall-downloads") {
+        set_stall_downloads(body.value("on", false));
+        return Reply{200, "{}"};
+    }
     if (path == "/test/revoke") {
         revoke_tokens();
         return Reply{200, "{}"};
@@ -296,6 +318,14 @@ void TestService::set_hang(bool on) {
     {
         std::lock_guard guard(lock_);
         hang_ = on;
+    }
+    released_.notify_all();
+}
+
+void TestService::set_stall_downloads(bool on) {
+    {
+        std::lock_guard guard(lock_);
+        stall_ = on;
     }
     released_.notify_all();
 }

@@ -63,6 +63,9 @@ public:
     // GET /v1/update answers this; GET /v1/update/file/<name> serves these bytes.
     void set_update_answer(int status, const std::string& body);
     void set_update_file(const std::string& name, const std::string& bytes);
+    // While on, a file download sends the first half of its bytes and then
+    // nothing more until it is turned off (the connection is then dropped).
+    void set_stall_downloads(bool on);
 
 private:
     struct Account {
@@ -87,6 +90,7 @@ private:
         std::string body;
         std::string type;
         std::string location;
+        bool stall = false;
     };
 
     void install_routes();
@@ -105,6 +109,7 @@ private:
     std::mutex lock_;
     std::condition_variable released_;
     bool hang_ = false;
+    bool stall_ = false;
     bool stopping_ = false;
     unsigned long counter_ = 0;
     size_t sync_page_ = 100;

@@ -28,8 +28,33 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> error_me
 
 constexpr std::string_view fallback_message = "Der Server hat einen Fehler gemeldet.";
 
+// Counts brackets outside texts; the JSON reader judges everything else.
+bool nested_too_deep(std::string_view text) {
+    std::size_t depth = 0;
+    bool in_text = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_text) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_text = false;
+        } else if (c == '"') {
+            in_text = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_answer_depth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::expected<Json, std::string> read_answer(const std::string& body) {
+    if (nested_too_deep(body)) return std::unexpected(std::string("nested too deep"));
+    return parse_json_text(body);
+}
+
 std::string_view message_for_error_body(const std::string& body) {
-    auto value = parse_json_text(body);
+    auto value = read_answer(body);
     if (!value || !value->is_object()) return fallback_message;
     auto code = value->find("error");
     if (code == value->end() || !code->is_string()) return fallback_message;
@@ -69,7 +94,7 @@ std::expected<Json, ServiceError> service_request(const ServiceEndpoint& endpoin
 
     if (response->status < 400) {
         // The parser's own message may quote the answer, which can hold a token.
-        auto value = parse_json_text(response->body);
+        auto value = read_answer(response->body);
         if (!value) return std::unexpected(ServiceError{std::string(unreadable_answer_text), 0});
         return std::move(*value);
     }

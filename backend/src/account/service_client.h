@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -33,6 +34,10 @@ inline constexpr std::string_view unreachable_text = "Der Server ist nicht errei
 // A success answer whose body is not one JSON value.
 inline constexpr std::string_view unreadable_answer_text =
     "Die Antwort des Servers konnte nicht gelesen werden (kein gültiges JSON).";
+
+// Answers nested deeper than this are not read: every later copy or write of
+// the value nests one call per level. Real answers stay far below it.
+inline constexpr std::size_t max_answer_depth = 512;
 
 // The user's message for an error code the service answered with.
 std::string_view service_error_message(std::string_view code);

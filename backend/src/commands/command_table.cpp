@@ -4,7 +4,9 @@
 #include "commands/backup_commands.h"
 #include "commands/crypto_commands.h"
 #include "commands/engine_commands.h"
+#include "commands/os_commands.h"
 #include "commands/store_commands.h"
+#include "commands/update_commands.h"
 
 namespace velquor {
 namespace {
@@ -16,6 +18,8 @@ std::vector<Command> make_table() {
     add_backup_commands(table);
     add_crypto_commands(table);
     add_account_commands(table);
+    add_update_commands(table);
+    add_os_commands(table);
     return table;
 }
 

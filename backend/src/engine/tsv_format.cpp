@@ -20,6 +20,8 @@ std::string tsv_escape(std::string_view text) {
     return out;
 }
 
+bool breaks_tsv_line(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 void append_line(std::string& out, std::initializer_list<std::string_view> fields) {
     bool first = true;
     for (std::string_view field : fields) {

@@ -13,6 +13,11 @@ std::string tsv_escape(std::string_view text);
 // "1" or "0".
 inline const char* tsv_flag(bool on) { return on ? "1" : "0"; }
 
+// A value written unescaped must not hold CR or LF: it would end its line and
+// let document text pose as lines of its own (an unapproved flow, an approved
+// program start).
+bool breaks_tsv_line(std::string_view text);
+
 // Appends the fields joined by TAB and ends the line with LF.
 void append_line(std::string& out, std::initializer_list<std::string_view> fields);
 

@@ -35,6 +35,7 @@ void append_crypto(std::string& out, const Json& settings) {
     std::string_view nonce = doc::text(wrap, "n");
     std::string_view cipher = doc::text(wrap, "c");
     if (salt.empty() || nonce.empty() || cipher.empty()) return;
+    if (breaks_tsv_line(salt) || breaks_tsv_line(nonce) || breaks_tsv_line(cipher)) return;
     append_line(out, {"@crypto", std::to_string(*iter), salt, nonce, cipher});
 }
 
@@ -60,8 +61,11 @@ void append_global_lines(std::string& out, const Json& document) {
                                          {"edge", "brave", "opera", "chrome", "default", "firefox"}, "auto")});
     append_line(out, {"@insert", doc::text(settings, "insertMode") == "type" ? "type" : "paste"});
     const Json& recorder = doc::member(settings, "recorder");
-    append_line(out, {"@reckeys", doc::text(recorder, "startKeys"), doc::text(recorder, "pauseKeys"),
-                      doc::text(recorder, "stopKeys")});
+    auto key = [&](std::string_view name) {
+        std::string_view keys = doc::text(recorder, name);
+        return breaks_tsv_line(keys) ? std::string_view() : keys;
+    };
+    append_line(out, {"@reckeys", key("startKeys"), key("pauseKeys"), key("stopKeys")});
 }
 
 } // namespace velquor

@@ -122,6 +122,9 @@ struct MenuWriter {
     std::string hotkey_line(const Json& record) {
         std::string_view id = doc::text(record, "id");
         if (doc::text(record, "action") == "macro") {
+            // No flow has such an id; a match could only span lines of other records,
+            // and writing the id would split the menu line.
+            if (id.find_first_of("\t\r\n") != std::string_view::npos) return std::string();
             if (!flow_written(id) && !flows_done.contains(std::string(id))) {
                 buffer += flows_to_tsv(record, approvals);
                 flows_done.emplace(id);

@@ -40,6 +40,7 @@ void append_snippet(std::string& out, const Json& document, const Json& snippet,
     if (!usable_trigger(trigger)) return;
     const Json& mode_member = doc::member(snippet, "mode");
     std::string_view mode = mode_member.is_string() ? doc::text(snippet, "mode") : "confirm";
+    if (breaks_tsv_line(mode)) return;
 
     std::string text(doc::text(snippet, "text"));
     if (doc::is_true(snippet, "encrypted")) {

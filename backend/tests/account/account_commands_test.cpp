@@ -179,6 +179,40 @@ TEST_F(AccountCommands, OfflineInfoAndNonJsonSuccess) {
     EXPECT_EQ(ok("account_info"), Json(nullptr));
 }
 
+TEST_F(AccountCommands, SyncBodiesAndAnswersOfAnyKindPassUnchanged) {
+    ASSERT_TRUE(store_session_token("tok-sync"));
+    struct Case {
+        Json body;
+        std::string sent;
+        std::string answer;
+    };
+    for (const Case& c : {Case{nullptr, "null", "null"}, Case{7, "7", "[1,\"x\"]"}, Case{"text", "\"text\"", "\"ok\""},
+                          Case{Json::array(), "[]", "42"},
+                          Case{Json::parse(R"({"since":0,"changes":[]})"), R"({"changes":[],"since":0})",
+                               R"({"seq":0,"more":false,"changes":[]})"}}) {
+        service.answer_next("/v1/sync", 200, c.answer);
+        EXPECT_EQ(ok("sync_request", {{"body", c.body}}), Json::parse(c.answer)) << c.sent;
+        auto received = service.requests();
+        ASSERT_FALSE(received.empty());
+        const auto& request = received.back();
+        EXPECT_EQ(request.body, c.sent);
+        EXPECT_EQ(request.content_type, "application/json") << c.sent;
+        EXPECT_EQ(request.authorization, "Bearer tok-sync") << c.sent;
+    }
+}
+
+// Writing out or copying a value nests one call per level: an answer nested
+// this deep would overflow the stack where the page's answer is written.
+TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsUnreadableNotACrash) {
+    ASSERT_TRUE(store_session_token("tok-deep"));
+    const size_t depth = 1000000;
+    service.answer_next("/v1/sync", 200, std::string(depth, '[') + std::string(depth, ']'));
+    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), unreadable_answer_text);
+    service.answer_next("/v1/sync", 500, R"({"error":"item_too_large","x":)" + std::string(depth, '{') + "}");
+    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), "Der Server hat einen Fehler gemeldet.");
+    EXPECT_TRUE(load_session_token());
+}
+
 TEST_F(AccountCommands, ArgumentsAreCheckedBeforeTheBodyRuns) {
     EXPECT_EQ(err("sync_request"),
               "invalid args `body` for command `sync_request`: command sync_request missing required key body");

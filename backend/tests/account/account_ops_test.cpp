@@ -140,6 +140,25 @@ TEST_F(AccountOps, LoginWithWrongPasswordStoresNothing) {
     EXPECT_EQ(sent["email"], "  CARLA@example.org "); // passed on as the page gave it
 }
 
+TEST_F(AccountOps, DeviceIsTheComputerNameReadForEachRequest) {
+    struct Case {
+        std::optional<std::string> computer_name;
+        std::string device;
+    };
+    for (const Case& c : {Case{"BÜRO-PC", "BÜRO-PC"}, Case{std::nullopt, ""}, Case{"", ""},
+                          Case{std::string("PC\xFF\xFE"), ""}, Case{"LAPTOP 2", "LAPTOP 2"}}) {
+        if (c.computer_name) user.env().set("COMPUTERNAME", *c.computer_name);
+        else user.env().unset("COMPUTERNAME");
+        (void)account_login_blocking(endpoint(), "nobody@example.org", "geheim123");
+        (void)account_set_password_blocking(endpoint(), "setup-x", "nobody@example.org", "geheim123");
+        Json login = last_body("/v1/auth/login");
+        Json set_password = last_body("/v1/auth/set-password");
+        ASSERT_TRUE(login.is_object() && set_password.is_object());
+        EXPECT_EQ(login["device"], c.device) << c.computer_name.value_or("(unset)");
+        EXPECT_EQ(set_password["device"], c.device) << c.computer_name.value_or("(unset)");
+    }
+}
+
 TEST_F(AccountOps, FinishLoginNeedsATextToken) {
     for (const char* body : {R"({"tok":"x"})", R"({"token":42})", "[]", "null"}) {
         auto result = finish_login(endpoint(), Json::parse(body));
@@ -180,7 +199,7 @@ TEST_F(AccountOps, AccountInfoOnlineOfflineAndSignedOut) {
 
     // Other failures fall back to account.json, or to nothing without it.
     for (auto [status, body] : std::vector<std::pair<int, std::string>>{{500, "x"}, {403, R"({"error":"unauthorized"})"},
-                                                                        {200, "no json"}}) {
+                                                                        {200, "no json"}, {200, "[1e400]"}}) {
         service.answer_next("/v1/account", status, body);
         auto offline = account_info_blocking(endpoint()).value();
         ASSERT_TRUE(offline) << status;

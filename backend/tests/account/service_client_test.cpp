@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"code_is_a_number", 400, R"({"error":42})", fallback},
         ErrorCase{"no_error_member", 400, R"({"message":"invalid_code"})", fallback},
         ErrorCase{"array_body", 400, R"(["invalid_code"])", fallback},
+        // Valid syntax, but beyond what a double holds: unreadable, like any other non-JSON.
+        ErrorCase{"number_out_of_range", 400, R"({"error":"invalid_code","n":1e999})", fallback},
         ErrorCase{"html_page", 500, "<html><body>Internal Server Error</body></html>", fallback},
         ErrorCase{"empty_body", 502, "", fallback}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -95,12 +97,42 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ServiceSuccessAnswers,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServiceClient, SuccessWithoutJsonFailsWithStatusZeroAndQuotesNothing) {
-    for (const char* body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing"}) {
+    for (const char* body : {"", "{\"token\":\"tok-secret-123\"", "OK", "{\"a\":1} trailing", "[1e400]"}) {
         service.answer_next("/v1/auth/login", 200, body);
         auto answer = service_request(endpoint(), "POST", "/v1/auth/login", Json::object(), std::nullopt);
         ASSERT_FALSE(answer) << body;
         EXPECT_EQ(answer.error().status, 0) << body;
         EXPECT_EQ(answer.error().message, unreadable_answer_text) << body;
+    }
+}
+
+TEST_F(ServiceClient, NestingIsBoundedButRealAnswersPass) {
+    struct Case {
+        std::string body;
+        bool readable;
+    };
+    auto nested = [](size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    for (const Case& c : {Case{nested(max_answer_depth, "[", "1", "]"), true},
+                          Case{nested(max_answer_depth + 1, "[", "", "]"), false},
+                          Case{nested(max_answer_depth, R"({"a":)", "0", "}"), true},
+                          Case{nested(max_answer_depth + 1, R"({"a":)", "0", "}"), false},
+                          // Brackets inside texts are no nesting.
+                          Case{R"({"t":")" + std::string(5000, '[') + R"(\"{"})", true},
+                          // An escaped backslash does not hide the quote after it.
+                          Case{R"(["\\",)" + nested(3000, "[", "", "]") + "]", false},
+                          Case{R"(["\\",)" + nested(3, "[", "", "]") + "]", true}}) {
+        service.answer_next("/v1/sync", 200, c.body);
+        auto answer = service_request(endpoint(), "POST", "/v1/sync", std::nullopt, "t");
+        EXPECT_EQ(bool(answer), c.readable) << c.body.substr(0, 40) << (answer ? "" : answer.error().message);
+        if (!answer) {
+            EXPECT_EQ(answer.error().message, unreadable_answer_text);
+        }
     }
 }
 

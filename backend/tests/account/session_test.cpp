@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"email_is_number", R"({"email":5})", std::nullopt},
                       FileCase{"email_missing", R"({"mail":"a@b.c"})", std::nullopt},
                       FileCase{"array", R"(["a@b.c"])", std::nullopt},
+                      FileCase{"number_out_of_range", R"({"email":"a@b.c","n":-1e400})", std::nullopt},
                       FileCase{"trailing_text", R"({"email":"a@b.c"} x)", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,9 +51,11 @@ TEST(EngineLink, ASyncStartChangesNothing) {
 TEST(EngineLink, ARecordingTheEngineNeverTakesIsWithdrawnAfterFiveSeconds) {
     testing::IsolatedUser user;
     testing::CmdhostSession host({});
+    // Taken before the request goes out: the host may start its watchdog
+    // before this thread runs again.
+    auto sent = std::chrono::steady_clock::now();
     host.send(R"({"id":1,"cmd":"rec_start"})");
     ASSERT_EQ(host.wait_for_answer(1), ok(1, nullptr));
-    auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(testing::read_file(user.data_folder() / "rec-request.txt"), "1");
 
     ASSERT_EQ(host.wait_for_line(window("focus"), 20s), window("focus"));

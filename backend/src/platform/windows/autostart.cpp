@@ -1,0 +1,148 @@
+#include "platform/autostart.h"
+
+#include <windows.h>
+
+#include <string_view>
+#include <thread>
+
+#include "commands/os_commands.h"
+#include "util/io_error.h"
+#include "util/utf8.h"
+
+namespace velquor::platform {
+namespace {
+
+constexpr const char* run_key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::wstring widen(std::string_view text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// One argument quoted so that CommandLineToArgvW gives it back unchanged.
+void append_quoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
+        else line.append(backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+struct HandleCloser {
+    HANDLE handle = nullptr;
+    ~HandleCloser() {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+struct RegResult {
+    DWORD exit_code = 0;
+    std::string standard_error;
+};
+
+// Runs reg without a console window, waits for it and keeps its error output.
+std::expected<RegResult, std::error_code> run_reg(const std::vector<std::string>& arguments) {
+    std::wstring line = L"reg";
+    for (const auto& argument : arguments) {
+        line += L' ';
+        append_quoted(line, widen(argument));
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HandleCloser read_end, write_end;
+    if (!CreatePipe(&read_end.handle, &write_end.handle, &inherit, 0))
+        return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    SetHandleInformation(read_end.handle, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = write_end.handle;
+    // Standard output is drained and dropped; reg's message comes on standard error.
+    HandleCloser error_read, error_write;
+    if (!CreatePipe(&error_read.handle, &error_write.handle, &inherit, 0))
+        return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    SetHandleInformation(error_read.handle, HANDLE_FLAG_INHERIT, 0);
+    startup.hStdError = error_write.handle;
+
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process))
+        return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    HandleCloser process_handle{process.hProcess}, thread_handle{process.hThread};
+    CloseHandle(write_end.handle);
+    write_end.handle = nullptr;
+    CloseHandle(error_write.handle);
+    error_write.handle = nullptr;
+
+    std::string ignored;
+    std::thread drain([&] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(read_end.handle, buffer, sizeof buffer, &got, nullptr) && got > 0) ignored.append(buffer, got);
+    });
+    RegResult result;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(error_read.handle, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        result.standard_error.append(buffer, got);
+    drain.join();
+    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &result.exit_code))
+        return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    return result;
+}
+
+// Invalid UTF-8 becomes U+FFFD, then white space is trimmed at both ends.
+std::string error_output_text(const std::string& raw) {
+    std::string text;
+    for (size_t pos = 0; pos < raw.size();) {
+        size_t len = 1;
+        unsigned char lead = static_cast<unsigned char>(raw[pos]);
+        if (lead >= 0xF0) len = 4;
+        else if (lead >= 0xE0) len = 3;
+        else if (lead >= 0xC0) len = 2;
+        if (pos + len <= raw.size() && is_valid_utf8(std::string_view(raw).substr(pos, len))) {
+            text.append(raw, pos, len);
+            pos += len;
+        } else {
+            text += "\xEF\xBF\xBD";
+            ++pos;
+        }
+    }
+    return std::string(trim_white_space(text));
+}
+
+} // namespace
+
+std::expected<void, std::string> write_autostart(const EngineCommand& engine) {
+    auto result = run_reg({"add", run_key, "/v", "Velquor", "/t", "REG_SZ", "/f", "/d",
+                           reg_data_argument(engine_command_text(engine))});
+    if (!result) return std::unexpected(io_error_text(result.error()));
+    if (result->exit_code != 0) return std::unexpected(error_output_text(result->standard_error));
+    return {};
+}
+
+std::expected<void, std::string> remove_autostart() {
+    auto result = run_reg({"delete", run_key, "/v", "Velquor", "/f"});
+    if (!result) return std::unexpected(io_error_text(result.error()));
+    return {};
+}
+
+} // namespace velquor::platform

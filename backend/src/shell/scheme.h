@@ -1,0 +1,19 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+namespace velquor {
+
+// The page's address inside the program.
+inline constexpr const char* page_uri = "app://localhost/index.html";
+
+// True for an address inside the embedded page.
+bool is_page_uri(const char* uri);
+
+// Keeps `view` on the embedded page: navigation elsewhere and new windows
+// are refused, so no other page ever reaches the bridge.
+void keep_on_page(WebKitWebView* view);
+
+// Serves the embedded page under app:// with its content security policy.
+void register_app_scheme(WebKitWebContext* context);
+
+} // namespace velquor
