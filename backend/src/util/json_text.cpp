@@ -53,11 +53,11 @@ std::expected<Json, std::string> parse_json_text(std::string_view text) {
         return std::unexpected("syntax error at line 1, column 1: unexpected byte order mark");
     try {
         return Json::parse(text);
-    } catch (const Json::exception& e) {
-        // Not only syntax errors: a number beyond a double's range ("1e400")
-        // is refused with an out_of_range exception.
+    } catch (const Json::parse_error& e) {
         return std::unexpected(without_exception_tag(e.what()));
     } catch (const Json::exception& e) {
+        // Not only syntax errors: a number beyond a double's range ("1e400")
+        // is refused with an out_of_range exception, which names no place.
         return std::unexpected(with_place(text, without_exception_tag(e.what())));
     }
 }
