@@ -20,4 +20,9 @@ if compgen -G "$root/tests/e2e/*.test.js" >/dev/null; then
     dbus-run-session -- node --test --test-concurrency=1 tests/e2e/) || status=1
 fi
 
+# -- Windows: the core, the command host and the test programs cross-built
+# with MinGW-w64 and run under wine (scripts/test-windows.sh).
+echo "== windows (mingw-w64 + wine)"
+"$root/scripts/test-windows.sh" || status=1
+
 exit $status

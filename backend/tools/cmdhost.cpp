@@ -20,7 +20,11 @@
 #include "commands/dispatcher.h"
 #include "engine/actions.h"
 #include "engine/engine_start.h"
+#include "platform/arguments.h"
+#include "platform/env.h"
+#include "platform/stdio.h"
 #include "util/json_text.h"
+#include "util/path_text.h"
 
 namespace {
 
@@ -64,9 +68,9 @@ public:
         out_.line({{"dialog",
                     {{"save", dialog.save}, {"title", dialog.title}, {"proposedName", dialog.proposed_name},
                      {"types", types}, {"defaultExtension", dialog.default_extension}}}});
-        const char* answer = std::getenv("VELQUOR_CMDHOST_DIALOG");
-        if (answer == nullptr || *answer == '\0') return std::nullopt;
-        return std::filesystem::path(answer);
+        auto answer = velquor::platform::env("VELQUOR_CMDHOST_DIALOG");
+        if (!answer || answer->empty()) return std::nullopt;
+        return velquor::path_from_utf8(*answer);
     }
     velquor::ManagedState& state() override { return state_; }
 
@@ -99,9 +103,10 @@ void handle_launch(RecordingContext& context, const std::vector<std::string>& ar
 } // namespace
 
 int main(int argc, char** argv) {
+    velquor::platform::use_binary_stdio();
     Output out;
     RecordingContext context(out);
-    handle_launch(context, std::vector<std::string>(argv + 1, argv + argc));
+    handle_launch(context, velquor::platform::launch_arguments(argc, argv));
     {
         velquor::CommandRuntime runtime;
         std::string line;

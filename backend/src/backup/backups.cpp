@@ -57,7 +57,12 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     if (!folder) return std::unexpected(folder.error());
 
     std::filesystem::path target = *folder / name;
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+    // MinGW's copy_file takes any existing target for the source itself (no
+    // inode numbers there) and refuses to overwrite it; so the earlier copy
+    // of the same second goes first.
+    std::filesystem::remove(target, ec);
+    if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
+    std::filesystem::copy_file(source, target, ec);
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
     // The copy carries the time of the data it holds; this system's copy
     // does not take it over by itself.

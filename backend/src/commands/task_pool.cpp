@@ -4,14 +4,17 @@ namespace velquor {
 
 TaskPool::TaskPool(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+        threads_.emplace_back([this] { work(); });
 }
 
 TaskPool::~TaskPool() {
     wait_idle();
-    for (auto& thread : threads_) thread.request_stop();
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
     wake_.notify_all();
-    threads_.clear();
+    for (auto& thread : threads_) thread.join();
 }
 
 void TaskPool::post(std::function<void()> job) {
@@ -27,12 +30,13 @@ void TaskPool::wait_idle() {
     idle_.wait(guard, [this] { return jobs_.empty() && running_ == 0; });
 }
 
-void TaskPool::work(std::stop_token stop) {
+void TaskPool::work() {
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock guard(lock_);
-            if (!wake_.wait(guard, stop, [this] { return !jobs_.empty(); })) return;
+            wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
             ++running_;

@@ -22,14 +22,17 @@ public:
     void wait_idle();
 
 private:
-    void work(std::stop_token stop);
+    void work();
 
+    // A plain flag under the lock rather than stop tokens: MinGW's
+    // condition_variable_any can miss the stop and hang the join.
     std::mutex lock_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
     unsigned running_ = 0;
-    std::vector<std::jthread> threads_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace velquor

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "support/os_error.h"
 #include "support/cmdhost_runner.h"
 #include "support/temp_env.h"
 
@@ -62,7 +63,7 @@ TEST_F(BackupHost, BackupsAreMadeListedAndReadBack) {
 
     EXPECT_EQ(answer_for(run, 7)["err"], "Ungültiger Name der Sicherung.");
     EXPECT_EQ(answer_for(run, 8)["err"], "Ungültiger Name der Sicherung.");
-    EXPECT_EQ(answer_for(run, 9)["err"], "Sicherung nicht lesbar: No such file or directory (os error 2)");
+    EXPECT_EQ(answer_for(run, 9)["err"], "Sicherung nicht lesbar: " + testing::file_not_found_text());
 
     auto again = testing::run_cmdhost({}, request(1, "read_backup", {{"name", name}}) +
                                               request(2, "backup_now", {{"kind", "auto"}}) +

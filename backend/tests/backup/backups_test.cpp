@@ -6,6 +6,7 @@
 
 #include "backup/backup_files.h"
 #include "backup/backups.h"
+#include "support/os_error.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -182,6 +183,9 @@ TEST_F(Backups, ListingOnAFreshInstallCreatesTheEmptyFolder) {
 }
 
 TEST_F(Backups, NamesThatAreNotUnicodeAreListedWithReplacementCharacters) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names are UTF-16; byte names that are not UTF-8 are Linux's";
+#endif
     write_file(backups() / "auto-\xFF\xE2\x82.json", "{}");
     auto listed = list_backups();
     ASSERT_TRUE(listed && listed->size() == 1);
@@ -250,7 +254,7 @@ TEST_F(Backups, ReadBackGivesTheTextOrSaysWhyNot) {
     EXPECT_EQ(error_of(read_backup("vor-import-20260101-000000.json")),
               "Sicherung nicht lesbar: stream did not contain valid UTF-8");
     EXPECT_EQ(error_of(read_backup("auto-missing.json")),
-              "Sicherung nicht lesbar: No such file or directory (os error 2)");
+              "Sicherung nicht lesbar: " + testing::file_not_found_text());
     EXPECT_EQ(error_of(read_backup("auto-folder.json")), "Sicherung nicht lesbar: Is a directory (os error 21)");
 }
 

@@ -2,6 +2,7 @@
 
 #include "backup/export_import.h"
 #include "backup/file_text.h"
+#include "support/os_error.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"
 
@@ -107,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(ExportImport, DefaultExtension,
 TEST_F(ExportImport, ExportThatCannotBeWrittenSaysWhy) {
     context.answer_dialogs_with(dir.path() / "missing-folder" / "x.velquor");
     EXPECT_EQ(error_of(export_save_blocking(context, "{}", "x.velquor")),
-              "Datei konnte nicht geschrieben werden: No such file or directory (os error 2)");
+              "Datei konnte nicht geschrieben werden: " + testing::missing_folder_text());
     std::filesystem::create_directories(dir.path() / "folder.velquor");
     context.answer_dialogs_with(dir.path() / "folder.velquor");
     EXPECT_EQ(error_of(export_save_blocking(context, "{}", "x.velquor")),
-              "Datei konnte nicht geschrieben werden: Is a directory (os error 21)");
+              "Datei konnte nicht geschrieben werden: " + testing::is_a_directory_text());
 }
 
 TEST_F(ExportImport, ImportAsksWithTheOpenSettings) {

@@ -158,5 +158,16 @@ TEST(TaskPool, RunsEveryPostedJobBeforeItIsDestroyed) {
     EXPECT_EQ(done.load(), 50);
 }
 
+// Idle threads must see the stop however the wake-up and their wait
+// interleave; a missed one hangs here (it did with MinGW's stop tokens).
+TEST(TaskPool, ManyQuickStartsAndStopsAllEnd) {
+    std::atomic<int> done{0};
+    for (int round = 0; round < 300; ++round) {
+        CommandRuntime runtime;
+        if (round % 2 == 0) runtime.workers.post([&] { ++done; });
+    }
+    EXPECT_EQ(done.load(), 150);
+}
+
 } // namespace
 } // namespace velquor

@@ -6,6 +6,7 @@
 #include "crypto/master_key.h"
 #include "crypto/sealed.h"
 #include "platform/process.h"
+#include "support/os_error.h"
 #include "support/cmdhost_runner.h"
 #include "support/temp_env.h"
 
@@ -186,7 +187,7 @@ TEST(CryptoCommands, UnwritableKeyFileLeavesTheSessionAsItWas) {
                         {"crypto_status", Json::object()},
                         {"crypto_setup", {{"password", "pw"}, {"remember", true}}},
                         {"crypto_status", Json::object()}});
-    const std::string failed = "Schlüssel konnte nicht gespeichert werden: Is a directory (os error 21)";
+    const std::string failed = "Schlüssel konnte nicht gespeichert werden: " + testing::is_a_directory_text();
     EXPECT_EQ(answers[0], err(failed));
     EXPECT_EQ(answers[1], status(false, false));
     EXPECT_EQ(answers[2], err(failed)) << "a failed setup hands out no metadata";
@@ -263,6 +264,9 @@ std::vector<Json> run_in_other_keyring(const std::string& input) {
 }
 
 TEST(CryptoCommands, KeyFileOfAnotherKeyringIsNotRemembered) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a second keyring and a missing Secret Service exist only on Linux";
+#endif
     testing::IsolatedUser user;
     SetUpAnswer setup = set_up("pw", true);
     EXPECT_EQ(run({{"crypto_status", Json::object()}})[0], status(true, true));
@@ -281,6 +285,9 @@ TEST(CryptoCommands, KeyFileOfAnotherKeyringIsNotRemembered) {
 }
 
 TEST(CryptoCommands, WithoutASecretServiceRememberingFailsClearly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a second keyring and a missing Secret Service exist only on Linux";
+#endif
     testing::IsolatedUser user;
     SetUpAnswer setup = set_up("pw", true); // key.bin made while the service is there
     testing::ScopedEnv env;

@@ -3,6 +3,7 @@
 
 #include "crypto/remembered_key.h"
 #include "platform/key_protection.h"
+#include "support/os_error.h"
 #include "support/temp_env.h"
 #include "util/aes_gcm.h"
 
@@ -43,6 +44,10 @@ void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
 class KeyFileLocation : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(KeyFileLocation, FollowsTheLookupOrder) {
+#ifdef _WIN32
+    if (GetParam().name == std::string("XdgDataHome") || GetParam().name == std::string("Home"))
+        GTEST_SKIP() << "Windows has only LOCALAPPDATA; the XDG and HOME fallbacks are Linux's";
+#endif
     testing::IsolatedUser user;
     for (const char* name : {"VELQUOR_KEY_FILE", "LOCALAPPDATA", "XDG_DATA_HOME", "HOME"}) user.env().unset(name);
     for (const char* name : GetParam().set) user.env().set(name, (user.root() / name).string());
@@ -100,9 +105,14 @@ TEST(RememberedKey, FileSystemFailuresNameTheStep) {
     std::filesystem::create_directories(user.root() / "folder/inside");
     user.env().set("VELQUOR_KEY_FILE", (user.root() / "folder").string());
     EXPECT_EQ(remember_key(random_secret(32).span()).error(),
-              "Schlüssel konnte nicht gespeichert werden: Is a directory (os error 21)");
+              "Schlüssel konnte nicht gespeichert werden: " + testing::is_a_directory_text());
     EXPECT_FALSE(load_remembered_key());
+#ifdef _WIN32
+    // Which code Windows gives for a non-empty folder varies by release.
+    EXPECT_TRUE(forget_remembered_key().error().starts_with("Schlüssel konnte nicht gelöscht werden: "));
+#else
     EXPECT_EQ(forget_remembered_key().error(), "Schlüssel konnte nicht gelöscht werden: Directory not empty (os error 39)");
+#endif
 }
 
 } // namespace

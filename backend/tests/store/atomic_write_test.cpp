@@ -5,6 +5,7 @@
 
 #include "store/atomic_write.h"
 #include "store/data_dir.h"
+#include "support/os_error.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -70,7 +71,7 @@ TEST(WriteAtomic, TempFileThatCannotBeCreatedLeavesTargetIntact) {
     std::filesystem::create_directory(dir.path() / "data.tmp"); // blocks the temporary file
     auto failed = write_atomic(target, "lost");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(failed.error(), testing::is_a_directory_text());
     EXPECT_EQ(read_file(target), "keep me");
     EXPECT_TRUE(write_atomic(dir.path() / "other.json", "the lock is free again"));
 }
@@ -79,7 +80,7 @@ TEST(WriteAtomic, MissingFolderGivesTheIoErrorTextAndTheLockSurvives) {
     testing::TempDir dir;
     auto failed = write_atomic(dir.path() / "missing" / "data.json", "x");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(failed.error(), testing::missing_folder_text());
     auto target = dir.path() / "data.json";
     ASSERT_TRUE(write_atomic(target, "after the failure"));
     EXPECT_EQ(read_file(target), "after the failure");

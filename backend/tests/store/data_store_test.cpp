@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/data_store.h"
+#include "support/os_error.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -153,7 +154,7 @@ TEST_F(DataStore, SaveReportsTheEngineFileWriteAfterDataJsonIsReplaced) {
     std::filesystem::create_directories(user.data_folder() / "engine.tmp");
     auto saved = save_data(R"({"schemaVersion":1,"n":2})");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(saved.error(), testing::is_a_directory_text());
     EXPECT_EQ(read_file(data_json()), R"({"schemaVersion":1,"n":2})");
 }
 
@@ -163,7 +164,7 @@ TEST_F(DataStore, UnwritableDataJsonKeepsTheOldFileAndEngineFile) {
     std::filesystem::create_directory(user.data_folder() / "data.tmp");
     auto saved = save_data(R"({"schemaVersion":1,"settings":{"theme":"dark"}})");
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(saved.error(), testing::is_a_directory_text());
     EXPECT_EQ(read_file(data_json()), R"({"schemaVersion":1})");
     EXPECT_EQ(read_file(engine_tsv()), old_tsv);
 }

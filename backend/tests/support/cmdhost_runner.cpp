@@ -1,25 +1,79 @@
 #include "support/cmdhost_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <sstream>
 #include <stdexcept>
 
 #include "support/temp_env.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/command_line.h"
+#include "platform/windows/wide_text.h"
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 extern char** environ;
+#endif
 
 namespace velquor::testing {
+namespace {
 
-CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::string& input) {
-    TempDir io;
-    write_file(io.path() / "in", input);
-    std::string in = (io.path() / "in").string();
-    std::string out = (io.path() / "out").string();
-    std::string err = (io.path() / "err").string();
+#ifdef _WIN32
 
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) CloseHandle(handle_); }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+HANDLE open_inheritable(const std::filesystem::path& path, bool write) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE handle = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inheritable, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path.string());
+    return handle;
+}
+
+// The child's standard handles are the three files; it inherits nothing else
+// worth having, and the exit code comes back as the host returned it.
+int run_with_files(const std::vector<std::string>& arguments, const std::filesystem::path& in,
+                   const std::filesystem::path& out, const std::filesystem::path& err) {
+    std::wstring program = std::filesystem::path(VELQUOR_CMDHOST).wstring();
+    std::vector<std::wstring> wide;
+    for (const auto& argument : arguments) wide.push_back(platform::wide_from_utf8(argument));
+    auto line = platform::windows_command_line(program, wide);
+    if (!line) throw std::runtime_error("cannot quote the command host's arguments");
+    Handle input(open_inheritable(in, false)), output(open_inheritable(out, true)), error(open_inheritable(err, true));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = error.get();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info))
+        throw std::runtime_error("cannot start the command host");
+    Handle process(info.hProcess), thread(info.hThread);
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.get(), &code)) return -1;
+    return static_cast<int>(code);
+}
+
+#else
+
+int run_with_files(const std::vector<std::string>& arguments, const std::filesystem::path& in,
+                   const std::filesystem::path& out, const std::filesystem::path& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -38,11 +92,20 @@ CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::str
     if (spawned != 0) throw std::runtime_error("cannot start the command host");
     int status = 0;
     waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
+#endif
+
+} // namespace
+
+CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::string& input) {
+    TempDir io;
+    write_file(io.path() / "in", input);
     CmdhostRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.stderr_text = read_file(err);
-    std::istringstream lines(read_file(out));
+    run.exit_code = run_with_files(arguments, io.path() / "in", io.path() / "out", io.path() / "err");
+    run.stderr_text = read_file(io.path() / "err");
+    std::istringstream lines(read_file(io.path() / "out"));
     for (std::string line; std::getline(lines, line);) run.lines.push_back(Json::parse(line));
     return run;
 }

@@ -6,7 +6,32 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/env.h"
+#include "util/path_text.h"
+#ifdef _WIN32
+#include <stdlib.h>
+
+#include "platform/windows/wide_text.h"
+#endif
+
 namespace velquor::testing {
+namespace {
+
+// Both the C runtime's copy and the system's own environment change, so that
+// getenv, GetEnvironmentVariableW and child processes all see the value.
+void put_env(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    std::wstring wide_value = value ? platform::wide_from_utf8(*value) : std::wstring();
+    // An empty value removes the variable there; one set to "" stays a rare case we do not need.
+    if (_wputenv_s(platform::wide_from_utf8(name).c_str(), wide_value.c_str()) != 0)
+        throw std::runtime_error("cannot set " + name);
+#else
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+#endif
+}
+
+} // namespace
 
 TempDir::TempDir() {
     std::random_device random;
@@ -32,36 +57,32 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
+    for (const auto& [name, value] : saved_) put_env(name, value);
 }
 
 void ScopedEnv::remember(const std::string& name) {
     if (saved_.contains(name)) return;
-    const char* old = std::getenv(name.c_str());
-    saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    saved_[name] = platform::env(name.c_str());
 }
 
 void ScopedEnv::set(const std::string& name, const std::string& value) {
     remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    put_env(name, value);
 }
 
 void ScopedEnv::unset(const std::string& name) {
     remember(name);
-    ::unsetenv(name.c_str());
+    put_env(name, std::nullopt);
 }
 
 IsolatedUser::IsolatedUser() {
     const auto& root = dir_.path();
-    env_.set("APPDATA", (root / "appdata").string());
-    env_.set("LOCALAPPDATA", (root / "localappdata").string());
-    env_.set("HOME", (root / "home").string());
-    env_.set("XDG_CONFIG_HOME", (root / "home/.config").string());
-    env_.set("XDG_DATA_HOME", (root / "home/.local/share").string());
-    env_.set("VELQUOR_KEY_FILE", (root / "key/key.bin").string());
+    env_.set("APPDATA", utf8_of(root / "appdata"));
+    env_.set("LOCALAPPDATA", utf8_of(root / "localappdata"));
+    env_.set("HOME", utf8_of(root / "home"));
+    env_.set("XDG_CONFIG_HOME", utf8_of(root / "home/.config"));
+    env_.set("XDG_DATA_HOME", utf8_of(root / "home/.local/share"));
+    env_.set("VELQUOR_KEY_FILE", utf8_of(root / "key/key.bin"));
 }
 
 std::string read_file(const std::filesystem::path& path) {
