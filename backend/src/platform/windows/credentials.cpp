@@ -5,21 +5,14 @@
 
 #include <memory>
 
+#include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
 namespace {
 
 std::string store_error(DWORD error) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text =
-        length > 0 && buffer != nullptr ? utf8_from_wide(std::wstring_view(buffer, length)) : std::string();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return "Anmeldeinformationsverwaltung: " + text + " (os error " + std::to_string(error) + ")";
+    return "Anmeldeinformationsverwaltung: " + system_message(error) + " (os error " + std::to_string(error) + ")";
 }
 
 // One generic credential per entry; the target names both parts so that

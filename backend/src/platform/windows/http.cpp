@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/windows/system_message.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
@@ -19,17 +20,7 @@ struct InternetClose {
 using Handle = std::unique_ptr<void, InternetClose>;
 
 std::string describe(DWORD error) {
-    wchar_t* buffer = nullptr;
-    HMODULE module = GetModuleHandleW(L"winhttp.dll");
-    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                  (module ? FORMAT_MESSAGE_FROM_HMODULE : 0);
-    DWORD length = FormatMessageW(flags, module, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length > 0 && buffer != nullptr) {
-        text = utf8_from_wide(std::wstring_view(buffer, length));
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    }
-    if (buffer != nullptr) LocalFree(buffer);
+    std::string text = system_message(error, GetModuleHandleW(L"winhttp.dll"));
     if (text.empty()) text = "WinHTTP-Fehler";
     return text + " (os error " + std::to_string(error) + ")";
 }

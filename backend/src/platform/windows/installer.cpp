@@ -2,16 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/last_error.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
-namespace {
-
-std::error_code last_system_error() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
-
-} // namespace
-
 // The user's temporary folder is the user's own already.
 std::error_code create_download_folder(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -28,7 +23,7 @@ std::error_code start_installer(const std::filesystem::path& file, const std::ve
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(file.c_str(), command_line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                           nullptr, &startup, &process))
-        return last_system_error();
+        return last_error();
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return {};
