@@ -6,6 +6,7 @@
 #include "automation/flow_signature.h"
 #include "engine/engine_tsv.h"
 #include "util/json_text.h"
+#include "engine_tsv_measure.h"
 
 namespace {
 
@@ -91,13 +92,7 @@ Json menu_document(int scale) {
 
 void BM_BuildEngineTsvWithMenus(benchmark::State& state) {
     const Json document = menu_document(static_cast<int>(state.range(0)));
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::string tsv = velquor::build_engine_tsv(document);
-        bytes = tsv.size();
-        benchmark::DoNotOptimize(tsv);
-    }
-    state.counters["tsv_bytes"] = static_cast<double>(bytes);
+    measure_engine_tsv(state, document);
     state.counters["json_bytes"] = static_cast<double>(document.dump().size());
 }
 BENCHMARK(BM_BuildEngineTsvWithMenus)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "store/atomic_write.h"
 #include "store/data_store.h"
 #include "util/json_text.h"
+#include "engine_tsv_measure.h"
 
 namespace {
 
@@ -46,13 +47,7 @@ const Json& document_10k() {
 
 void BM_BuildEngineTsv(benchmark::State& state) {
     const Json& document = document_10k();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::string tsv = velquor::build_engine_tsv(document);
-        bytes = tsv.size();
-        benchmark::DoNotOptimize(tsv);
-    }
-    state.counters["tsv_bytes"] = static_cast<double>(bytes);
+    measure_engine_tsv(state, document);
 }
 BENCHMARK(BM_BuildEngineTsv)->Unit(benchmark::kMillisecond);
 

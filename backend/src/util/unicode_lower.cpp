@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/case_runs.h"
 #include "util/utf8.h"
 
 namespace velquor {
 namespace {
 
-struct LowerRun {
-    char32_t first;
-    char32_t last;
-    std::int32_t delta;
-    std::uint8_t stride;
-};
+using LowerRun = case_runs::Run;
 struct LowerMulti {
     char32_t from;
     char32_t to[3];
@@ -27,41 +23,10 @@ struct CodeRange {
 
 #include "util/lowercase_table.inc"
 
-template <typename Range, std::size_t N>
-const Range* run_holding(const Range (&table)[N], char32_t c) {
-    auto after = std::upper_bound(std::begin(table), std::end(table), c,
-                                  [](char32_t value, const Range& range) { return value < range.first; });
-    if (after == std::begin(table)) return nullptr;
-    const Range* range = &*(after - 1);
-    return c <= range->last ? range : nullptr;
-}
+using case_runs::run_holding;
 
 bool is_cased(char32_t c) { return run_holding(cased_ranges, c) != nullptr; }
 bool is_case_ignorable(char32_t c) { return run_holding(case_ignorable_ranges, c) != nullptr; }
-
-char32_t simple_lower(char32_t c) {
-    const LowerRun* run = run_holding(lower_runs, c);
-    if (run == nullptr || (c - run->first) % run->stride != 0) return c;
-    return static_cast<char32_t>(static_cast<std::int32_t>(c) + run->delta);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Capital sigma becomes final sigma at the end of a word: a cased letter
 // before it and none after it, case-ignorable characters skipped both ways.
@@ -94,7 +59,7 @@ std::string to_lower_full(std::string_view text) {
             for (std::uint8_t k = 0; k < multi->count; ++k) append_utf8(out, multi->to[k]);
             continue;
         }
-        append_utf8(out, simple_lower(c));
+        append_utf8(out, case_runs::map_by_runs(lower_runs, c));
     }
     return out;
 }

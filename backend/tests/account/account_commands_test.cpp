@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
 #include <thread>
 
 #include "account/auth_proof.h"
@@ -13,6 +12,7 @@
 #include "account/session.h"
 #include "platform/http.h"
 #include "support/cmdhost_runner.h"
+#include "support/loopback_port.h"
 #include "support/temp_env.h"
 #include "test_service.h"
 
@@ -21,22 +21,13 @@ extern char** environ;
 namespace velquor {
 namespace {
 
-// The port of the build's service address when it is a loopback address.
-std::optional<int> loopback_port() {
-    static const std::regex loopback(R"(http://127\.0\.0\.1:(\d+))");
-    std::smatch match;
-    std::string base(service_base_address());
-    if (!std::regex_match(base, match, loopback)) return std::nullopt;
-    return std::stoi(match[1]);
-}
-
 // The command host, one process per command, against the substitute service
 // on the build's own address. Every error text and everything on standard
 // error is kept, so that a test can search them for secrets.
 class AccountCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto port = loopback_port();
+        auto port = testing::loopback_port();
         if (!port) GTEST_SKIP() << "the build's service address is no loopback address: " << service_base_address();
         // Another test program may still be letting go of the port.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -8,21 +8,12 @@
 #include "engine/state_files.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"
+#include "engine_requests_fixture.h"
 
 namespace velquor {
 namespace {
 
 const Json one_state = Json::parse(R"({"id":"debug","keys":"^a","states":[{"steps":[{"t":"keys","keys":"x"}]}]})");
-
-class EngineRequests : public ::testing::Test {
-protected:
-    // A failed check must not leave a watchdog running against a context that is gone.
-    ~EngineRequests() override { context.state().delayed.wait_until_idle(); }
-    std::filesystem::path file(const char* name) const { return user.data_folder() / name; }
-
-    testing::IsolatedUser user;
-    testing::RecordingContext context;
-};
 
 // Every writer of a request file, for the failure cases.
 struct WriterCase {

@@ -7,6 +7,7 @@
 #include "engine/requests.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"
+#include "engine_requests_fixture.h"
 
 namespace velquor {
 namespace {
@@ -24,16 +25,6 @@ const WatchDelays at_once{20ms, 20ms, 20ms, 20ms};
 const Json two_states = Json::parse(R"({"id":"test","keys":"^F1","states":[
     {"steps":[{"t":"click"}]},
     {"name":"Zwei","steps":[{"t":"wait","ms":100}]}]})");
-
-class EngineRequests : public ::testing::Test {
-protected:
-    // A failed check must not leave a watchdog running against a context that is gone.
-    ~EngineRequests() override { context.state().delayed.wait_until_idle(); }
-    std::filesystem::path file(const char* name) const { return user.data_folder() / name; }
-
-    testing::IsolatedUser user;
-    testing::RecordingContext context;
-};
 
 struct PickCase {
     std::optional<std::string> mode;

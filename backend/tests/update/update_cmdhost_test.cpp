@@ -8,6 +8,7 @@
 
 #include "account/service_client.h"
 #include "support/cmdhost_runner.h"
+#include "support/loopback_port.h"
 #include "test_service.h"
 #include "update/update_check.h"
 #include "update_support.h"
@@ -15,20 +16,12 @@
 namespace velquor {
 namespace {
 
-std::optional<int> loopback_port() {
-    static const std::regex loopback(R"(http://127\.0\.0\.1:(\d+))");
-    std::smatch match;
-    std::string base(service_base_address());
-    if (!std::regex_match(base, match, loopback)) return std::nullopt;
-    return std::stoi(match[1]);
-}
-
 const std::string installer_name = "Velquor-Setup-0.4.0.exe";
 
 class UpdateCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto port = loopback_port();
+        auto port = testing::loopback_port();
         if (!port) GTEST_SKIP() << "the build's service address is no loopback address: " << service_base_address();
         if (update_public_key() != testing::test_public_key_text())
             GTEST_SKIP() << "this build trusts another update key than the tests' own";

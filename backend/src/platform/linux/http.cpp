@@ -120,22 +120,4 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
     return run(request, handlers);
 }
 
-std::expected<HttpResponse, std::string> http_send(const HttpRequest& request) {
-    HttpResponse response;
-    bool too_large = false;
-    HttpStreamHandlers handlers{nullptr, [&](std::string_view chunk) {
-                                    if (response.body.size() + chunk.size() > max_http_body) {
-                                        too_large = true;
-                                        return false;
-                                    }
-                                    response.body.append(chunk);
-                                    return true;
-                                }};
-    auto outcome = run(request, handlers);
-    if (!outcome) return std::unexpected(outcome.error());
-    if (too_large) return std::unexpected(std::string("Antwort ist zu groß"));
-    response.status = outcome->status;
-    return response;
-}
-
 } // namespace velquor::platform

@@ -5,39 +5,19 @@
 
 #include <memory>
 
+#include "platform/windows/system_message.h"
+#include "platform/windows/wide_text.h"
+
 namespace velquor::platform {
 namespace {
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string narrow(const wchar_t* text, size_t length) {
-    if (length == 0) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string store_error(DWORD error) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? narrow(buffer, length) : std::string();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return "Anmeldeinformationsverwaltung: " + text + " (os error " + std::to_string(error) + ")";
+    return "Anmeldeinformationsverwaltung: " + system_message(error) + " (os error " + std::to_string(error) + ")";
 }
 
 // One generic credential per entry; the target names both parts so that
 // entries of different users of one service stay apart.
-std::wstring target_of(const CredentialEntry& entry) { return widen(entry.user + "." + entry.service); }
+std::wstring target_of(const CredentialEntry& entry) { return wide_from_utf8(entry.user + "." + entry.service); }
 
 struct CredFreeDeleter {
     void operator()(CREDENTIALW* credential) const { CredFree(credential); }
@@ -57,15 +37,15 @@ std::expected<std::optional<std::string>, std::string> read_credential(const Cre
     if (found->CredentialBlobSize % sizeof(wchar_t) != 0)
         return std::unexpected(std::string("Anmeldeinformationsverwaltung: unlesbarer Eintrag"));
     const auto* text = reinterpret_cast<const wchar_t*>(found->CredentialBlob);
-    std::string secret = narrow(text, found->CredentialBlobSize / sizeof(wchar_t));
+    std::string secret = utf8_from_wide(std::wstring_view(text, found->CredentialBlobSize / sizeof(wchar_t)));
     SecureZeroMemory(found->CredentialBlob, found->CredentialBlobSize);
     return std::optional<std::string>(std::move(secret));
 }
 
 std::expected<void, std::string> write_credential(const CredentialEntry& entry, const std::string& secret) {
     std::wstring target = target_of(entry);
-    std::wstring user = widen(entry.user);
-    std::wstring blob = widen(secret);
+    std::wstring user = wide_from_utf8(entry.user);
+    std::wstring blob = wide_from_utf8(secret);
     CREDENTIALW credential{};
     credential.Type = CRED_TYPE_GENERIC;
     credential.TargetName = target.data();

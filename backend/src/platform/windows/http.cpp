@@ -6,6 +6,9 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/windows/system_message.h"
+#include "platform/windows/wide_text.h"
+
 namespace velquor::platform {
 namespace {
 
@@ -16,28 +19,8 @@ struct InternetClose {
 };
 using Handle = std::unique_ptr<void, InternetClose>;
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 std::string describe(DWORD error) {
-    wchar_t* buffer = nullptr;
-    HMODULE module = GetModuleHandleW(L"winhttp.dll");
-    DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
-                  (module ? FORMAT_MESSAGE_FROM_HMODULE : 0);
-    DWORD length = FormatMessageW(flags, module, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text;
-    if (length > 0 && buffer != nullptr) {
-        int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    }
-    if (buffer != nullptr) LocalFree(buffer);
+    std::string text = system_message(error, GetModuleHandleW(L"winhttp.dll"));
     if (text.empty()) text = "WinHTTP-Fehler";
     return text + " (os error " + std::to_string(error) + ")";
 }
@@ -70,7 +53,7 @@ const std::string time_out_text = "Zeitlimit der Anfrage überschritten";
 std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& request,
                                                           const HttpStreamHandlers& handlers) {
     Deadline deadline(request.time_limit);
-    std::wstring url = widen(request.url);
+    std::wstring url = wide_from_utf8(request.url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
     wchar_t host[256] = {};
@@ -98,7 +81,7 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
     if (!connection) return std::unexpected(last_failure());
 
     std::wstring object = std::wstring(path) + extra;
-    std::wstring method = widen(request.method);
+    std::wstring method = wide_from_utf8(request.method);
     Handle handle(WinHttpOpenRequest(static_cast<HINTERNET>(connection.get()), method.c_str(), object.c_str(),
                                      nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                      secure ? WINHTTP_FLAG_SECURE : 0));
@@ -109,7 +92,7 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
     WinHttpSetOption(req, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));
 
     std::wstring headers;
-    for (const auto& [name, value] : request.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+    for (const auto& [name, value] : request.headers) headers += wide_from_utf8(name) + L": " + wide_from_utf8(value) + L"\r\n";
     if (!deadline.apply(req)) return std::unexpected(last_failure());
 
     static const std::string nothing;
@@ -148,24 +131,6 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
         }
     }
     return outcome;
-}
-
-std::expected<HttpResponse, std::string> http_send(const HttpRequest& request) {
-    HttpResponse response;
-    bool too_large = false;
-    HttpStreamHandlers handlers{nullptr, [&](std::string_view chunk) {
-                                    if (response.body.size() + chunk.size() > max_http_body) {
-                                        too_large = true;
-                                        return false;
-                                    }
-                                    response.body.append(chunk);
-                                    return true;
-                                }};
-    auto outcome = http_stream(request, handlers);
-    if (!outcome) return std::unexpected(outcome.error());
-    if (too_large) return std::unexpected(std::string("Antwort ist zu groß"));
-    response.status = outcome->status;
-    return response;
 }
 
 } // namespace velquor::platform
