@@ -45,11 +45,8 @@ run() { # name, command...
 }
 
 # Known faults of this build under wine, left out until they are mended:
-# - MinGW's last_write_time keeps whole seconds and cannot express times
-#   before 1970, so backup times lose their milliseconds;
 # - wine's CryptUnprotectData does not notice a changed blob (Windows does).
-known_faults="Backups.CopyCarriesTheModificationTimeOfDataJson:Backups.ModificationBefore1970IsListedAsZero"
-known_faults+=":RememberedKey.ContentThatDoesNotOpenToAKeyIsNotRemembered"
+known_faults="RememberedKey.ContentThatDoesNotOpenToAKeyIsNotRemembered"
 echo "left out as known faults: ${known_faults//:/ }"
 
 for program in "$build"/backend/tests/*_tests.exe; do
