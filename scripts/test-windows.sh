@@ -45,8 +45,10 @@ run() { # name, command...
 }
 
 # Known faults of this build under wine, left out until they are mended:
-# - wine's CryptUnprotectData does not notice a changed blob (Windows does).
-known_faults="RememberedKey.ContentThatDoesNotOpenToAKeyIsNotRemembered"
+# - wine's CryptUnprotectData does not check a blob's integrity code, so a
+#   byte changed inside the sealed data opens to wrong data (Windows refuses it).
+known_faults="RememberedKey.AChangedByteIsNotRemembered"
+known_faults+=":Blobs/DamagedBlob.IsRefusedWithTheCallNamed/byte_in_the_middle_changed"
 echo "left out as known faults: ${known_faults//:/ }"
 
 for program in "$build"/backend/tests/*_tests.exe; do
