@@ -13,7 +13,13 @@ cmake --build "$build"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/velquor-wine.XXXXXX")
 export WINEPREFIX
+service_pid=""
 cleanup() {
+  if [[ -n $service_pid ]]; then
+    exec {service_in}>&- || true
+    kill "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
@@ -24,6 +30,19 @@ trap cleanup EXIT
 # fraction of a second instead of paying wine's start-up again.
 wineserver -p
 wineboot -i >/dev/null 2>&1
+
+# The substitute online service (a Linux program: its HTTP library does not
+# build with MinGW) serves beside wine on 127.0.0.1 for the WinHTTP tests,
+# until its standard input closes.
+service="$root/build/tests/service/velquor-test-service"
+[[ -x $service ]] || cmake --build "$root/build" --target velquor-test-service
+coproc SERVICE { exec "$service"; }
+service_pid=$SERVICE_PID
+service_in=${SERVICE[1]}
+read -r service_line <&"${SERVICE[0]}"
+VELQUOR_TEST_SERVICE_PORT=$(sed -n 's/^{"port":\([0-9]*\)}$/\1/p' <<<"$service_line")
+[[ -n $VELQUOR_TEST_SERVICE_PORT ]] || { echo "the test service did not start: $service_line"; exit 1; }
+export VELQUOR_TEST_SERVICE_PORT
 
 passed=0
 failed=0
@@ -45,11 +64,10 @@ run() { # name, command...
 }
 
 # Known faults of this build under wine, left out until they are mended:
-# - MinGW's last_write_time keeps whole seconds and cannot express times
-#   before 1970, so backup times lose their milliseconds;
-# - wine's CryptUnprotectData does not notice a changed blob (Windows does).
-known_faults="Backups.CopyCarriesTheModificationTimeOfDataJson:Backups.ModificationBefore1970IsListedAsZero"
-known_faults+=":RememberedKey.ContentThatDoesNotOpenToAKeyIsNotRemembered"
+# - wine's CryptUnprotectData does not check a blob's integrity code, so a
+#   byte changed inside the sealed data opens to wrong data (Windows refuses it).
+known_faults="RememberedKey.AChangedByteIsNotRemembered"
+known_faults+=":Blobs/DamagedBlob.IsRefusedWithTheCallNamed/byte_in_the_middle_changed"
 echo "left out as known faults: ${known_faults//:/ }"
 
 for program in "$build"/backend/tests/*_tests.exe; do

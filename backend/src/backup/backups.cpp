@@ -6,6 +6,7 @@
 
 #include "backup/backup_files.h"
 #include "backup/file_text.h"
+#include "platform/file_time.h"
 #include "store/data_dir.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
@@ -26,13 +27,6 @@ void keep_newest(std::string_view kind) {
     }
 }
 
-std::uint64_t millis_since_1970(std::filesystem::file_time_type time) {
-    auto since = std::chrono::floor<std::chrono::milliseconds>(std::chrono::file_clock::to_sys(time))
-                     .time_since_epoch()
-                     .count();
-    return since < 0 ? 0 : static_cast<std::uint64_t>(since);
-}
-
 // A name the page sends may not reach outside the folder: no separator, no
 // NUL (the system would cut the name there), and it must be of a kind.
 bool valid_backup_name(std::string_view name) {
@@ -47,9 +41,8 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     auto data = data_dir();
     if (!data) return std::unexpected(data.error());
     std::filesystem::path source = *data / "data.json";
-    std::error_code ec;
-    auto modified = std::filesystem::last_write_time(source, ec);
-    if (ec) return std::optional<std::string>();
+    auto modified = platform::modified_millis(source);
+    if (!modified) return std::optional<std::string>();
 
     if (kind != "auto" && kind != "vor-import") return std::unexpected("Unbekannte Art der Sicherung.");
     std::string name = std::string(kind) + "-" + backup_time_stamp(now) + ".json";
@@ -57,6 +50,7 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     if (!folder) return std::unexpected(folder.error());
 
     std::filesystem::path target = *folder / name;
+    std::error_code ec;
     // MinGW's copy_file takes any existing target for the source itself (no
     // inode numbers there) and refuses to overwrite it; so the earlier copy
     // of the same second goes first.
@@ -66,7 +60,7 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
     // The copy carries the time of the data it holds; this system's copy
     // does not take it over by itself.
-    std::filesystem::last_write_time(target, modified, ec);
+    (void)platform::set_modified_millis(target, *modified);
 
     keep_newest(kind);
     return std::optional<std::string>(std::move(name));
@@ -82,9 +76,9 @@ std::expected<Json, std::string> list_backups() {
         auto files = list_backup_files(kind);
         if (!files) return std::unexpected(files.error());
         for (const BackupFile& file : *files) {
+            auto modified = platform::modified_millis(file.path);
+            if (!modified) return std::unexpected(io_error_text(modified.error()));
             std::error_code ec;
-            auto modified = std::filesystem::last_write_time(file.path, ec);
-            if (ec) return std::unexpected(io_error_text(ec));
             auto status = std::filesystem::status(file.path, ec);
             if (ec) return std::unexpected(io_error_text(ec));
             // Only a file has a length to ask for; a stray folder of such a name
@@ -94,7 +88,8 @@ std::expected<Json, std::string> list_backups() {
                 size = std::filesystem::file_size(file.path, ec);
                 if (ec) return std::unexpected(io_error_text(ec));
             }
-            std::uint64_t millis = millis_since_1970(modified);
+            // Before 1970 lists as 0.
+            std::uint64_t millis = *modified < 0 ? 0 : static_cast<std::uint64_t>(*modified);
             Json entry = Json::object();
             entry["name"] = utf8_lossy(file.name);
             entry["kind"] = kind;

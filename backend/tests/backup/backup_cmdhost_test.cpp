@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/file_time.h"
 #include "support/os_error.h"
 #include "support/cmdhost_runner.h"
 #include "support/temp_env.h"
@@ -57,9 +58,9 @@ TEST_F(BackupHost, BackupsAreMadeListedAndReadBack) {
     EXPECT_EQ(listed[0]["name"], name);
     EXPECT_EQ(listed[0]["kind"], "vor-import");
     EXPECT_EQ(listed[0]["size"], document.size());
-    auto data_time = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(user.data_folder() / "data.json"));
-    EXPECT_EQ(listed[0]["modified"],
-              std::chrono::floor<std::chrono::milliseconds>(data_time).time_since_epoch().count());
+    auto data_time = platform::modified_millis(user.data_folder() / "data.json");
+    ASSERT_TRUE(data_time);
+    EXPECT_EQ(listed[0]["modified"], *data_time);
 
     EXPECT_EQ(answer_for(run, 7)["err"], "Ungültiger Name der Sicherung.");
     EXPECT_EQ(answer_for(run, 8)["err"], "Ungültiger Name der Sicherung.");

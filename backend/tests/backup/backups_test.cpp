@@ -6,6 +6,7 @@
 
 #include "backup/backup_files.h"
 #include "backup/backups.h"
+#include "platform/file_time.h"
 #include "support/os_error.h"
 #include "support/temp_env.h"
 
@@ -34,7 +35,7 @@ protected:
     // data.json with this content and this modification time.
     void write_data(const std::string& content, sys_time<milliseconds> modified = utc(2021, 3, 4, 5, 6, 7) + 890ms) {
         write_file(data_json(), content);
-        std::filesystem::last_write_time(data_json(), file_clock::from_sys(modified));
+        ASSERT_FALSE(platform::set_modified_millis(data_json(), modified.time_since_epoch().count()));
     }
 
     std::set<std::string> files_in_backups() const {
@@ -109,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Backups, CopyCarriesTheModificationTimeOfDataJson) {
     write_data("{\"a\":1}", utc(2021, 3, 4, 5, 6, 7) + 890ms);
     std::string name = backup("auto", utc(2026, 12, 17, 8));
-    EXPECT_EQ(std::filesystem::last_write_time(backups() / name), std::filesystem::last_write_time(data_json()));
+    auto copied = platform::modified_millis(backups() / name);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(*copied, 1614834367890);
     auto listed = list_backups();
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 1u);

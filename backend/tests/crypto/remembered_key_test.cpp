@@ -84,15 +84,23 @@ TEST(RememberedKey, ContentThatDoesNotOpenToAKeyIsNotRemembered) {
     };
     ASSERT_TRUE(remember_key(random_secret(32).span()));
     std::string valid = testing::read_file(file);
-    std::string flipped = valid;
-    flipped[flipped.size() / 2] ^= 1;
-    for (const std::string& content : {protected_of(16), protected_of(33), flipped, valid.substr(0, 20),
+    for (const std::string& content : {protected_of(16), protected_of(33), valid.substr(0, 20),
                                        std::string(), std::string(60, 'x')}) {
         testing::write_file(file, content);
         EXPECT_FALSE(load_remembered_key()) << content.size();
     }
     testing::write_file(file, protected_of(32));
     EXPECT_TRUE(load_remembered_key());
+}
+
+TEST(RememberedKey, AChangedByteIsNotRemembered) {
+    testing::IsolatedUser user;
+    const auto file = user.root() / "key/key.bin";
+    ASSERT_TRUE(remember_key(random_secret(32).span()));
+    std::string flipped = testing::read_file(file);
+    flipped[flipped.size() / 2] ^= 1;
+    testing::write_file(file, flipped);
+    EXPECT_FALSE(load_remembered_key());
 }
 
 TEST(RememberedKey, FileSystemFailuresNameTheStep) {

@@ -45,9 +45,10 @@ HANDLE open_inheritable(const std::filesystem::path& path, bool write) {
 
 // The child's standard handles are the three files; it inherits nothing else
 // worth having, and the exit code comes back as the host returned it.
-int run_with_files(const std::vector<std::string>& arguments, const std::filesystem::path& in,
+int run_with_files(const std::filesystem::path& host, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& in,
                    const std::filesystem::path& out, const std::filesystem::path& err) {
-    std::wstring program = std::filesystem::path(VELQUOR_CMDHOST).wstring();
+    std::wstring program = host.wstring();
     std::vector<std::wstring> wide;
     for (const auto& argument : arguments) wide.push_back(platform::wide_from_utf8(argument));
     auto line = platform::windows_command_line(program, wide);
@@ -72,7 +73,8 @@ int run_with_files(const std::vector<std::string>& arguments, const std::filesys
 
 #else
 
-int run_with_files(const std::vector<std::string>& arguments, const std::filesystem::path& in,
+int run_with_files(const std::filesystem::path& host, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& in,
                    const std::filesystem::path& out, const std::filesystem::path& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -80,14 +82,14 @@ int run_with_files(const std::vector<std::string>& arguments, const std::filesys
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    std::vector<std::string> argv_text{VELQUOR_CMDHOST};
+    std::vector<std::string> argv_text{host.string()};
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& arg : argv_text) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     pid_t pid;
-    int spawned = posix_spawn(&pid, VELQUOR_CMDHOST, &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start the command host");
     int status = 0;
@@ -99,11 +101,12 @@ int run_with_files(const std::vector<std::string>& arguments, const std::filesys
 
 } // namespace
 
-CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::string& input) {
+CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::string& input,
+                       const std::filesystem::path& host) {
     TempDir io;
     write_file(io.path() / "in", input);
     CmdhostRun run;
-    run.exit_code = run_with_files(arguments, io.path() / "in", io.path() / "out", io.path() / "err");
+    run.exit_code = run_with_files(host, arguments, io.path() / "in", io.path() / "out", io.path() / "err");
     run.stderr_text = read_file(io.path() / "err");
     std::istringstream lines(read_file(io.path() / "out"));
     for (std::string line; std::getline(lines, line);) run.lines.push_back(Json::parse(line));

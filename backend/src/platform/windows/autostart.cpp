@@ -132,8 +132,9 @@ std::string error_output_text(const std::string& raw) {
 } // namespace
 
 std::expected<void, std::string> write_autostart(const EngineCommand& engine) {
-    auto result = run_reg({"add", run_key, "/v", "Velquor", "/t", "REG_SZ", "/f", "/d",
-                           reg_data_argument(engine_command_text(engine))});
+    // run_reg quotes each argument for reg's own parsing; the command text
+    // goes in as it is, or reg would store the escaping as well.
+    auto result = run_reg({"add", run_key, "/v", "Velquor", "/t", "REG_SZ", "/f", "/d", engine_command_text(engine)});
     if (!result) return std::unexpected(io_error_text(result.error()));
     if (result->exit_code != 0) return std::unexpected(error_output_text(result->standard_error));
     return {};

@@ -39,7 +39,12 @@ public:
     bool passed() const { return Clock::now() >= end_; }
     bool apply(HINTERNET request) const {
         int ms = left_ms();
-        return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+        if (!WinHttpSetTimeouts(request, ms, ms, ms, ms)) return false;
+        // Waiting for the answer's headers has a limit of its own, which the
+        // four above do not set (wine waits for ever without it).
+        DWORD headers_ms = static_cast<DWORD>(ms);
+        return WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers_ms, sizeof headers_ms) !=
+               FALSE;
     }
 
 private:

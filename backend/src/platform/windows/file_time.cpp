@@ -1,0 +1,67 @@
+#include "platform/file_time.h"
+
+#include <windows.h>
+
+#include <limits>
+
+#include "platform/last_error.h"
+
+namespace velquor::platform {
+namespace {
+
+// FILETIME counts 100 ns steps since 1601-01-01.
+constexpr std::int64_t kStepsPerMilli = 10'000;
+constexpr std::int64_t kStepsBefore1970 = 116'444'736'000'000'000;
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Only the attributes are asked for, so a file another program holds open
+// still answers; backup semantics let folders be opened as well.
+HANDLE open_attributes(const std::filesystem::path& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Floor division: a time before 1970 with a part of a millisecond goes back.
+std::int64_t floor_div(std::int64_t value, std::int64_t by) {
+    std::int64_t quotient = value / by;
+    return (value % by != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+} // namespace
+
+std::expected<std::int64_t, std::error_code> modified_millis(const std::filesystem::path& path) {
+    FileHandle file(open_attributes(path, FILE_READ_ATTRIBUTES));
+    if (file.get() == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
+    FILETIME written{};
+    if (!GetFileTime(file.get(), nullptr, nullptr, &written)) return std::unexpected(last_error());
+    auto steps = static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                           written.dwLowDateTime);
+    return floor_div(steps - kStepsBefore1970, kStepsPerMilli);
+}
+
+std::error_code set_modified_millis(const std::filesystem::path& path, std::int64_t millis) {
+    constexpr std::int64_t kFirst = -kStepsBefore1970 / kStepsPerMilli;
+    constexpr std::int64_t kLast = (std::numeric_limits<std::int64_t>::max() - kStepsBefore1970) / kStepsPerMilli;
+    if (millis < kFirst || millis > kLast) return std::error_code(ERROR_INVALID_PARAMETER, std::system_category());
+    auto steps = static_cast<std::uint64_t>(millis * kStepsPerMilli + kStepsBefore1970);
+    FILETIME written{static_cast<DWORD>(steps & 0xFFFFFFFFu), static_cast<DWORD>(steps >> 32)};
+    FileHandle file(open_attributes(path, FILE_WRITE_ATTRIBUTES));
+    if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+    if (!SetFileTime(file.get(), nullptr, nullptr, &written)) return last_error();
+    return {};
+}
+
+} // namespace velquor::platform
