@@ -72,9 +72,9 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     return std::optional<std::string>(std::move(name));
 }
 
-std::expected<Json, std::string> list_backups() {
+std::expected<OrderedJson, std::string> list_backups() {
     struct Entry {
-        Json json;
+        OrderedJson json;
         std::uint64_t modified;
     };
     std::vector<Entry> entries;
@@ -95,7 +95,7 @@ std::expected<Json, std::string> list_backups() {
                 if (ec) return std::unexpected(io_error_text(ec));
             }
             std::uint64_t millis = millis_since_1970(modified);
-            Json entry = Json::object();
+            OrderedJson entry = OrderedJson::object();
             entry["name"] = utf8_lossy(file.name);
             entry["kind"] = kind;
             entry["modified"] = millis;
@@ -104,7 +104,7 @@ std::expected<Json, std::string> list_backups() {
         }
     }
     std::ranges::stable_sort(entries, std::greater<>{}, &Entry::modified);
-    Json list = Json::array();
+    OrderedJson list = OrderedJson::array();
     for (Entry& entry : entries) list.push_back(std::move(entry.json));
     return list;
 }
