@@ -32,15 +32,18 @@ using velquor::Json;
 
 class Output {
 public:
-    void line(const Json& value) {
+    void line(const Json& value) { write(velquor::to_json_text(value)); }
+    // For answers: their records keep the member order they were written in.
+    void ordered_line(const velquor::OrderedJson& value) { write(velquor::to_ordered_json_text(value)); }
+
+private:
+    void write(std::string text) {
         std::lock_guard guard(lock_);
-        std::string text = velquor::to_json_text(value);
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     }
 
-private:
     std::mutex lock_;
 };
 
@@ -85,8 +88,8 @@ private:
 };
 
 void answer(Output& out, const Json& id, const velquor::Answer& result) {
-    if (result) out.line({{"id", id}, {"ok", *result}});
-    else out.line({{"id", id}, {"err", result.error()}});
+    if (result) out.ordered_line({{"id", id}, {"ok", *result}});
+    else out.ordered_line({{"id", id}, {"err", result.error()}});
 }
 
 void handle_launch(RecordingContext& context, const std::vector<std::string>& args) {

@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> account_file() {
 
 } // namespace
 
-Json to_json(const AccountInfo& info) { return Json{{"email", info.email}, {"online", info.online}}; }
+OrderedJson to_json(const AccountInfo& info) { return OrderedJson{{"email", info.email}, {"online", info.online}}; }
 
 platform::CredentialEntry session_entry() { return {"Velquor", "session"}; }
 

@@ -16,7 +16,7 @@ struct AccountInfo {
 };
 
 // {email, online}; the name order is also the declared order.
-Json to_json(const AccountInfo& info);
+OrderedJson to_json(const AccountInfo& info);
 
 // The credential that holds the session token: "Velquor"/"session".
 platform::CredentialEntry session_entry();

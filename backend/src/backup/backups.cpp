@@ -66,9 +66,9 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     return std::optional<std::string>(std::move(name));
 }
 
-std::expected<Json, std::string> list_backups() {
+std::expected<OrderedJson, std::string> list_backups() {
     struct Entry {
-        Json json;
+        OrderedJson json;
         std::uint64_t modified;
     };
     std::vector<Entry> entries;
@@ -90,7 +90,7 @@ std::expected<Json, std::string> list_backups() {
             }
             // Before 1970 lists as 0.
             std::uint64_t millis = *modified < 0 ? 0 : static_cast<std::uint64_t>(*modified);
-            Json entry = Json::object();
+            OrderedJson entry = OrderedJson::object();
             entry["name"] = utf8_lossy(file.name);
             entry["kind"] = kind;
             entry["modified"] = millis;
@@ -99,7 +99,7 @@ std::expected<Json, std::string> list_backups() {
         }
     }
     std::ranges::stable_sort(entries, std::greater<>{}, &Entry::modified);
-    Json list = Json::array();
+    OrderedJson list = OrderedJson::array();
     for (Entry& entry : entries) list.push_back(std::move(entry.json));
     return list;
 }

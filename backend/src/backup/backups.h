@@ -17,7 +17,7 @@ std::expected<std::optional<std::string>, std::string> make_backup(
     std::string_view kind, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Every backup as {name, kind, modified, size}, the latest `modified` first.
-std::expected<Json, std::string> list_backups();
+std::expected<OrderedJson, std::string> list_backups();
 
 // The content of one backup; the name must stay inside the backups folder
 // and belong to a kind.

@@ -5,7 +5,7 @@
 namespace velquor {
 namespace {
 
-Json info_answer(const std::optional<AccountInfo>& info) {
+OrderedJson info_answer(const std::optional<AccountInfo>& info) {
     if (!info) return nullptr;
     return to_json(*info);
 }

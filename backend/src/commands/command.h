@@ -12,7 +12,9 @@
 namespace velquor {
 
 // A command's answer: a JSON value (null for nothing) or an error text.
-using Answer = std::expected<Json, std::string>;
+// Records keep their declared member order on the way to the page; a Json
+// converted into it keeps its sorted order.
+using Answer = std::expected<OrderedJson, std::string>;
 
 enum class Runs {
     at_once,     // decoded, run and answered on the calling thread
@@ -33,13 +35,13 @@ struct Command {
 // Answers for the shapes handlers return.
 inline Answer to_answer(std::expected<void, std::string> result) {
     if (!result) return std::unexpected(std::move(result.error()));
-    return Json(nullptr);
+    return OrderedJson(nullptr);
 }
 
 template <typename T>
 Answer to_answer(std::expected<T, std::string> result) {
     if (!result) return std::unexpected(std::move(result.error()));
-    return Json(std::move(*result));
+    return OrderedJson(std::move(*result));
 }
 
 } // namespace velquor

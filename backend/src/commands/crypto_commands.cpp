@@ -28,7 +28,7 @@ Answer crypto_setup(const ArgReader& args, AppContext&) {
     NewCrypto created = create_crypto_meta(password->span());
     if (auto opened = set_session_key(created.master_key.span(), *remember); !opened)
         return std::unexpected(opened.error()); // the new metadata and recovery key are dropped
-    Json answer = {{"crypto", to_json(created.meta)}, {"recovery", created.recovery}};
+    OrderedJson answer = {{"crypto", to_json(created.meta)}, {"recovery", created.recovery}};
     return answer;
 }
 
@@ -55,7 +55,7 @@ Answer crypto_lock(const ArgReader& args, AppContext&) {
 Answer crypto_status(const ArgReader&, AppContext&) {
     bool unlocked = session_key().has_value();
     bool remembered = load_remembered_key().has_value();
-    return Json{{"unlocked", unlocked}, {"remembered", remembered}};
+    return OrderedJson{{"unlocked", unlocked}, {"remembered", remembered}};
 }
 
 Answer crypto_remember(const ArgReader&, AppContext&) {

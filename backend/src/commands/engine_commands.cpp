@@ -8,7 +8,7 @@
 namespace velquor {
 namespace {
 
-Json pending_json(const std::optional<PendingAction>& pending) {
+OrderedJson pending_json(const std::optional<PendingAction>& pending) {
     if (!pending) return nullptr;
     return {{"action", pending->action}, {"text", pending->text}};
 }

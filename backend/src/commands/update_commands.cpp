@@ -10,7 +10,7 @@ void add_update_commands(std::vector<Command>& table) {
                          auto checked = check_update(default_update_source());
                          if (!checked) return std::unexpected(std::move(checked.error()));
                          if (!*checked) return Json(nullptr);
-                         Json info = Json::object();
+                         OrderedJson info = OrderedJson::object();
                          info["version"] = (*checked)->version;
                          info["notes"] = (*checked)->notes;
                          return info;

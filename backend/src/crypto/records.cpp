@@ -54,9 +54,9 @@ std::expected<std::uint32_t, std::string> u32_member(const Json& value) {
 
 } // namespace
 
-Json to_json(const Sealed& sealed) { return {{"n", sealed.n}, {"c", sealed.c}}; }
+OrderedJson to_json(const Sealed& sealed) { return {{"n", sealed.n}, {"c", sealed.c}}; }
 
-Json to_json(const CryptoMeta& meta) {
+OrderedJson to_json(const CryptoMeta& meta) {
     return {{"v", meta.v},         {"iter", meta.iter},           {"salt", meta.salt},
             {"saltRec", meta.saltRec}, {"wrapPw", to_json(meta.wrapPw)}, {"wrapRec", to_json(meta.wrapRec)}};
 }

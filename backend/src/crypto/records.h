@@ -24,8 +24,9 @@ struct CryptoMeta {
     Sealed wrapRec;
 };
 
-Json to_json(const Sealed& sealed);
-Json to_json(const CryptoMeta& meta);
+// The JSON forms, members in declared order.
+OrderedJson to_json(const Sealed& sealed);
+OrderedJson to_json(const CryptoMeta& meta);
 
 // Reads the record from its object form (members in any order, others
 // ignored) or its array form (the members' values in declared order). The

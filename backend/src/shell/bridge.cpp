@@ -46,9 +46,10 @@ constexpr const char* bridge_script = R"JS((() => {
   Object.defineProperty(window, '__velquor', { value: Object.freeze(bridge), writable: false, configurable: false });
 })();)JS";
 
+// Ordered, so that a record in the answer reaches the page as it was written.
 std::string envelope(const Answer& answer) {
-    Json out = answer ? Json{{"ok", *answer}} : Json{{"err", answer.error()}};
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    OrderedJson out = answer ? OrderedJson{{"ok", *answer}} : OrderedJson{{"err", answer.error()}};
+    return to_ordered_json_text(out);
 }
 
 // Sends the envelope back on the loop and releases the reply.

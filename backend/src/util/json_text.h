@@ -10,6 +10,10 @@
 namespace velquor {
 
 using Json = nlohmann::json;
+// A JSON value whose objects keep their members in insertion order: the form
+// of records written in their declared member order. Converting a Json into it
+// keeps the sorted order Json has.
+using OrderedJson = nlohmann::ordered_json;
 
 // Parses text that must be exactly one JSON value with nothing but white
 // space around it. A byte order mark is not white space. The error names the
@@ -24,5 +28,6 @@ std::string json_kind_name(const Json& value);
 
 // Compact JSON text, with invalid UTF-8 replaced rather than thrown on.
 std::string to_json_text(const Json& value);
+std::string to_ordered_json_text(const OrderedJson& value);
 
 } // namespace velquor

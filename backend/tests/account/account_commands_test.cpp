@@ -192,6 +192,21 @@ TEST_F(AccountCommands, SyncBodiesAndAnswersOfAnyKindPassUnchanged) {
     }
 }
 
+// The service's answer is a generic value: it reaches the page with its
+// members sorted at every depth, whatever order the service wrote them in.
+TEST_F(AccountCommands, SyncAnswerReachesThePageSorted) {
+    ASSERT_TRUE(store_session_token("tok-sync"));
+    service.answer_next("/v1/sync", 200, R"({"seq":3,"more":false,"changes":[{"z":1,"a":{"y":2,"b":3}}]})");
+    Json request{{"id", 1}, {"cmd", "sync_request"}, {"args", {{"body", Json::object()}}}};
+    auto run = testing::run_cmdhost({}, to_json_text(request) + "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> answers;
+    for (const std::string& text : run.texts)
+        if (text.starts_with(R"({"id":1,)")) answers.push_back(text);
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           R"({"id":1,"ok":{"changes":[{"a":{"b":3,"y":2},"z":1}],"more":false,"seq":3}})"}));
+}
+
 // Writing out or copying a value nests one call per level: an answer nested
 // this deep would overflow the stack where the page's answer is written.
 TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsUnreadableNotACrash) {

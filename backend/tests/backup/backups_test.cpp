@@ -116,8 +116,8 @@ TEST_F(Backups, CopyCarriesTheModificationTimeOfDataJson) {
     auto listed = list_backups();
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 1u);
-    EXPECT_EQ((*listed)[0], Json::parse(R"({"name":"auto-20261217-080000.json","kind":"auto",
-                                             "modified":1614834367890,"size":7})"));
+    EXPECT_EQ((*listed)[0], OrderedJson::parse(R"({"name":"auto-20261217-080000.json","kind":"auto",
+                                                    "modified":1614834367890,"size":7})"));
 }
 
 TEST_F(Backups, ModificationBefore1970IsListedAsZero) {

@@ -109,14 +109,14 @@ TEST_P(RecordArgument, ReadsOrRefusesWithTheExactText) {
     if (key == "crypto") {
         auto meta = crypto_meta_arg(reader, key);
         if (meta) {
-            EXPECT_EQ(to_json(*meta), Json::parse(R"({"v":1,"iter":1000000,"salt":"AAAA","saltRec":"BBBB",
+            EXPECT_EQ(to_json(*meta), OrderedJson::parse(R"({"v":1,"iter":1000000,"salt":"AAAA","saltRec":"BBBB",
                 "wrapPw":{"n":"n1","c":"c1"},"wrapRec":{"n":"n2","c":"c2"}})"));
         } else {
             error = meta.error();
         }
     } else {
         auto sealed = sealed_arg(reader, key);
-        if (sealed) EXPECT_EQ(to_json(*sealed), Json::parse(R"({"n":"n1","c":"c1"})"));
+        if (sealed) EXPECT_EQ(to_json(*sealed), OrderedJson::parse(R"({"n":"n1","c":"c1"})"));
         else error = sealed.error();
     }
     if (*c.reason == '\0') EXPECT_EQ(error, "");

@@ -109,7 +109,10 @@ CmdhostRun run_cmdhost(const std::vector<std::string>& arguments, const std::str
     run.exit_code = run_with_files(host, arguments, io.path() / "in", io.path() / "out", io.path() / "err");
     run.stderr_text = read_file(io.path() / "err");
     std::istringstream lines(read_file(io.path() / "out"));
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(lines, line);) {
+        run.lines.push_back(Json::parse(line));
+        run.texts.push_back(line);
+    }
     return run;
 }
 

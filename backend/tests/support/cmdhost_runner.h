@@ -10,6 +10,7 @@ namespace velquor::testing {
 struct CmdhostRun {
     int exit_code = -1;
     std::vector<Json> lines; // every line the host wrote, parsed
+    std::vector<std::string> texts; // the same lines as written
     std::string stderr_text;
 };
 

@@ -2,6 +2,7 @@
 // substitute service on the build's own address, with the build's own key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -61,8 +62,11 @@ TEST_F(UpdateCommands, CheckAnswersTheNewerVersionWithItsNotes) {
     EXPECT_EQ(testing::answer_for(run("update_check"), 1), (Json{{"id", 1}, {"ok", nullptr}}));
 
     service.set_update_answer(200, testing::signed_answer(manifest_for("x")));
-    EXPECT_EQ(testing::answer_for(run("update_check"), 1),
+    auto newer = run("update_check");
+    EXPECT_EQ(testing::answer_for(newer, 1),
               (Json{{"id", 1}, {"ok", {{"version", "0.4.0"}, {"notes", "Neue Suche"}}}}));
+    // Written with the version first, as the record declares it, not sorted.
+    EXPECT_EQ(std::ranges::count(newer.texts, R"({"id":1,"ok":{"version":"0.4.0","notes":"Neue Suche"}})"), 1);
 }
 
 TEST_F(UpdateCommands, UnsignedOrAlteredAnswersAreRefused) {
