@@ -61,9 +61,20 @@ int run_with_files(const std::filesystem::path& host, const std::vector<std::str
     startup.hStdOutput = output.get();
     startup.hStdError = error.get();
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &info))
-        throw std::runtime_error("cannot start the command host");
+    // Under Wine a start now and then fails at once for no reason of ours
+    // (seen on a fresh prefix); a few more tries keep that from failing a test.
+    bool started = false;
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        std::wstring command_line = *line;
+        started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &info);
+        if (!started) {
+            failure = GetLastError();
+            Sleep(200);
+        }
+    }
+    if (!started) throw std::runtime_error("cannot start the command host (error " + std::to_string(failure) + ")");
     Handle process(info.hProcess), thread(info.hThread);
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 0;
