@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "commands/os_commands.h"
+#include "platform/windows/command_line.h"
+#include "platform/windows/wide_text.h"
 #include "util/io_error.h"
 #include "util/utf8.h"
 
@@ -13,36 +15,6 @@ namespace velquor::platform {
 namespace {
 
 constexpr const char* run_key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-std::wstring widen(std::string_view text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
-// One argument quoted so that CommandLineToArgvW gives it back unchanged.
-void append_quoted(std::wstring& line, const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-        else line.append(backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
 
 struct HandleCloser {
     HANDLE handle = nullptr;
@@ -61,7 +33,7 @@ std::expected<RegResult, std::error_code> run_reg(const std::vector<std::string>
     std::wstring line = L"reg";
     for (const auto& argument : arguments) {
         line += L' ';
-        append_quoted(line, widen(argument));
+        line += quote_windows_argument(wide_from_utf8(argument));
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HandleCloser read_end, write_end;
