@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+#include "support/spawn_argv.h"
+
 extern char** environ;
 
 namespace velquor::testing {
@@ -25,12 +27,8 @@ CmdhostSession::CmdhostSession(const std::vector<std::string>& arguments, const 
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    std::vector<std::string> argv_text{host.string()};
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& arg : argv_text) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int spawned = posix_spawn(&pid_, argv_text[0].c_str(), &actions, nullptr, argv.data(), environ);
+    SpawnArgv argv(host, arguments);
+    int spawned = posix_spawn(&pid_, argv.program(), &actions, nullptr, argv.argv(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
