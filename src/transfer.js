@@ -1,37 +1,5 @@
 // Pure data functions for export, import and synchronisation: no markup, no
-// backend calls, no clock of their own (callers pass the time).
-(function (root) {
-  'use strict';
+// backend calls, no clock of their own (callers pass the time and ids).
+import { SETTINGS_KEYS, MODULES, FORMAT, SCHEMA, stampSettings } from './transfer/frame.js';
 
-  // Settings that travel with export, import and synchronisation, in this order.
-  const SETTINGS_KEYS = ['theme', 'language', 'tooltips', 'moduleOrder', 'winExclude',
-    'winKnown', 'ctxMenus', 'pcs', 'crypto', 'infoClosed'];
-
-  const MODULES = [
-    { id: 'text', label: 'Textbausteine' },
-    { id: 'google', label: 'Google-Funktionen' },
-    { id: 'win', label: 'Fenster' },
-    { id: 'date', label: 'Datum & Zeit' },
-    { id: 'auto', label: 'Automation' },
-  ];
-
-  // Records when each synchronised setting last changed. A stamp keeps the
-  // compact JSON of the value it saw, so an unchanged value keeps its old time
-  // and a merge can tell which side changed a setting last.
-  function stampSettings(settings, nowIso) {
-    if (!settings || typeof settings !== 'object') return settings;
-    if (!settings._st || typeof settings._st !== 'object' || Array.isArray(settings._st)) settings._st = {};
-    const st = settings._st;
-    for (const key of SETTINGS_KEYS) {
-      if (settings[key] === undefined) continue;
-      const v = JSON.stringify(settings[key]);
-      if (!st[key] || st[key].v !== v) st[key] = { v, t: nowIso };
-    }
-    return settings;
-  }
-
-  const Transfer = { FORMAT: 1, SCHEMA: 1, MODULES, SETTINGS_KEYS, stampSettings };
-
-  if (typeof module !== 'undefined' && module.exports) module.exports = Transfer;
-  else root.Transfer = Transfer;
-})(typeof globalThis !== 'undefined' ? globalThis : this);
+export const Transfer = { FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, stampSettings };

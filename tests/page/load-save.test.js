@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const page = require('../../src/app.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as page from './page.js';
 
 // A stand-in for the backend bridge and local storage. An answer is a value,
 // a Rejection (the call fails with its text) or a function of the arguments.

@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const page = require('../../src/app.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import * as page from './page.js';
 
 function doc(settings = {}, extra = {}) {
   return { schemaVersion: 1, categories: [], snippets: [], dateStrings: [], hotkeys: [], settings, ...extra };

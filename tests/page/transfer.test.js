@@ -1,7 +1,6 @@
-'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const Transfer = require('../../src/transfer.js');
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { Transfer } from '../../src/transfer.js';
 
 const T0 = '2026-01-01T00:00:00.000Z';
 const T1 = '2026-02-01T00:00:00.000Z';

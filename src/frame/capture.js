@@ -1,0 +1,46 @@
+// Key capture: the next key press anywhere on the page becomes a key
+// combination, before any other handler sees it.
+import { captureStep } from '../rules/hotkeys.js';
+import { toast } from './toast.js';
+
+let layout = null;
+let active = null;
+
+export function capturing() { return !!active; }
+export function keyboardLayout() { return layout; }
+
+// Asks the browser engine for the keyboard layout, where it offers one;
+// again whenever the system reports a change. Failures leave the fallback.
+export function requestLayout() {
+  const kb = globalThis.navigator && globalThis.navigator.keyboard;
+  if (!kb || typeof kb.getLayoutMap !== 'function') return;
+  const ask = () => kb.getLayoutMap().then(m => { layout = m; }, () => {});
+  ask();
+  try { kb.addEventListener('layoutchange', ask); } catch { /* no change events */ }
+}
+
+// Records one combination and hands it, or '' for none, to `done`.
+export function captureKeys(button, done, allowed = []) {
+  if (active) active.end('');
+  button.classList.add('rec');
+  button.textContent = 'Tasten drücken …';
+  const onKey = e => {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    const step = captureStep(e, layout, allowed);
+    if (step.wait) return;
+    if (step.error) toast(step.error);
+    end(step.keys || '');
+  };
+  const end = result => {
+    globalThis.removeEventListener('keydown', onKey, true);
+    active = null;
+    button.classList.remove('rec');
+    done(result);
+  };
+  active = { end };
+  globalThis.addEventListener('keydown', onKey, true);
+}
+
+// A dialog that closes ends its capture without a result.
+export function cancelCapture() { if (active) active.end(''); }

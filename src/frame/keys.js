@@ -1,0 +1,42 @@
+// Key presses that no capture took: an open overlay's own keys first, then
+// the keys of the pages. Features supply the actions through hooks.
+import { hook, hookFor } from './register.js';
+import { capturing } from './capture.js';
+import { $id } from './markup.js';
+import { state } from './state.js';
+
+// Overlays that keep every key press to themselves while open.
+const KEY_OVERLAYS = ['ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
+
+export function openOverlay() {
+  for (const id of KEY_OVERLAYS) {
+    const el = $id(id);
+    if (el && !el.hidden) return id;
+  }
+  return '';
+}
+
+export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey; }
+
+export function pageKey(e) {
+  if (e.defaultPrevented || capturing()) return;
+  const open = openOverlay();
+  if (open) {
+    const own = hookFor('overlayKeys', open);
+    if (own) own(e);
+    return;
+  }
+  if (hook('pageKeys', e) === true) return;
+  const k = (e.key || '').toLowerCase();
+  if (isCtrl(e) && k === 's') {
+    e.preventDefault();
+    hook('saveEditor');
+  } else if (isCtrl(e) && k === 'n') {
+    const fn = hookFor('newEntry', state.cur);
+    if (fn) { e.preventDefault(); fn(); }
+  } else if (isCtrl(e) && k === 'f') {
+    if (hook('focusSearch') === true) e.preventDefault();
+  } else if (e.key === 'Escape') {
+    if (hook('escape') === true) e.preventDefault();
+  }
+}

@@ -1,0 +1,139 @@
+// The browser-test kit: the real program on a fixture document, driven as a
+// user drives it (clicks, typing, real key presses on the spec's ids and
+// texts), with data.json and engine.tsv read back from the data folder.
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Key } = require('selenium-webdriver');
+const { withApp, secondStart, waitInPage, STEP_MS } = require('./harness');
+
+const root = path.resolve(__dirname, '..', '..');
+const SHOTS = path.join(root, 'build', 'e2e-artifacts');
+const TEST_MS = 120000;
+const PC = 'pc-test-0000-4000-8000-000000000001';
+const T0 = '2026-01-01T00:00:00.000Z';
+
+// Every group of default entries counts as seeded and every migration as
+// done, so that the page adds nothing of its own to a fixture.
+const MARKERS = {
+  textSeeded: true, googleSeeded: true, winSeeded: true, winTopSeeded: true, winExtSeeded: true,
+  dateSeeded: true, snippetsSeeded: true, ctxSeeded: true,
+  googleMigrated: true, winAutoMigrated: true, winNamesMigrated: true, launchApproved: true,
+};
+
+// A stored document: the given lists and settings over an empty one on this PC.
+function fixtureDoc({ settings = {}, ...lists } = {}) {
+  return {
+    schemaVersion: 1,
+    updatedAt: T0,
+    categories: [],
+    snippets: [],
+    dateStrings: [],
+    hotkeys: [],
+    ...lists,
+    settings: {
+      theme: 'light', language: 'de', autostart: false, tooltips: true, editorWidth: 440,
+      pcId: PC, pcs: { [PC]: { name: 'Testplatz', color: '#4DA3FF' } },
+      ...MARKERS, ...settings,
+    },
+  };
+}
+
+// A shortcut record with the members every stored shortcut carries.
+function hotkey(fields) {
+  return { id: fields.id, module: 'text', action: 'add', keys: '', enabled: true, updatedAt: T0, deletedAt: null, ...fields };
+}
+
+const dataFolder = (app) => path.join(app.home, 'appdata', 'Velquor');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function readJson(file) {
+  try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch { return null; }
+}
+function readData(app) { return readJson(path.join(dataFolder(app), 'data.json')); }
+function readEngine(app) {
+  try { return fs.readFileSync(path.join(dataFolder(app), 'engine.tsv'), 'utf8'); } catch { return ''; }
+}
+
+async function waitFor(check, what, ms = STEP_MS) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`never reached: ${what}`);
+    await sleep(100);
+  }
+}
+// Waits until data.json satisfies `check(doc)`; answers the document.
+function waitForData(app, check, what) {
+  return waitFor(() => { const d = readData(app); return d && check(d) ? d : null; }, what);
+}
+
+// The start sequence has drawn the sidebar (it ends in the same turn).
+function started(app) {
+  return waitInPage(app, 'return document.querySelectorAll("#nav-modules [data-go]").length > 0', 'start sequence done');
+}
+
+// Starts the program on `doc` (a fixture document, or null for none) and runs `body(app)`.
+function withDoc(doc, body, extraEnv = {}) {
+  const prepare = (home) => {
+    const folder = path.join(home, 'appdata', 'Velquor');
+    fs.mkdirSync(folder, { recursive: true });
+    if (doc) fs.writeFileSync(path.join(folder, 'data.json'), JSON.stringify(doc));
+    return null;
+  };
+  return withApp([], async (app) => {
+    await started(app);
+    await body(app);
+  }, extraEnv, prepare);
+}
+
+const css = (app, selector) => app.driver.findElement({ css: selector });
+const click = async (app, selector) => (await css(app, selector)).click();
+async function goTo(app, page) { await click(app, `[data-go="${page}"]`); }
+// Presses keys as a user does: modifiers held while the last key goes down.
+async function press(app, ...keys) {
+  const actions = app.driver.actions();
+  const mods = keys.slice(0, -1);
+  for (const k of mods) actions.keyDown(k);
+  actions.keyDown(keys[keys.length - 1]).keyUp(keys[keys.length - 1]);
+  for (const k of mods.reverse()) actions.keyUp(k);
+  await actions.perform();
+}
+async function typeInto(app, selector, text, { clear = true } = {}) {
+  const el = await css(app, selector);
+  if (clear) await el.clear();
+  await el.sendKeys(text);
+}
+function toastText(app) {
+  return app.driver.executeScript('const t = document.getElementById("toast"); return t.classList.contains("show") ? t.textContent : ""');
+}
+function waitForToast(app, text) {
+  return waitFor(async () => (await toastText(app)) === text, `toast "${text}"`);
+}
+function text(app, selector) {
+  return app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null', selector);
+}
+
+// Hands `--action=NAME` to the instance under test, as the engine does.
+function sendAction(app, name) { return secondStart(app, [`--action=${name}`]); }
+
+// A screenshot of the whole screen into the suite's artifacts.
+function shot(name) {
+  fs.mkdirSync(SHOTS, { recursive: true });
+  execFileSync(path.join(root, 'build', 'backend', 'velquor-screengrab'), [path.join(SHOTS, name)], { timeout: STEP_MS });
+}
+
+// Chooses the light or dark theme as the settings page does, without saving
+// a theme into the fixture's expectations: the root attribute only.
+function showTheme(app, theme) {
+  return app.driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
+}
+
+module.exports = {
+  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
+  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme,
+  dataFolder, sleep,
+};

@@ -1,0 +1,72 @@
+// The page's modules depend one way: app → features → frame, rules, transfer;
+// the frame names no feature; rules and Transfer stay pure; no cycles.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const src = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'src');
+
+function jsFiles(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...jsFiles(p));
+    else if (e.name.endsWith('.js')) out.push(p);
+  }
+  return out;
+}
+const rel = p => path.relative(src, p).split(path.sep).join('/');
+const area = r => (r.includes('/') ? r.split('/')[0] : r.replace(/\.js$/, ''));
+
+const files = jsFiles(src).map(p => {
+  const text = fs.readFileSync(p, 'utf8');
+  const imports = [...text.matchAll(/^\s*(?:import|export)\s[^;]*?from\s+'([^']+)'/gms), ...text.matchAll(/^\s*import\s+'([^']+)'/gm)]
+    .map(m => rel(path.resolve(path.dirname(p), m[1])));
+  return { name: rel(p), text, imports };
+});
+
+test('each area imports only the areas below it', () => {
+  const allowed = {
+    app: ['features', 'frame', 'rules', 'transfer'],
+    features: ['features', 'frame', 'rules', 'transfer'],
+    frame: ['frame', 'rules', 'transfer'],
+    rules: ['rules'],
+    transfer: ['transfer', 'rules'],
+  };
+  assert.ok(files.length > 10);
+  for (const f of files) {
+    for (const target of f.imports) {
+      assert.ok(!target.startsWith('..'), `${f.name} imports ${target} outside the page`);
+      assert.ok((allowed[area(f.name)] || []).includes(area(target)), `${f.name} imports ${target}`);
+    }
+  }
+});
+
+test('rules and Transfer touch no DOM, storage, bridge or clock', () => {
+  const banned = /\b(document|window|localStorage|navigator|fetch|__velquor|Date\.now|new Date\(\)|Math\.random|crypto\.)\b/;
+  for (const f of files.filter(x => ['rules', 'transfer'].includes(area(x.name)))) {
+    const code = f.text.replace(/\/\/.*$/gm, '');
+    assert.doesNotMatch(code, banned, f.name);
+  }
+});
+
+test('nothing is put on window or globalThis', () => {
+  for (const f of files) {
+    assert.doesNotMatch(f.text, /\b(window|globalThis)\.[\w$]+\s*=[^=]/, f.name);
+  }
+});
+
+test('the modules form no cycle', () => {
+  const graph = new Map(files.map(f => [f.name, f.imports]));
+  const state = new Map();
+  const visit = (n, trail) => {
+    if (state.get(n) === 'done') return;
+    assert.notEqual(state.get(n), 'open', `cycle: ${[...trail, n].join(' → ')}`);
+    state.set(n, 'open');
+    for (const m of graph.get(n) || []) visit(m, [...trail, n]);
+    state.set(n, 'done');
+  };
+  for (const n of graph.keys()) visit(n, []);
+});
