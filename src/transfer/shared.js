@@ -1,0 +1,64 @@
+// Rules that import and synchronisation share: what is live, what clashes,
+// and when two entries are the same.
+
+export function clone(x) { return x === undefined ? undefined : JSON.parse(JSON.stringify(x)); }
+export function live(list) {
+  return Array.isArray(list) ? list.filter(e => e && typeof e === 'object' && !e.deletedAt && !e.draft) : [];
+}
+export function lc(s) { return String(s == null ? '' : s).toLowerCase(); }
+// Entries bound to different computers never collide.
+export function pcClash(a, b) { return !a || !b || a === b; }
+
+export function hkModule(h) {
+  const m = h && h.module;
+  return m === 'google' || m === 'win' || m === 'date' || m === 'auto' ? m : 'text';
+}
+
+// The program an automation flow is bound to, or '' for none.
+export function progRule(h) {
+  const t = h && h.target;
+  if (!t || typeof t !== 'object' || t.any) return '';
+  const mode = t.titleMode || 'any';
+  const hasTitle = mode !== 'any' && String(t.title || '') !== '';
+  if (!String(t.exe || '') && !String(t.cls || '') && !hasTitle) return '';
+  return [lc(t.exe), lc(t.cls), mode, lc(t.title)].join('|');
+}
+
+// Two flows on the same keys bound to different programs do not collide.
+export function separateAutos(a, b) {
+  if (!a || !b || a.module !== 'auto' || b.module !== 'auto') return false;
+  const x = progRule(a), y = progRule(b);
+  return !!x && !!y && x !== y;
+}
+export function keyClash(a, b) { return pcClash(a.pcId, b.pcId) && !separateAutos(a, b); }
+
+// Canonical JSON: object keys sorted, undefined as null.
+export function stable(v) {
+  if (v === undefined || v === null) return 'null';
+  if (Array.isArray(v)) return '[' + v.map(stable).join(',') + ']';
+  if (typeof v === 'object') {
+    return '{' + Object.keys(v).sort().map(k => JSON.stringify(k) + ':' + stable(v[k])).join(',') + '}';
+  }
+  return JSON.stringify(v);
+}
+
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder'];
+export function strip(e, drop = []) {
+  const out = clone(e) || {};
+  for (const k of BOOKKEEPING.concat(drop)) delete out[k];
+  return out;
+}
+
+// An unchanged default entry.
+export function isSeed(e) { return !!e && !!e.seed && e.seed === e.updatedAt && !e.deletedAt; }
+
+const modeOf = e => e.mode || 'confirm';
+export function sameSnippet(a, b) {
+  return lc(a.trigger) === lc(b.trigger) && a.text === b.text && modeOf(a) === modeOf(b) &&
+    !!a.encrypted === !!b.encrypted && stable(a.enc === undefined ? null : a.enc) === stable(b.enc === undefined ? null : b.enc);
+}
+export function sameDate(a, b) {
+  return lc(a.trigger) === lc(b.trigger) && a.format === b.format && modeOf(a) === modeOf(b) && !!a.ask === !!b.ask;
+}
+export function sameHotkey(a, b) { return stable(strip(a)) === stable(strip(b)); }
+export function keyless(h) { return hkModule(h) + '|' + h.action + '|' + stable(h.params === undefined ? null : h.params); }
