@@ -13,11 +13,10 @@ if compgen -G "$root/tests/page/*.test.js" >/dev/null; then
   (cd "$root" && node --test tests/page/) || status=1
 fi
 
-# Browser tests: the real program under Xvfb, one WebDriver session at a time.
+# Browser tests: the real program under Xvfb, test files side by side.
 if compgen -G "$root/tests/e2e/*.test.js" >/dev/null; then
   echo "== browser (WebKitWebDriver under Xvfb)"
-  (cd "$root" && WEBKIT_DISABLE_DMABUF_RENDERER=1 xvfb-run -a -s "-screen 0 1280x800x24" \
-    dbus-run-session -- node --test --test-concurrency=1 tests/e2e/) || status=1
+  "$root/scripts/test-e2e.sh" || status=1
 fi
 
 # -- Windows: the core, the command host and the test programs cross-built

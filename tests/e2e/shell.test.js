@@ -64,8 +64,15 @@ test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async
   await withApp([], async (app) => {
     assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
-    const loaded = await invoke(app, 'load_data', {});
+    // The page stores its first document on its own; wait for it.
+    let loaded;
+    for (let i = 0; i < 100; i++) {
+      loaded = await invoke(app, 'load_data', {});
+      if (loaded.ok) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
     assert.equal(typeof loaded.ok, 'string', JSON.stringify(loaded));
+    assert.notEqual(loaded.ok, '');
     assert.deepEqual(await invoke(app, 'save_data', { json: loaded.ok }), { ok: null });
     assert.deepEqual(await invoke(app, 'load_data', {}), loaded);
     assert.deepEqual(await invoke(app, 'open_url', { url: 'http://velquor.de' }), { err: 'Ungültige Adresse.' });
