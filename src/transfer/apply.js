@@ -72,8 +72,8 @@ export function apply(local, items, sel, opts = {}) {
   const choiceOf = id => (sel instanceof Map ? sel.get(id) : isObj(sel) && Object.hasOwn(sel, id) ? sel[id] : undefined);
   const settingStamps = () => (isObj(out.settings._st) ? out.settings._st : (out.settings._st = {}));
 
+  // track() files the entry anew, so it leaves its old trigger or keys here.
   const finish = (e, kind) => {
-    target.untrack(e);
     e.updatedAt = stamp;
     e.deletedAt = null;
     if (kind === 'hotkey') {
@@ -144,7 +144,6 @@ export function apply(local, items, sel, opts = {}) {
         declined(it);
         continue;
       }
-      target.untrack(t);
       for (const k of Object.keys(t)) if (k !== 'id') delete t[k];
       const src = clone(it.inc);
       delete src.id;

@@ -15,35 +15,36 @@ function addTo(map, key, e) {
 export function forTarget(state) {
   const triggers = new Map(); // lower-cased trigger → live snippets and date strings
   const combos = new Map();   // lower-cased keys or keys2 → live hotkeys
-  const placed = new Map();   // entry → [index, key] pairs it is filed under
+  const placed = new Map();   // entry → [index, its keys there]
 
   // Files an entry under what it holds now; a deleted entry is filed nowhere.
   function track(e, kind) {
     untrack(e);
     if (!liveEntry(e)) return;
-    const at = [];
-    const file = (map, key) => {
-      if (!key || at.some(([m, k]) => m === map && k === key)) return;
-      addTo(map, key, e);
-      at.push([map, key]);
-    };
+    let map, keys;
     if (kind === 'hotkey') {
-      file(combos, lc(e.keys));
-      file(combos, lc(e.keys2));
+      const k1 = lc(e.keys), k2 = lc(e.keys2);
+      map = combos;
+      keys = k1 && k2 && k1 !== k2 ? [k1, k2] : k1 || k2 ? [k1 || k2] : [];
     } else {
-      file(triggers, lc(e.trigger));
+      const t = lc(e.trigger);
+      map = triggers;
+      keys = t ? [t] : [];
     }
-    if (at.length) placed.set(e, at);
+    if (!keys.length) return;
+    for (const k of keys) addTo(map, k, e);
+    placed.set(e, [map, keys]);
   }
 
   // Takes an entry out of the indexes, before it is changed or deleted.
   function untrack(e) {
     const at = placed.get(e);
     if (!at) return;
-    for (const [map, key] of at) {
-      const set = map.get(key);
+    const [map, keys] = at;
+    for (const k of keys) {
+      const set = map.get(k);
       set.delete(e);
-      if (!set.size) map.delete(key);
+      if (!set.size) map.delete(k);
     }
     placed.delete(e);
   }
