@@ -1,0 +1,173 @@
+// Taking over the user's choice on the items of a comparison into a copy of
+// the local state. One time stamp for the whole call; ids from the caller.
+import { clone, lc } from './shared.js';
+import { forTarget } from './target.js';
+import { isObj } from '../rules/base.js';
+
+const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
+const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
+
+const text = v => (v == null ? '' : String(v));
+
+// id → the first entry with it, deleted ones included.
+function idsOf(list) {
+  const m = new Map();
+  for (const e of list) if (isObj(e) && e.id != null && !m.has(e.id)) m.set(e.id, e);
+  return m;
+}
+
+// Maps an incoming category id to one of out's: the same id (revived when
+// deleted), else a live category of the same name, else a copy appended last.
+function categoryMapper(out, incoming, stamp) {
+  const ids = idsOf(out.categories);
+  const byName = new Map();
+  let top = -1;
+  const note = c => {
+    if (!byName.has(lc(c.name))) byName.set(lc(c.name), c);
+    top = Math.max(top, Number.isFinite(c.sortOrder) ? c.sortOrder : 0);
+  };
+  for (const c of out.categories) if (isObj(c) && !c.deletedAt) note(c);
+  // A category deleted in the incoming state means "Ohne Kategorie" there, so
+  // it is not recreated here.
+  const theirs = idsOf(((incoming && incoming.categories) || []).filter(c => isObj(c) && !c.deletedAt));
+
+  return id => {
+    if (id == null || id === '') return null;
+    const own = ids.get(id);
+    if (own) {
+      if (own.deletedAt) {
+        own.deletedAt = null;
+        own.updatedAt = stamp;
+        note(own);
+      }
+      return own.id;
+    }
+    const inc = theirs.get(id);
+    if (!inc) return null;
+    const same = byName.get(lc(inc.name));
+    if (same) return same.id;
+    const c = clone(inc);
+    c.sortOrder = top + 1;
+    c.updatedAt = stamp;
+    c.deletedAt = null;
+    out.categories.push(c);
+    ids.set(c.id, c);
+    note(c);
+    return c.id;
+  };
+}
+
+export function apply(local, items, sel, opts = {}) {
+  const out = clone(local) || {};
+  for (const k of LISTS) if (!Array.isArray(out[k])) out[k] = [];
+  if (!isObj(out.settings)) out.settings = {};
+  const stamp = opts.now();
+  const sync = !!opts.sync;
+  const summary = { added: 0, replaced: 0, skipped: 0 };
+  if (sync) summary.ignoredIds = [];
+
+  const target = forTarget(out);
+  const ids = { snippets: idsOf(out.snippets), dateStrings: idsOf(out.dateStrings), hotkeys: idsOf(out.hotkeys) };
+  const category = categoryMapper(out, opts.incoming, stamp);
+  const choiceOf = id => (sel instanceof Map ? sel.get(id) : isObj(sel) && Object.hasOwn(sel, id) ? sel[id] : undefined);
+  const settingStamps = () => (isObj(out.settings._st) ? out.settings._st : (out.settings._st = {}));
+
+  // track() files the entry anew, so it leaves its old trigger or keys here.
+  const finish = (e, kind) => {
+    e.updatedAt = stamp;
+    e.deletedAt = null;
+    if (kind === 'hotkey') {
+      target.fixKeys(e);
+    } else {
+      if (kind === 'snippet') e.categoryId = category(e.categoryId);
+      e.trigger = target.uniqueTrigger(e.trigger, e.id, e.pcId);
+    }
+    target.track(e, kind);
+  };
+
+  // Sync mode: what the user declined must not come back at the next pass.
+  const declined = it => {
+    if (!sync) return;
+    if (it.kind === 'settings') {
+      const st = settingStamps();
+      for (const k of Object.keys(it.inc)) {
+        const v = out.settings[k];
+        st[k] = { v: JSON.stringify(v === undefined ? null : v), t: stamp };
+      }
+      return;
+    }
+    const mine = it.status === 'diff' && it.local ? ids[LIST_OF[it.kind]].get(it.local.id) : undefined;
+    if (mine) mine.updatedAt = stamp;
+    else if (it.inc && it.inc.id != null) summary.ignoredIds.push(it.inc.id);
+  };
+
+  for (const it of items || []) {
+    if (it.status === 'same') continue;
+    const choice = choiceOf(it.id);
+    if (!choice || !choice.take) {
+      declined(it);
+      continue;
+    }
+    if (it.kind === 'settings') {
+      const st = settingStamps();
+      for (const [k, v] of Object.entries(it.inc)) {
+        out.settings[k] = clone(v);
+        st[k] = { v: JSON.stringify(v), t: stamp };
+      }
+      summary.replaced++;
+      continue;
+    }
+
+    const list = LIST_OF[it.kind];
+    let res;
+    if (it.seedLocal && it.local) {
+      const d = ids[list].get(it.local.id);
+      if (d && !d.deletedAt) {
+        target.untrack(d);
+        d.deletedAt = stamp;
+        d.updatedAt = stamp;
+        delete d.seed;
+      }
+      res = 'add';
+    } else if (it.status === 'new') {
+      res = 'add';
+    } else if (opts.policy === 'newer') {
+      res = !it.noReplace && text(it.inc.updatedAt) > text(it.local && it.local.updatedAt) ? 'replace' : 'skip';
+    } else {
+      res = choice.res === 'replace' && it.noReplace ? 'skip' : choice.res;
+    }
+
+    if (res === 'replace') {
+      const t = it.local ? ids[list].get(it.local.id) : undefined;
+      if (!t) {
+        summary.skipped++;
+        declined(it);
+        continue;
+      }
+      for (const k of Object.keys(t)) if (k !== 'id') delete t[k];
+      const src = clone(it.inc);
+      delete src.id;
+      Object.assign(t, src);
+      finish(t, it.kind);
+      summary.replaced++;
+    } else if (res === 'add' || res === 'both') {
+      const e = clone(it.inc);
+      if (res === 'both' || e.id == null || ids[list].has(e.id)) e.id = opts.uuid();
+      if (res === 'both' && it.kind === 'hotkey') {
+        e.keys = '';
+        if ('keys2' in e) e.keys2 = '';
+      }
+      if (opts.disabled) e.enabled = false;
+      delete e.draft;
+      delete e.seed;
+      out[list].push(e);
+      ids[list].set(e.id, e);
+      finish(e, it.kind);
+      summary.added++;
+    } else {
+      summary.skipped++;
+      declined(it);
+    }
+  }
+  return { data: out, summary };
+}

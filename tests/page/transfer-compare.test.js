@@ -1,0 +1,446 @@
+// Comparing two data states and taking over the user's choice.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { Transfer as T } from '../../src/transfer.js';
+
+const T0 = '2026-01-01T00:00:00.000Z';
+const T1 = '2026-02-01T00:00:00.000Z';
+const T2 = '2026-03-01T00:00:00.000Z';
+const NOW = '2026-05-05T05:05:05.000Z';
+
+const state = (x = {}) => ({ categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: {}, ...x });
+const seeded = (e, t = T0) => ({ ...e, seed: t, updatedAt: t });
+const options = (o = {}) => {
+  let n = 0;
+  return { policy: 'ask', now: () => NOW, uuid: () => 'new-' + ++n, ...o };
+};
+// The items in short: kind, status, local id, and the flags that are set.
+const brief = items => items.map(i => [i.kind, i.status, i.local ? i.local.id : null, ...(i.noReplace ? ['noReplace'] : []), ...(i.seedLocal ? ['seedLocal'] : [])]);
+
+const snip = (id, trigger, text = 'T', x = {}) => ({ id, trigger, text, updatedAt: T0, ...x });
+const date = (id, trigger, format = 'dd.MM.yyyy', x = {}) => ({ id, trigger, format, updatedAt: T0, ...x });
+const hk = (id, x = {}) => ({ id, module: 'google', action: 'gsearch', keys: '', enabled: true, updatedAt: T0, ...x });
+
+test('compare: snippets and date strings', () => {
+  const cases = [
+    { name: 'no counterpart', local: {}, inc: { snippets: [snip('a', 'x')] }, want: [['snippet', 'new', null]] },
+    { name: 'same id, same content', local: { snippets: [snip('a', 'x')] }, inc: { snippets: [snip('a', 'X', 'T', { updatedAt: T1 })] }, want: [['snippet', 'same', 'a']] },
+    { name: 'same id, other content', local: { snippets: [snip('a', 'x')] }, inc: { snippets: [snip('a', 'x', 'U')] }, want: [['snippet', 'diff', 'a']] },
+    { name: 'other id, same trigger and content', local: { snippets: [snip('a', 'mfg')] }, inc: { snippets: [snip('b', 'MFG')] }, want: [['snippet', 'same', 'a']] },
+    { name: 'other id, same trigger, other content', local: { snippets: [snip('a', 'mfg')] }, inc: { snippets: [snip('b', 'mfg', 'U')] }, want: [['snippet', 'clash', 'a']] },
+    { name: 'snippet on a date string trigger', local: { dateStrings: [date('d', 'heute')] }, inc: { snippets: [snip('b', 'heute')] }, want: [['snippet', 'clash', 'd', 'noReplace']] },
+    { name: 'date string on a snippet trigger', local: { snippets: [snip('a', 'heute')] }, inc: { dateStrings: [date('e', 'heute')] }, want: [['date', 'clash', 'a', 'noReplace']] },
+    { name: 'a date string overwrites a snippet in the trigger map', local: { snippets: [snip('a', 'hh')], dateStrings: [date('d', 'hh')] }, inc: { snippets: [snip('b', 'hh')] }, want: [['snippet', 'clash', 'd', 'noReplace']] },
+    { name: 'same id as a deleted local entry', local: { snippets: [snip('a', 'x', 'T', { deletedAt: T0 })] }, inc: { snippets: [snip('a', 'x', 'U')] }, want: [['snippet', 'new', null]] },
+    { name: 'deleted and draft incoming entries make no item', local: {}, inc: { snippets: [snip('a', 'x', 'T', { deletedAt: T0 }), snip('b', 'y', 'T', { draft: true })] }, want: [] },
+    { name: 'default with the same seedKey, other content', local: { snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }))] }, inc: { snippets: [snip('b', 'mfgx', 'Grüße', { seedKey: 's:mfg' })] }, want: [['snippet', 'clash', 'a', 'seedLocal']] },
+    { name: 'default with the same id, other content', local: { snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }))] }, inc: { snippets: [snip('a', 'mfg', 'Grüße', { seedKey: 's:mfg' })] }, want: [['snippet', 'diff', 'a', 'seedLocal']] },
+    { name: 'a changed default is asked about', local: { snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }), T0)].map(e => ({ ...e, updatedAt: T1 })) }, inc: { snippets: [snip('b', 'mfg', 'Grüße', { seedKey: 's:mfg' })] }, want: [['snippet', 'clash', 'a']] },
+    { name: 'the same default is same, not seedLocal', local: { snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }))] }, inc: { snippets: [snip('b', 'mfg', 'Gruß', { seedKey: 's:mfg' })] }, want: [['snippet', 'same', 'a']] },
+    { name: 'a default of the other kind is never seedLocal', local: { dateStrings: [seeded(date('d', 'heute'))] }, inc: { snippets: [snip('b', 'heute')] }, want: [['snippet', 'clash', 'd', 'noReplace']] },
+    { name: 'date strings: format, mode and ask', local: { dateStrings: [date('d1', 'a'), date('d2', 'b'), date('d3', 'c', 'f', { mode: 'instant' })] },
+      inc: { dateStrings: [date('x1', 'a', 'yyyy'), date('d2', 'b', 'dd.MM.yyyy', { mode: 'confirm', ask: false }), date('d3', 'c', 'f')] },
+      want: [['date', 'clash', 'd1'], ['date', 'same', 'd2'], ['date', 'diff', 'd3']] },
+  ];
+  for (const c of cases) assert.deepEqual(brief(T.compare(state(c.local), state(c.inc))), c.want, c.name);
+});
+
+test('compare: hotkeys', () => {
+  const ren = (id, keys, fn, format, x = {}) => hk(id, { module: 'date', action: 'rename', keys, fn, format, ...x });
+  const flow = (id, keys, exe) => hk(id, { module: 'auto', action: 'macro', keys, target: exe ? { exe } : undefined });
+  const cases = [
+    { name: 'same id, bookkeeping aside', local: [hk('a', { keys: '^g', sortOrder: 1 })], inc: [hk('a', { keys: '^g', sortOrder: 5, updatedAt: T1 })], want: [['hotkey', 'same', 'a']] },
+    { name: 'same id, other content', local: [hk('a', { keys: '^g' })], inc: [hk('a', { keys: '^h' })], want: [['hotkey', 'diff', 'a']] },
+    { name: 'same keys, other case', local: [hk('a', { keys: '^!G' })], inc: [hk('b', { keys: '^!g', action: 'gmaps' })], want: [['hotkey', 'clash', 'a']] },
+    { name: 'same keys, same content', local: [hk('a', { keys: '^!g' })], inc: [hk('b', { keys: '^!g' })], want: [['hotkey', 'same', 'a']] },
+    { name: 'incoming keys on a local keys2', local: [hk('a', { module: 'win', action: 'wswitch', keys: '^1', keys2: '^2' })], inc: [hk('b', { keys: '^2' })], want: [['hotkey', 'clash', 'a']] },
+    { name: 'incoming keys2 on a local keys', local: [hk('a', { keys: '^2' })], inc: [hk('b', { module: 'win', action: 'wswitch', keys: '^1', keys2: '^2' })], want: [['hotkey', 'clash', 'a']] },
+    { name: 'incoming keys2 on a local keys2', local: [hk('a', { module: 'win', action: 'wswitch', keys: '^3', keys2: '^2' })], inc: [hk('b', { module: 'win', action: 'wswitch', keys: '^1', keys2: '^2' })], want: [['hotkey', 'clash', 'a']] },
+    { name: 'keys go before keys2', local: [hk('a', { keys: '^2' }), hk('c', { keys: '^1', action: 'gmaps' })], inc: [hk('b', { module: 'win', action: 'wswitch', keys: '^1', keys2: '^2' })], want: [['hotkey', 'clash', 'c']] },
+    { name: 'flows on other programs', local: [flow('a', 'F1', 'acro.exe')], inc: [flow('b', 'F1', 'chrome.exe')], want: [['hotkey', 'new', null]] },
+    { name: 'the first flow that is not separate', local: [flow('a', 'F1', 'acro.exe'), flow('c', 'F1', 'chrome.exe')], inc: [flow('b', 'F1', 'chrome.exe')], want: [['hotkey', 'same', 'c']] },
+    { name: 'without keys: the same keyless signature', local: [hk('a', { keys: '^g' }), hk('c', { enabled: false })], inc: [hk('b')], want: [['hotkey', 'clash', 'c']] },
+    { name: 'without keys: another signature', local: [hk('c', { action: 'gmaps' })], inc: [hk('b')], want: [['hotkey', 'new', null]] },
+    { name: 'default by seedKey', local: [seeded(hk('a', { keys: '^g', seedKey: 'g:gsearch' }))], inc: [hk('b', { keys: '^x', seedKey: 'g:gsearch' })], want: [['hotkey', 'clash', 'a', 'seedLocal']] },
+    { name: 'default by id', local: [seeded(hk('a', { keys: '^g' }))], inc: [hk('a', { keys: '^x' })], want: [['hotkey', 'diff', 'a', 'seedLocal']] },
+    { name: 'a default by signature', local: [seeded(hk('a', { keys: '^g' }))], inc: [hk('b', { keys: '^x' })], want: [['hotkey', 'clash', 'a', 'seedLocal']] },
+    { name: 'a changed hotkey is not matched by signature alone', local: [hk('a', { keys: '^g' })], inc: [hk('b', { keys: '^x' })], want: [['hotkey', 'new', null]] },
+    { name: 'two defaults of one signature: one each (claimed)', local: [seeded(hk('a', { keys: '^1' })), seeded(hk('c', { keys: '^2' }))], inc: [hk('x', { keys: '^8' }), hk('y', { keys: '^9' }), hk('z', { keys: '^7' })],
+      want: [['hotkey', 'clash', 'a', 'seedLocal'], ['hotkey', 'clash', 'c', 'seedLocal'], ['hotkey', 'new', null]] },
+    { name: 'two defaults of one seedKey: one each', local: [seeded(hk('a', { keys: '^1', seedKey: 'g:k' })), seeded(hk('c', { keys: '^2', seedKey: 'g:k' }))], inc: [hk('x', { keys: '^8', seedKey: 'g:k' }), hk('y', { keys: '^9', seedKey: 'g:k' })],
+      want: [['hotkey', 'clash', 'a', 'seedLocal'], ['hotkey', 'clash', 'c', 'seedLocal']] },
+    { name: 'a default matched by id is claimed', local: [seeded(hk('a', { keys: '^1' })), seeded(hk('c', { keys: '^2' }))], inc: [hk('a', { keys: '^8' }), hk('y', { keys: '^9' })],
+      want: [['hotkey', 'diff', 'a', 'seedLocal'], ['hotkey', 'clash', 'c', 'seedLocal']] },
+    { name: 'rename defaults: the same keys', local: [seeded(ren('r1', '^F2', 'prefix', 'yyyy')), seeded(ren('r2', '^F3', 'version', 'v'))], inc: [ren('n', '^f3', 'prefix', 'x')], want: [['hotkey', 'same', 'r2']].map(() => ['hotkey', 'clash', 'r2', 'seedLocal']) },
+    { name: 'rename defaults: the same fn and format', local: [seeded(ren('r1', '^F2', 'prefix', 'yyyy')), seeded(ren('r2', '^F3', 'version', 'v'))], inc: [ren('n', '^F9', 'version', 'v')], want: [['hotkey', 'clash', 'r2', 'seedLocal']] },
+    { name: 'rename defaults: the first of both rules', local: [seeded(ren('r1', '^F2', 'version', 'v')), seeded(ren('r2', '^F3', 'prefix', 'x'))], inc: [ren('n', '^F3', 'version', 'v', { enter: true })], want: [['hotkey', 'clash', 'r2', 'seedLocal']] },
+    { name: 'rename defaults: neither rule', local: [seeded(ren('r1', '^F2', 'prefix', 'yyyy'))], inc: [ren('n', '^F9', 'version', 'v')], want: [['hotkey', 'new', null]] },
+    { name: 'deleted local hotkeys are not matched', local: [hk('a', { keys: '^g', deletedAt: T0 })], inc: [hk('b', { keys: '^g', action: 'gmaps' }), hk('a', { keys: '^g' })], want: [['hotkey', 'new', null], ['hotkey', 'new', null]] },
+  ];
+  for (const c of cases) assert.deepEqual(brief(T.compare(state({ hotkeys: c.local }), state({ hotkeys: c.inc }))), c.want, c.name);
+});
+
+test('compare: modules, ids, labels and the settings item', () => {
+  const local = state({ settings: { theme: 'dark', tooltips: true, pcId: 'p1' } });
+  const inc = state({
+    snippets: [snip('s', 'mfg')],
+    dateStrings: [date('d', 'heute')],
+    hotkeys: [hk('h1', { keys: '^g' }), hk('h2', { module: 'win', action: 'wtop' }), hk('h3', { module: 'ctx', action: 'add', keys: '' })],
+    settings: { theme: 'light', tooltips: true, autostart: false, pcId: 'p2' },
+  });
+  const items = T.compare(local, inc);
+  assert.deepEqual(items.map(i => [i.id, i.kind, i.module, i.label]), [
+    ['i0', 'snippet', 'text', 'mfg'], ['i1', 'date', 'date', 'heute'], ['i2', 'hotkey', 'google', '^g'],
+    ['i3', 'hotkey', 'win', 'wtop'], ['i4', 'hotkey', 'text', 'add'],
+    ['i5', 'settings', 'settings', 'Einstellungen (Design, Tooltips, Reihenfolge, Ausnahmen)'],
+  ]);
+  assert.deepEqual(items[5].inc, { theme: 'light', tooltips: true });
+  assert.deepEqual(items[5].local, { theme: 'dark', tooltips: true });
+  assert.equal(items[5].status, 'diff');
+
+  const calls = [];
+  const labelled = T.compare(local, inc, (kind, e) => { calls.push(kind); return kind + ':' + e.id; });
+  assert.deepEqual(labelled.slice(0, 2).map(i => i.label), ['snippet:s', 'date:d']);
+  assert.deepEqual(calls, ['snippet', 'date', 'hotkey', 'hotkey', 'hotkey']);
+
+  const settings = [
+    { name: 'equal values', local: { theme: 'dark', moduleOrder: ['a', 'b'] }, inc: { theme: 'dark', moduleOrder: ['a', 'b'] }, want: 'same' },
+    { name: 'equal maps in another key order', local: { infoClosed: { a: 1, b: 0 } }, inc: { infoClosed: { b: 0, a: 1 } }, want: 'same' },
+    { name: 'missing locally', local: {}, inc: { crypto: { salt: 'x' } }, want: 'diff' },
+    { name: 'only local keys incoming', local: { theme: 'dark' }, inc: { autostart: true, pcId: 'x' }, want: null },
+    { name: 'no settings incoming', local: { theme: 'dark' }, inc: null, want: null },
+  ];
+  for (const c of settings) {
+    const got = T.compare(state({ settings: c.local }), state({ settings: c.inc }));
+    assert.deepEqual(got.map(i => i.status), c.want ? [c.want] : [], c.name);
+  }
+  assert.deepEqual(T.compare({}, {}), [], 'missing lists count as empty');
+});
+
+// One apply on a local state, the incoming state and the choice per item index.
+function run(local, inc, choose, o = {}) {
+  const items = T.compare(local, inc);
+  const sel = {};
+  items.forEach((it, i) => {
+    const c = typeof choose === 'function' ? choose(it, i) : choose[i];
+    if (c) sel[it.id] = c;
+  });
+  const before = JSON.stringify(local);
+  const r = T.apply(local, items, sel, options({ incoming: inc, ...o }));
+  assert.equal(JSON.stringify(local), before, 'local is not changed');
+  return { items, ...r };
+}
+const take = res => ({ take: true, res });
+const byId = (list, id) => list.find(e => e.id === id);
+
+test('apply: the edge cases', () => {
+  const cases = [
+    {
+      name: 'a snippet on a date string trigger: replace is never carried out',
+      local: state({ dateStrings: [date('d', 'heute')] }), inc: state({ snippets: [snip('s', 'heute')] }), choose: [take('replace')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 0, replaced: 0, skipped: 1 });
+        assert.deepEqual(out.dateStrings, [date('d', 'heute')]);
+        assert.deepEqual(out.snippets, []);
+      },
+    },
+    {
+      name: 'a snippet on a date string trigger: both adds it with the trigger followed by 2',
+      local: state({ dateStrings: [date('d', 'heute')] }), inc: state({ snippets: [snip('s', 'heute')] }), choose: [take('both')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 1, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets, [{ id: 'new-1', trigger: 'heute2', text: 'T', updatedAt: NOW, deletedAt: null, categoryId: null }]);
+      },
+    },
+    {
+      name: 'the same id as a deleted local entry is added under a new id',
+      local: state({ snippets: [snip('a', 'x', 'old', { deletedAt: T0 })] }), inc: state({ snippets: [snip('a', 'x', 'new')] }), choose: [take('replace')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 1, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets.map(e => [e.id, e.text, e.deletedAt]), [['a', 'old', T0], ['new-1', 'new', null]]);
+      },
+    },
+    {
+      name: 'a default with the same seedKey replaces the local unchanged default without asking',
+      local: state({ snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }))] }),
+      inc: state({ snippets: [seeded(snip('b', 'mfg', 'Grüße', { seedKey: 's:mfg' }), T1)] }), choose: [take('skip')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 1, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets[0], { id: 'a', trigger: 'mfg', text: 'Gruß', seedKey: 's:mfg', updatedAt: NOW, deletedAt: NOW });
+        assert.deepEqual(out.snippets[1], { id: 'b', trigger: 'mfg', text: 'Grüße', seedKey: 's:mfg', updatedAt: NOW, deletedAt: null, categoryId: null });
+      },
+    },
+    {
+      name: 'a default with the same id: the local one is deleted, the incoming one added under a new id',
+      local: state({ snippets: [seeded(snip('a', 'mfg', 'Gruß', { seedKey: 's:mfg' }))] }),
+      inc: state({ snippets: [snip('a', 'mfg', 'Grüße', { seedKey: 's:mfg' })] }), choose: [take('replace')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 1, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets.map(e => [e.id, e.text, e.deletedAt, 'seed' in e]), [['a', 'Gruß', NOW, false], ['new-1', 'Grüße', null, false]]);
+      },
+    },
+    {
+      name: 'both on a hotkey yields an entry without key combination',
+      local: state({ hotkeys: [hk('a', { keys: '^g' }), hk('o', { keys: '^w', action: 'claude' })] }),
+      inc: state({ hotkeys: [hk('b', { keys: '^g', action: 'gmaps' }), hk('c', { module: 'win', action: 'wswitch', keys: '^w', keys2: '^q' })] }),
+      choose: [take('both'), take('both')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 2, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.hotkeys.map(h => [h.id, h.action, h.keys, h.keys2]), [['a', 'gsearch', '^g', undefined], ['o', 'claude', '^w', undefined], ['new-1', 'gmaps', '', undefined], ['new-2', 'wswitch', '', '']]);
+      },
+    },
+    {
+      name: 'replace on a hotkey whose keys another live hotkey of a clashing computer holds leaves it without those keys',
+      local: state({ hotkeys: [hk('a', { keys: '^g' }), hk('o', { keys: '^m', action: 'gmaps' }), hk('p', { keys: '^n', action: 'claude', pcId: 'p2' })] }),
+      inc: state({ hotkeys: [hk('a', { keys: '^M' }), hk('q', { keys: '^n', action: 'claude', pcId: 'p1', name: 'other' })] }),
+      choose: [take('replace'), take('both')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 1, replaced: 1, skipped: 0 });
+        assert.deepEqual(byId(out.hotkeys, 'a'), { ...hk('a', { keys: '' }), updatedAt: NOW, deletedAt: null });
+      },
+    },
+    {
+      name: 'replace on a hotkey for another computer keeps its keys',
+      local: state({ hotkeys: [hk('a', { keys: '^g' }), hk('o', { keys: '^m', action: 'gmaps', pcId: 'p1' })] }),
+      inc: state({ hotkeys: [hk('a', { keys: '^m', pcId: 'p2' })] }), choose: [take('replace')],
+      check: out => assert.equal(byId(out.hotkeys, 'a').keys, '^m'),
+    },
+    {
+      name: 'an empty item list leaves the copy unchanged but for created lists',
+      local: { schemaVersion: 1, snippets: [snip('a', 'x')] }, inc: {}, choose: [],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 0, replaced: 0, skipped: 0 });
+        assert.deepEqual(out, { schemaVersion: 1, snippets: [snip('a', 'x')], categories: [], dateStrings: [], hotkeys: [], settings: {} });
+      },
+    },
+    {
+      name: 'same items and declined items change nothing and are not counted',
+      local: state({ snippets: [snip('a', 'x'), snip('b', 'y')] }), inc: state({ snippets: [snip('a', 'x'), snip('b', 'y', 'U'), snip('c', 'z')] }),
+      choose: [take('replace'), { take: false, res: 'replace' }],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 0, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets, [snip('a', 'x'), snip('b', 'y')]);
+      },
+    },
+    {
+      name: 'replace: only the id stays, the incoming members come in, the entry is finished',
+      local: state({ snippets: [snip('a', 'x', 'T', { mode: 'instant', sortOrder: 3, categoryId: 'gone' })] }),
+      inc: state({ snippets: [snip('a', 'x', 'U', { encrypted: true, updatedAt: T1, deletedAt: null })] }), choose: [take('replace')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 0, replaced: 1, skipped: 0 });
+        assert.deepEqual(out.snippets, [{ id: 'a', trigger: 'x', text: 'U', encrypted: true, updatedAt: NOW, deletedAt: null, categoryId: null }]);
+      },
+    },
+    {
+      name: 'added entries: switched off with disabled, without draft and seed markers',
+      local: state(), inc: state({ snippets: [seeded(snip('a', 'x', 'T', { enabled: true, seedKey: 's:x' }))], hotkeys: [hk('h', { keys: '^h' })] }),
+      choose: [take('both'), take('skip')], o: { disabled: true },
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 2, replaced: 0, skipped: 0 });
+        assert.deepEqual(out.snippets[0], { id: 'a', trigger: 'x', text: 'T', enabled: false, seedKey: 's:x', updatedAt: NOW, deletedAt: null, categoryId: null });
+        assert.deepEqual([out.hotkeys[0].enabled, out.hotkeys[0].keys], [false, '^h']);
+      },
+    },
+    {
+      name: 'replaced entries keep their switch with disabled',
+      local: state({ snippets: [snip('a', 'x', 'T', { enabled: true })] }), inc: state({ snippets: [snip('a', 'x', 'U', { enabled: true })] }),
+      choose: [take('replace')], o: { disabled: true },
+      check: out => assert.equal(out.snippets[0].enabled, true),
+    },
+    {
+      name: 'the settings item: incoming values in, other keys stay, each key stamped',
+      local: state({ settings: { theme: 'dark', pcId: 'p', _st: { theme: { v: '"dark"', t: T0 }, pcs: { v: '{}', t: T0 } } } }),
+      inc: state({ settings: { theme: 'light', moduleOrder: ['win', 'text'], pcId: 'q' } }), choose: [take('replace')],
+      check: (out, sum) => {
+        assert.deepEqual(sum, { added: 0, replaced: 1, skipped: 0 });
+        assert.deepEqual(out.settings, {
+          theme: 'light', moduleOrder: ['win', 'text'], pcId: 'p',
+          _st: { theme: { v: '"light"', t: NOW }, moduleOrder: { v: '["win","text"]', t: NOW }, pcs: { v: '{}', t: T0 } },
+        });
+      },
+    },
+    {
+      name: 'two incoming entries on one free trigger and one free combination: the second gives way',
+      local: state(), inc: state({ snippets: [snip('a', 'x'), snip('b', 'X', 'U')], hotkeys: [hk('h', { keys: '^h' }), hk('i', { keys: '^H', action: 'gmaps' })] }),
+      choose: [take(), take(), take(), take()],
+      check: out => {
+        assert.deepEqual(out.snippets.map(e => e.trigger), ['x', 'X2']);
+        assert.deepEqual(out.hotkeys.map(e => e.keys), ['^h', '']);
+      },
+    },
+    {
+      name: 'a trigger freed by a replace is free for the next entry',
+      local: state({ snippets: [snip('a', 'x')] }), inc: state({ snippets: [snip('a', 'y')], dateStrings: [date('d', 'x')] }),
+      choose: [take('replace'), take('both')],
+      check: out => {
+        assert.deepEqual(out.snippets.map(e => e.trigger), ['y']);
+        assert.deepEqual(out.dateStrings.map(e => [e.id, e.trigger]), [['new-1', 'x']]);
+      },
+    },
+    {
+      name: 'an entry of another computer keeps its trigger',
+      local: state({ snippets: [snip('a', 'x', 'T', { pcId: 'p1' })] }), inc: state({ snippets: [snip('b', 'x', 'U', { pcId: 'p2' })] }),
+      choose: [take('both')],
+      check: out => assert.deepEqual(out.snippets.map(e => e.trigger), ['x', 'x']),
+    },
+    {
+      name: 'a choice as a Map',
+      local: state(), inc: state({ snippets: [snip('a', 'x')] }), sel: new Map([['i0', take()]]),
+      check: (out, sum) => assert.equal(sum.added, 1),
+    },
+    {
+      name: 'an unknown resolution skips',
+      local: state({ snippets: [snip('a', 'x')] }), inc: state({ snippets: [snip('a', 'x', 'U')] }), choose: [take('merge')],
+      check: (out, sum) => assert.deepEqual(sum, { added: 0, replaced: 0, skipped: 1 }),
+    },
+  ];
+  for (const c of cases) {
+    let r;
+    if (c.sel) {
+      const items = T.compare(c.local, c.inc);
+      r = T.apply(c.local, items, c.sel, options({ incoming: c.inc, ...c.o }));
+    } else {
+      r = run(c.local, c.inc, c.choose, c.o);
+    }
+    try {
+      c.check(r.data, r.summary);
+    } catch (e) {
+      e.message = `${c.name}: ${e.message}`;
+      throw e;
+    }
+  }
+});
+
+test('apply: policy newer', () => {
+  const cases = [
+    { name: 'incoming newer', inc: T2, local: T1, want: 'U', sum: { added: 0, replaced: 1, skipped: 0 } },
+    { name: 'equal times skip', inc: T1, local: T1, want: 'T', sum: { added: 0, replaced: 0, skipped: 1 } },
+    { name: 'incoming older', inc: T0, local: T1, want: 'T', sum: { added: 0, replaced: 0, skipped: 1 } },
+    { name: 'incoming without time', inc: undefined, local: T1, want: 'T', sum: { added: 0, replaced: 0, skipped: 1 } },
+    { name: 'local without time', inc: T0, local: undefined, want: 'U', sum: { added: 0, replaced: 1, skipped: 0 } },
+  ];
+  for (const c of cases) {
+    const local = state({ snippets: [snip('a', 'x', 'T', { updatedAt: c.local })] });
+    const inc = state({ snippets: [snip('a', 'x', 'U', { updatedAt: c.inc })] });
+    const r = run(local, inc, [take('skip')], { policy: 'newer' });
+    assert.equal(r.data.snippets[0].text, c.want, c.name);
+    assert.deepEqual(r.summary, c.sum, c.name);
+  }
+  const other = run(state({ dateStrings: [date('d', 'x', 'f', { updatedAt: T0 })] }), state({ snippets: [snip('s', 'x', 'U', { updatedAt: T2 })] }), [take('replace')], { policy: 'newer' });
+  assert.deepEqual(other.summary, { added: 0, replaced: 0, skipped: 1 }, 'the other trigger kind is never replaced');
+  const fresh = run(state(), state({ snippets: [snip('s', 'x')] }), [take('skip')], { policy: 'newer' });
+  assert.deepEqual(fresh.summary, { added: 1, replaced: 0, skipped: 0 }, 'new entries are added');
+});
+
+test('apply: categories of taken snippets', () => {
+  const cat = (id, name, x = {}) => ({ id, name, sortOrder: 0, updatedAt: T0, deletedAt: null, ...x });
+  const cases = [
+    { name: 'the same id is used', out: [cat('c1', 'Arbeit')], inc: [cat('c1', 'Job')], sid: 'c1', want: 'c1', cats: [cat('c1', 'Arbeit')] },
+    { name: 'a deleted one of the same id is revived', out: [cat('c1', 'Arbeit', { deletedAt: T0 })], inc: [cat('c1', 'Arbeit')], sid: 'c1', want: 'c1',
+      cats: [cat('c1', 'Arbeit', { updatedAt: NOW })] },
+    { name: 'the same name in other case is reused', out: [cat('c1', 'Arbeit')], inc: [cat('c2', 'ARBEIT')], sid: 'c2', want: 'c1', cats: [cat('c1', 'Arbeit')] },
+    { name: 'a deleted one of the same name is not reused', out: [cat('c1', 'Arbeit', { deletedAt: T0, sortOrder: 9 })], inc: [cat('c2', 'arbeit')], sid: 'c2', want: 'c2',
+      cats: [cat('c1', 'Arbeit', { deletedAt: T0, sortOrder: 9 }), cat('c2', 'arbeit', { updatedAt: NOW })] },
+    { name: 'a new one goes last', out: [cat('c1', 'A', { sortOrder: 4 }), { id: 'c3', name: 'B', updatedAt: T0 }], inc: [cat('c2', 'C', { sortOrder: 0, seedKey: 'c:c' })], sid: 'c2', want: 'c2',
+      cats: [cat('c1', 'A', { sortOrder: 4 }), { id: 'c3', name: 'B', updatedAt: T0 }, cat('c2', 'C', { sortOrder: 5, seedKey: 'c:c', updatedAt: NOW })] },
+    { name: 'the first one gets 0', out: [], inc: [cat('c2', 'C', { sortOrder: 7 })], sid: 'c2', want: 'c2', cats: [cat('c2', 'C', { updatedAt: NOW })] },
+    { name: 'unknown id', out: [cat('c1', 'A')], inc: [], sid: 'cx', want: null, cats: [cat('c1', 'A')] },
+    { name: 'no category', out: [cat('c1', 'A')], inc: [], sid: undefined, want: null, cats: [cat('c1', 'A')] },
+    { name: 'a category deleted on the other side is not recreated', out: [], inc: [cat('c2', 'C', { deletedAt: T0 })], sid: 'c2', want: null, cats: [] },
+  ];
+  for (const c of cases) {
+    const local = state({ categories: c.out });
+    const inc = state({ categories: c.inc, snippets: [snip('s', 'x', 'T', { categoryId: c.sid })] });
+    const r = run(local, inc, [take()]);
+    assert.equal(r.data.snippets[0].categoryId, c.want, c.name);
+    assert.deepEqual(r.data.categories, c.cats, c.name);
+  }
+  // Two snippets of one new category add it once; a taken date string has no category.
+  const r = run(state(), state({ categories: [cat('c', 'C')], snippets: [snip('a', 'x', 'T', { categoryId: 'c' }), snip('b', 'y', 'T', { categoryId: 'c' })], dateStrings: [date('d', 'z', 'f', { categoryId: 'c' })] }), () => take());
+  assert.equal(r.data.categories.length, 1);
+  assert.deepEqual(r.data.snippets.map(s => s.categoryId), ['c', 'c']);
+  assert.equal(r.data.dateStrings[0].categoryId, 'c', 'date strings are not mapped');
+});
+
+test('apply: sync mode', () => {
+  const local = state({
+    snippets: [snip('a', 'x'), snip('b', 'y')],
+    hotkeys: [hk('h', { keys: '^h' })],
+    settings: { theme: 'dark', _st: { theme: { v: '"dark"', t: T0 } } },
+  });
+  const inc = state({
+    snippets: [snip('a', 'x', 'U'), snip('c', 'y', 'U'), snip('n', 'neu'), snip('b', 'y', 'T')],
+    hotkeys: [hk('k', { keys: '^h', action: 'gmaps' })],
+    settings: { theme: 'light', tooltips: false },
+  });
+  const r = run(local, inc, [undefined, { take: false }, { take: false, res: 'both' }, undefined, take('skip'), { take: false }], { sync: true });
+  assert.deepEqual(r.items.map(i => [i.id, i.status]), [['i0', 'diff'], ['i1', 'clash'], ['i2', 'new'], ['i3', 'same'], ['i4', 'clash'], ['i5', 'diff']]);
+  assert.deepEqual(r.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['c', 'n', 'k'] });
+  assert.equal(byId(r.data.snippets, 'a').updatedAt, NOW, 'a declined diff: the local version wins');
+  assert.equal(byId(r.data.snippets, 'b').updatedAt, T0, 'a same item is left alone');
+  assert.equal(r.data.settings.theme, 'dark');
+  assert.deepEqual(r.data.settings._st, { theme: { v: '"dark"', t: NOW }, tooltips: { v: 'null', t: NOW } });
+
+  // A taken item, a replace without target, and the same choice outside sync mode.
+  const taken = run(local, inc, [take('replace'), take('replace')], { sync: true });
+  assert.deepEqual(taken.summary, { added: 0, replaced: 2, skipped: 0, ignoredIds: ['n', 'k'] });
+  const plain = run(local, inc, [take('skip')]);
+  assert.deepEqual(plain.summary, { added: 0, replaced: 0, skipped: 1 });
+  assert.equal(byId(plain.data.snippets, 'a').updatedAt, T0);
+  assert.deepEqual(plain.data.settings, local.settings);
+
+  const gone = { id: 'i0', kind: 'snippet', status: 'diff', inc: snip('z', 'q'), local: snip('z', 'q', 'old'), noReplace: false, seedLocal: false };
+  const r2 = T.apply(state(), [gone], { i0: take('replace') }, options({ sync: true }));
+  assert.deepEqual(r2.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['z'] }, 'a replace without target is skipped');
+});
+
+test('apply: no two live hotkeys of clashing computers share a combination afterwards', () => {
+  // The incoming keys2 is looked up too: a window switch whose second
+  // combination a local shortcut holds is a clash to decide, not silently new.
+  const local = state({ hotkeys: [hk('g', { keys: '^!s' })] });
+  const inc = state({ hotkeys: [hk('w', { module: 'win', action: 'wswitch', keys: '^!e', keys2: '^!S' })] });
+  const items = T.compare(local, inc);
+  assert.deepEqual(brief(items), [['hotkey', 'clash', 'g']]);
+  const both = run(local, inc, [take('both')]);
+  assert.deepEqual(both.data.hotkeys.map(h => [h.id, h.keys, h.keys2]), [['g', '^!s', undefined], ['new-1', '', '']]);
+  const replaced = run(local, inc, [take('replace')]);
+  assert.deepEqual(replaced.data.hotkeys.map(h => [h.id, h.action, h.keys, h.keys2]), [['g', 'wswitch', '^!e', '^!S']]);
+  const added = run(local, state({ hotkeys: [hk('w', { module: 'win', action: 'wswitch', keys: '^!e', keys2: '^!S', pcId: 'p1' })] }), [take('both')]);
+  assert.deepEqual(added.data.hotkeys.map(h => [h.keys, h.keys2]), [['^!s', undefined], ['', '']]);
+
+  // Random states: whatever is chosen, the live combinations stay apart.
+  let seed = 7;
+  const rnd = n => ((seed = (seed * 1103515245 + 12345) % 2147483648) % n);
+  const combo = () => ['', '^1', '^2', '^3', '^4', '!1', '!2'][rnd(7)];
+  const pc = () => ['', '', 'p1', 'p2'][rnd(4)];
+  const someHotkey = (id, i) => {
+    const h = hk(id, { action: ['gsearch', 'gmaps', 'claude'][rnd(3)], keys: combo(), pcId: pc() || undefined });
+    if (rnd(2)) Object.assign(h, { module: 'win', action: 'wswitch', keys2: combo() });
+    if (rnd(4) === 0) h.id = 'l' + i;
+    return h;
+  };
+  const apart = (list, what) => {
+    const livings = list.filter(h => !h.deletedAt);
+    for (let i = 0; i < livings.length; i++) {
+      for (let j = i + 1; j < livings.length; j++) {
+        const a = livings[i], b = livings[j];
+        if (!T.keyClash(a, b)) continue;
+        const ka = [a.keys, a.keys2].filter(Boolean).map(T.lc), kb = [b.keys, b.keys2].filter(Boolean).map(T.lc);
+        assert.ok(!ka.some(k => kb.includes(k)), `${what}: ${a.id} and ${b.id} share ${ka} / ${kb}`);
+      }
+    }
+  };
+  for (let round = 0; round < 300; round++) {
+    const mine = [];
+    for (let i = 0; i < 6; i++) {
+      const h = someHotkey('l' + i, i);
+      h.id = 'l' + i;
+      mine.push(h);
+      T.fixKeys({ hotkeys: mine }, h);
+    }
+    const theirs = Array.from({ length: 6 }, (_, i) => someHotkey('r' + i, i));
+    const ress = ['replace', 'both', 'skip'];
+    const r = run(state({ hotkeys: mine }), state({ hotkeys: theirs }), () => (rnd(5) ? take(ress[rnd(3)]) : undefined), { policy: rnd(2) ? 'ask' : 'newer' });
+    apart(r.data.hotkeys, `round ${round}`);
+  }
+});
