@@ -75,6 +75,7 @@ function hkSync() {
   $id('hk-web').hidden = d.action !== 'websearch';
   $id('hk-lang').hidden = d.action !== 'gtranslate';
   $id('hk-win').hidden = d.module !== 'google' || d.action === 'websearch';
+  $id('hk-window').checked = d.window;
   const sized = $id('hk-sized');
   sized.checked = d.window && d.sized;
   sized.disabled = !d.window;

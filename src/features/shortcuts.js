@@ -26,7 +26,7 @@ function addButton(tip) {
 
 function keyBox(h, attr, tipTail) {
   const label = keysLabel(h.keys);
-  return `<button type="button" class="keybox${h.keys ? '' : ' empty'}" ${attr}="${esc(h.id)}" data-tip="${esc(label + tipTail)}">${esc(label)}</button>`;
+  return `<button type="button" class="keybox${h.keys ? '' : ' unset'}" ${attr}="${esc(h.id)}" data-tip="${esc(label + tipTail)}">${esc(label)}</button>`;
 }
 
 function rowStart(group, h) {
@@ -36,7 +36,7 @@ function rowStart(group, h) {
 
 export function hkTable(module) {
   const rows = groupRows(state.data, module);
-  if (!rows.length) return '<p class="empty">Noch keine Shortcuts. Mit „Hinzufügen“ legst du das erste an.</p>';
+  if (!rows.length) return '<p class="hk-empty">Noch keine Shortcuts. Mit „Hinzufügen“ legst du das erste an.</p>';
   const acts = MODULE_ACTIONS.text;
   const body = rows.map(h => {
     const list = acts.includes(h.action) ? acts : acts.concat([h.action]);
@@ -51,7 +51,7 @@ export function hkTable(module) {
 
 export function ghkTable() {
   const rows = groupRows(state.data, 'google');
-  if (!rows.length) return '<p class="empty">Noch keine Google-Shortcuts. Mit „Hinzufügen“ legst du das erste an.</p>';
+  if (!rows.length) return '<p class="hk-empty">Noch keine Google-Shortcuts. Mit „Hinzufügen“ legst du das erste an.</p>';
   const body = rows.map(h => {
     const [main, sub] = googleTitle(h);
     return rowStart('google', h) +
