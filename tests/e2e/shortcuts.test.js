@@ -250,8 +250,8 @@ test('screenshots of the shortcut pages and the dialog, light and dark', { timeo
       await click(app, '[data-hkedit="g2"]');
       await waitFor(() => dialogOpen(app), 'dialog open');
       await shot(`shortcuts-dialog-${theme}.png`);
-      // A click into the height field scrolls the dialog to its result block.
-      await click(app, '#hk-ht');
+      // A click on the last help text scrolls the dialog to its result block.
+      await click(app, '#hk-win .fld-help');
       await shot(`shortcuts-dialog-foot-${theme}.png`);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
