@@ -117,6 +117,20 @@ function text(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null', selector);
 }
 
+// Chooses an option of a select as a user does; where WebDriver cannot pick
+// the option, sets it and sends the change the choice would send.
+async function choose(app, selector, value) {
+  await click(app, `${selector} option[value="${value}"]`).catch(() => {});
+  const chosen = await app.driver.executeScript('return document.querySelector(arguments[0]).value', selector);
+  if (chosen === value) return;
+  await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
+    s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
+}
+// Whether an element is on the page and shown.
+function shown(app, selector) {
+  return app.driver.executeScript('const e = document.querySelector(arguments[0]); return !!e && !e.closest("[hidden]")', selector);
+}
+
 // Hands `--action=NAME` to the instance under test, as the engine does.
 function sendAction(app, name) { return secondStart(app, [`--action=${name}`]); }
 
@@ -134,6 +148,6 @@ function showTheme(app, theme) {
 
 module.exports = {
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme,
+  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
   dataFolder, sleep,
 };

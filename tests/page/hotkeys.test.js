@@ -1,0 +1,240 @@
+// Key notation, clash rules and the checks of saving a shortcut.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { ahkKey, comboOf, captureStep, keysLabel } from '../../src/rules/hotkeys.js';
+import {
+  hkTaken, hkName, triggerTaken, gcfg, resultText, googleTitle, scopeLine, choiceLabel, hkCheck, hkStore,
+} from '../../src/rules/shortcuts.js';
+
+// A German keyboard as the browser engine's layout map reports it.
+const DE = new Map([
+  ['KeyY', 'z'], ['KeyZ', 'y'], ['KeyQ', 'q'], ['KeyA', 'a'], ['Minus', 'ß'], ['BracketLeft', 'ü'], ['Quote', 'ä'],
+  ['Backquote', '^'], ['Equal', '´'], ['Slash', '-'], ['Digit1', '1'], ['IntlBackslash', '<'],
+]);
+const ev = (code, key = '', mods = '') => ({
+  code, key, ctrlKey: mods.includes('c'), altKey: mods.includes('a'), shiftKey: mods.includes('s'), metaKey: mods.includes('m'),
+});
+
+test('a key press becomes the engine notation, with and without a layout map', () => {
+  const cases = [
+    // [what, event, layout, combination]
+    ['Ctrl+Alt on the German Z key', ev('KeyY', 'z', 'ca'), DE, '^!z'],
+    ['the German Y key', ev('KeyZ', 'y'), DE, 'y'],
+    ['ß from the map', ev('Minus', 'ß', 'c'), DE, '^ß'],
+    ['ü from the map', ev('BracketLeft', 'ü', 'ca'), DE, '^!ü'],
+    ['Shift gives the lower case', ev('KeyA', 'A', 's'), DE, '+a'],
+    ['^ cannot be a key', ev('Backquote', 'Dead', 'c'), DE, ''],
+    ['all modifiers in their order', ev('KeyQ', 'q', 'msca'), DE, '^!+#q'],
+    ['no map: the produced letter', ev('KeyY', 'z', 'c'), null, '^z'],
+    ['no map: AltGr symbol falls back to the Latin letter', ev('KeyQ', '@', 'ca'), null, '^!q'],
+    ['no map: empty map entry falls back too', ev('KeyQ', 'q', 'c'), new Map([['KeyQ', '']]), '^q'],
+    ['no map: a digit key gives its digit', ev('Digit1', '!', 'cs'), null, '^+1'],
+    ['no map: Minus', ev('Minus', 'ß', 'c'), null, '^-'],
+    ['no map: Quote has no fallback', ev('Quote', 'ä', 'c'), null, ''],
+    ['a map entry of two characters is not one key', ev('KeyA', 'a', 'c'), new Map([['KeyA', 'ab']]), '^a'],
+    ['numpad digit', ev('Numpad5', '5', 'c'), DE, '^Numpad5'],
+    ['numpad operator', ev('NumpadAdd', '+', 'c'), DE, ''],
+    ['F-key', ev('F8', 'F8'), DE, 'F8'],
+    ['F-key with two digits', ev('F12', 'F12', 'c'), null, '^F12'],
+    ['named key', ev('Space', ' ', 'ca'), DE, '^!Space'],
+    ['page down', ev('PageDown', 'PageDown', 'a'), DE, '!PgDn'],
+    ['arrow', ev('ArrowUp', 'ArrowUp', 'c'), DE, '^Up'],
+    ['modifier alone', ev('ControlLeft', 'Control', 'c'), DE, ''],
+    ['caps lock', ev('CapsLock', 'CapsLock'), DE, ''],
+  ];
+  for (const [what, e, layout, want] of cases) assert.equal(comboOf(e, layout), want, what);
+  assert.equal(ahkKey(ev('KeyY', 'z', 'ca'), DE), 'z');
+});
+
+test('a capture step waits, cancels, refuses or answers keys', () => {
+  const cases = [
+    ['Escape', ev('Escape', 'Escape'), [], { cancel: true }],
+    ['Ctrl alone', ev('ControlLeft', 'Control', 'c'), [], { wait: true }],
+    ['Shift alone', ev('ShiftLeft', 'Shift', 's'), [], { wait: true }],
+    ['AltGr alone', ev('AltRight', 'AltGraph', 'ca'), [], { wait: true }],
+    ['a letter alone', ev('KeyY', 'z'), [], { error: 'Bitte Strg, Alt, Umschalt oder Win dazunehmen' }],
+    ['Pause alone', ev('Pause', 'Pause'), [], { error: 'Bitte Strg, Alt, Umschalt oder Win dazunehmen' }],
+    ['Pause alone where allowed', ev('Pause', 'Pause'), ['Pause'], { keys: 'Pause' }],
+    ['F8 alone', ev('F8', 'F8'), [], { keys: 'F8' }],
+    ['unsupported key', ev('CapsLock', 'CapsLock', 'c'), [], { error: 'Diese Taste wird nicht unterstützt' }],
+    ['Ctrl+Alt+Z', ev('KeyY', 'z', 'ca'), [], { keys: '^!z' }],
+  ];
+  for (const [what, e, allowed, want] of cases) assert.deepEqual(captureStep(e, DE, allowed), want, what);
+});
+
+test('combinations show in German', () => {
+  const cases = [
+    ['', 'Nicht belegt'], [null, 'Nicht belegt'], ['^!p', 'Strg + Alt + P'], ['^ß', 'Strg + ß'],
+    ['#+^x', 'Strg + Umschalt + Win + X'], ['^!Space', 'Strg + Alt + Leertaste'], ['F8', 'F8'],
+    ['!PgDn', 'Alt + Bild ↓'], ['^Numpad1', 'Strg + Numpad1'], ['^Left', 'Strg + ←'], ['+-', 'Umschalt + -'],
+    ['^ü', 'Strg + Ü'], ['Pause', 'Pause'],
+  ];
+  for (const [keys, want] of cases) assert.equal(keysLabel(keys), want, String(keys));
+});
+
+const PC_A = 'pc-a', PC_B = 'pc-b';
+const T = '2026-01-01T00:00:00.000Z';
+const hk = f => ({ module: 'text', action: 'add', keys: '', enabled: true, updatedAt: T, deletedAt: null, ...f });
+const flow = (id, keys, exe) => hk({ id, module: 'auto', action: 'macro', keys, ...(exe ? { target: { exe } } : {}) });
+function clashDoc() {
+  return {
+    hotkeys: [
+      hk({ id: 'a', module: 'google', action: 'gmaps', keys: '^!p', pcId: PC_A }),
+      hk({ id: 'b', action: 'center', keys: '^!q' }),
+      hk({ id: 'w', module: 'win', action: 'wswitch', name: 'Explorer', keys: '^1', keys2: '^2' }),
+      hk({ id: 'd', action: 'search', keys: '^!d', deletedAt: T }),
+      hk({ id: 'e', action: 'add', keys: '' }),
+      flow('f1', '^m', 'a.exe'),
+    ],
+    settings: { recorder: { startKeys: '', pauseKeys: 'Pause', stopKeys: '^+s' } },
+  };
+}
+
+test('hkTaken finds the first entry that takes a combination', () => {
+  const d = clashDoc();
+  const cases = [
+    // [what, keys, ownId, pcId, ownRecord, ignoreId, taken id]
+    ['same PC, other case', '^!P', null, PC_A, null, null, 'a'],
+    ['other PC', '^!p', null, PC_B, null, null, null],
+    ['no PC clashes with every PC', '^!p', null, '', null, null, 'a'],
+    ['entry without PC clashes with any PC', '^!q', null, PC_B, null, null, 'b'],
+    ['own record', '^!p', 'a', PC_A, null, null, null],
+    ['second id ignored', '^!p', 'x', PC_A, null, 'a', null],
+    ['second keys of a window switch', '^2', null, '', null, null, 'w'],
+    ['deleted entries take nothing', '^!d', null, '', null, null, null],
+    ['empty keys are never taken', '', null, '', null, null, null],
+    ['recorder pause key', 'pause', null, PC_A, null, null, 'rec:pauseKeys'],
+    ['recorder key as own entry', '^+s', 'rec:stopKeys', '', null, null, null],
+    ['flow for another program', '^m', null, '', flow('new', '^m', 'b.exe'), null, null],
+    ['flow for the same program', '^m', null, '', flow('new', '^m', 'A.EXE'), null, 'f1'],
+    ['flow without program', '^m', null, '', flow('new', '^m', ''), null, 'f1'],
+    ['Google shortcut against a bound flow', '^m', null, '', hk({ module: 'google', action: 'gsearch' }), null, 'f1'],
+  ];
+  for (const [what, keys, own, pc, rec, ignore, want] of cases) {
+    const got = hkTaken(d, keys, own, pc, rec, ignore);
+    assert.equal(got ? got.id : null, want, what);
+  }
+  assert.equal(hkName(hkTaken(d, 'Pause', null, '')), 'Aufnahme: Pause');
+  assert.equal(hkTaken({ hotkeys: [] }, 'Pause', null, ''), null, 'no recorder settings');
+});
+
+test('hkName names an entry', () => {
+  const cases = [
+    [{ action: 'gsearch', name: 'Meine Suche' }, 'Meine Suche'],
+    [{ action: 'rename', fn: 'replace' }, 'Umbenennen: Namen durch das Datum ersetzen'],
+    [{ action: 'rename' }, 'Umbenennen: Datum vor den Namen setzen'],
+    [{ action: 'websearch', params: { name: 'GitHub' } }, 'Eigene Suche: GitHub'],
+    [{ action: 'gsearch' }, 'Google-Suche'],
+    [{ action: 'macro' }, 'Automation'],
+    [{ action: 'frobnicate' }, 'frobnicate'],
+  ];
+  for (const [h, want] of cases) assert.equal(hkName(h), want);
+});
+
+test('triggerTaken looks at live snippets, drafts and date strings on the same PC', () => {
+  const d = {
+    snippets: [{ id: 's1', trigger: 'mfg' }, { id: 's2', trigger: 'Entwurf', draft: true }, { id: 's3', trigger: 'alt', deletedAt: T }],
+    dateStrings: [{ id: 'd1', trigger: 'heute', pcId: PC_A }],
+  };
+  const cases = [
+    ['MFG', null, '', true], ['mfg', 's1', '', false], ['entwurf', null, '', true], ['alt', null, '', false],
+    ['heute', null, PC_B, false], ['heute', null, PC_A, true], ['heute', null, '', true], ['nix', null, '', false],
+  ];
+  for (const [trigger, own, pc, want] of cases) assert.equal(triggerTaken(d, trigger, own, pc), want, `${trigger} ${own} ${pc}`);
+});
+
+test('the result window of a Google shortcut and its description', () => {
+  const cases = [
+    [{ action: 'gtranslate' }, { window: true, sized: true, w: 1000, h: 800, esc: true, mins: 10 },
+      'Eigenes Fenster, 1000 × 800 Pixel · Esc schließt das Fenster (10 Minuten)'],
+    [{ action: 'gsearch' }, { window: false, sized: true, w: 1000, h: 800, esc: false, mins: 10 }, 'Neuer Tab im Browser'],
+    [{ action: 'gsearch', window: true }, { window: true, sized: true, w: 1000, h: 800, esc: false, mins: 10 },
+      'Eigenes Fenster, 1000 × 800 Pixel'],
+    [{ action: 'gmaps', window: true, sized: false, esc: true, mins: 60 }, { window: true, sized: false, w: 1000, h: 800, esc: true, mins: 60 },
+      'Eigenes Fenster, Vollbild · Esc schließt das Fenster (1 Stunde)'],
+    [{ action: 'gsearch', esc: true, mins: 0 }, { window: false, sized: true, w: 1000, h: 800, esc: true, mins: 0 },
+      'Neuer Tab im Browser · Esc schließt den Tab'],
+    [{ action: 'gtranslate', window: false, w: '1200', h: 640, mins: 45 }, { window: false, sized: true, w: 1000, h: 640, esc: true, mins: 45 },
+      'Neuer Tab im Browser · Esc schließt den Tab (45 Min.)'],
+  ];
+  for (const [h, cfg, text] of cases) {
+    assert.deepEqual(gcfg(h), cfg, JSON.stringify(h));
+    assert.equal(resultText(h), text, JSON.stringify(h));
+  }
+});
+
+test('names, scope lines and choice labels of actions', () => {
+  assert.deepEqual(googleTitle({ action: 'gtranslate', params: { from: 'auto', to: 'zh-CN' } }), ['Übersetzen', 'Sprache erkennen → Chinesisch (vereinfacht)']);
+  assert.deepEqual(googleTitle({ action: 'gtranslate' }), ['Übersetzen', 'Deutsch → Englisch']);
+  assert.deepEqual(googleTitle({ action: 'gtranslate', params: { from: 'xx', to: 'en' } }), ['Übersetzen', 'xx → Englisch']);
+  assert.deepEqual(googleTitle({ action: 'websearch', params: { name: 'GitHub' } }), ['Eigene Suche', 'GitHub']);
+  assert.equal(scopeLine('datum'), 'Gilt nur, solange der Editor der Textbausteine in diesem Fenster offen ist.');
+  assert.equal(scopeLine('gsearch'), 'Sucht den markierten Text bei Google. Gilt in allen Programmen; ohne Markierung wird die Zwischenablage verwendet.');
+  assert.equal(scopeLine('add'), 'Gilt in allen Programmen.');
+  assert.equal(choiceLabel('clipboard'), 'Zwischenablage einfügen (nur im Editor)');
+  assert.equal(choiceLabel('center'), 'Textbausteine öffnen');
+});
+
+const draft = f => ({
+  id: null, module: 'google', action: 'gsearch', keys: '^!g', localOnly: false, pcId: '',
+  window: false, sized: true, w: 1000, h: 800, esc: false, mins: 10, ...f,
+  params: { from: 'de', to: 'en', name: '', url: '', ...(f && f.params) },
+});
+const web = (name, url) => draft({ action: 'websearch', params: { name, url } });
+const URL_ERR = 'Die Adresse muss mit https:// beginnen, {text} enthalten und darf keine Leerzeichen haben';
+const SIZE_ERR = 'Breite und Höhe müssen zwischen 400 und 4000 Pixel liegen';
+
+test('saving checks the working copy and answers the German refusal', () => {
+  const d = clashDoc();
+  const cases = [
+    ['no keys', draft({ keys: '' }), '1000', '800', 'Bitte einen Shortcut festlegen'],
+    ['keys taken', draft({ keys: '^!P', pcId: PC_A }), '1000', '800', 'Bereits vergeben: Google Maps'],
+    ['keys taken by the recorder', draft({ keys: 'Pause' }), '1000', '800', 'Bereits vergeben: Aufnahme: Pause'],
+    ['same languages', draft({ action: 'gtranslate', params: { from: 'fr', to: 'fr' } }), '1000', '800', 'Quell- und Zielsprache sind gleich'],
+    ['blank search name', web('   ', 'https://x.de/?q={text}'), '', '', 'Bitte einen Namen für die Suche eingeben'],
+    ['unencrypted address', web('X', 'http://x.de/?q={text}'), '', '', URL_ERR],
+    ['address without {text}', web('X', 'https://x.de/?q='), '', '', URL_ERR],
+    ['address with a space', web('X', 'https://x.de/?q= {text}'), '', '', URL_ERR],
+    ['address with a quote', web('X', 'https://x.de/"{text}'), '', '', URL_ERR],
+    ['scheme alone', web('X', 'https://'), '', '', URL_ERR],
+    ['width too small', draft({ window: true }), '390', '800', SIZE_ERR],
+    ['height too large', draft({ window: true }), '1000', '4010', SIZE_ERR],
+    ['width empty', draft({ window: true }), '', '800', SIZE_ERR],
+  ];
+  for (const [what, dr, w, h, want] of cases) assert.deepEqual(hkCheck(d, dr, w, h, T), { error: want }, what);
+});
+
+test('saving answers the values to store', () => {
+  const d = clashDoc();
+  const g = { window: false, sized: true, w: 1000, h: 800, esc: false, mins: 10 };
+  const cases = [
+    ['the own keys again', draft({ id: 'a', keys: '^!p', pcId: PC_A }), '1000', '800',
+      { action: 'gsearch', keys: '^!p', updatedAt: T, ...g }],
+    ['taken on another PC only', draft({ keys: '^!p', pcId: PC_B }), '1000', '800',
+      { action: 'gsearch', keys: '^!p', updatedAt: T, ...g }],
+    ['translation', draft({ action: 'gtranslate', window: true, esc: true, params: { from: 'auto', to: 'de' } }), '1200', '700',
+      { action: 'gtranslate', keys: '^!g', updatedAt: T, params: { from: 'auto', to: 'de' }, ...g, window: true, esc: true, w: 1200, h: 700 }],
+    ['search address in capitals, trimmed', web(' GitHub ', ' HTTPS://github.com/search?q={text} '), '', '',
+      { action: 'websearch', keys: '^!g', updatedAt: T, params: { name: 'GitHub', url: 'https://github.com/search?q={text}' }, ...g }],
+    ['size bounds', draft({ window: true }), '4000', '400', { action: 'gsearch', keys: '^!g', updatedAt: T, ...g, window: true, w: 4000, h: 400 }],
+    ['size unchecked without a fixed size', draft({ window: true, sized: false, w: 900 }), '', '12', { action: 'gsearch', keys: '^!g', updatedAt: T, ...g, window: true, sized: false, w: 900, h: 12 }],
+    ['text module has no result window', draft({ module: 'text', action: 'add', window: true }), '1', '1', { action: 'add', keys: '^!g', updatedAt: T }],
+  ];
+  for (const [what, dr, w, h, want] of cases) assert.deepEqual(hkCheck(d, dr, w, h, T), { values: want }, what);
+  const long = hkCheck(d, web('😀'.repeat(45), 'https://x.de/?q={text}'), '', '', T).values.params.name;
+  assert.equal(Array.from(long).length, 40, 'name cut at 40 code points');
+  assert.equal(long.length, 80);
+});
+
+test('storing updates the edited shortcut or appends a new one', () => {
+  const d = {
+    hotkeys: [hk({ id: 't', module: 'google', action: 'gtranslate', keys: '^t', params: { from: 'de', to: 'en' }, sortOrder: 3, pcId: PC_A })],
+    settings: {}, sync: { userEmail: 'a@b.de' },
+  };
+  const edited = hkStore(d, draft({ id: 't', pcId: '', localOnly: true }), { action: 'gsearch', keys: '^g', updatedAt: 'T2' }, () => 'new');
+  assert.deepEqual(edited, { id: 't', module: 'google', action: 'gsearch', keys: '^g', enabled: true, updatedAt: 'T2', deletedAt: null, sortOrder: 3, localOnly: true });
+  assert.deepEqual(d.sync.purge, [{ kind: 'hotkey', id: 't' }]);
+  const added = hkStore(d, draft({ module: 'text', pcId: PC_B }), { action: 'add', keys: '^a', updatedAt: 'T3' }, () => 'n1');
+  assert.deepEqual(added, { id: 'n1', module: 'text', enabled: true, deletedAt: null, action: 'add', keys: '^a', updatedAt: 'T3', pcId: PC_B });
+  assert.equal(d.hotkeys.length, 2);
+});
