@@ -1,8 +1,9 @@
 // The page's entry: registers the features in order, then starts.
 import { register } from './frame/register.js';
 import { start } from './frame/start.js';
+import { order } from './features/order.js';
 
-const features = [];
+const features = [order];
 for (const f of features) register(f);
 
 start();
