@@ -2,8 +2,9 @@
 import { register } from './frame/register.js';
 import { start } from './frame/start.js';
 import { order } from './features/order.js';
+import { shortcuts } from './features/shortcuts.js';
 
-const features = [order];
+const features = [order, shortcuts];
 for (const f of features) register(f);
 
 start();
