@@ -9,7 +9,7 @@ const owners = {};
 
 // Hooks that one function serves; a second owner is refused.
 const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 'loadAcct', 'loadBackups',
-  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons'];
+  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep'];
 // Hooks that every owner adds to, called in registration order.
 const MANY = ['beforeSave'];
 // Hooks that map a key (a page, a module, an overlay) to one owner's function.

@@ -1,5 +1,5 @@
 // The browser-test kit: the real program on a fixture document, driven as a
-// user drives it (clicks, typing, real key presses on the spec's ids and
+// user drives it (clicks, typing, real key presses on the page's ids and
 // texts), with data.json and engine.tsv read back from the data folder.
 'use strict';
 
@@ -131,6 +131,46 @@ function shown(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); return !!e && !e.closest("[hidden]")', selector);
 }
 
+// Gives an element the keyboard focus, as Tab would.
+function focusOn(app, selector) {
+  return app.driver.executeScript('const e = document.querySelector(arguments[0]); if (e) e.focus(); return !!e && document.activeElement === e', selector);
+}
+// The element that has the focus, described by the attributes asked for.
+function focused(app, ...attrs) {
+  return app.driver.executeScript('const e = document.activeElement; return e ? arguments[0].map(a => e.getAttribute(a)) : null', attrs);
+}
+
+// HTML5 drag and drop. WebKitGTK's WebDriver starts a native drag but never
+// delivers the pointer's moves to it, so the drag's own DOM events are
+// dispatched, with a DataTransfer, at the point a pointer would be: a quarter
+// into the target before its middle, or three quarters past it.
+const DRAG_SCRIPT = `
+  const [fromSel, toSel, after, axis, steps] = arguments;
+  const from = document.querySelector(fromSel), to = toSel && document.querySelector(toSel);
+  const at = (el, f) => { const r = el.getBoundingClientRect();
+    return axis === 'x' ? { clientX: r.left + r.width * f, clientY: r.top + r.height / 2 }
+      : { clientX: r.left + r.width / 2, clientY: r.top + r.height * f }; };
+  const fire = (el, type, point) => el.dispatchEvent(new DragEvent(type,
+    { bubbles: true, cancelable: true, composed: true, dataTransfer: new DataTransfer(), ...point }));
+  const out = {};
+  if (steps.includes('start')) fire(from, 'dragstart', at(from, 0.5));
+  const point = to && at(to, after ? 0.75 : 0.25);
+  if (steps.includes('over')) { fire(to, 'dragenter', point); out.accepted = !fire(to, 'dragover', point); }
+  if (steps.includes('drop')) out.dropped = !fire(to, 'drop', point);
+  if (steps.includes('end') && from && from.isConnected) fire(from, 'dragend', at(from, 0.5));
+  return out;`;
+function dragSteps(app, fromSel, toSel, { after = false, axis = 'y' } = {}, steps) {
+  return app.driver.executeScript(DRAG_SCRIPT, fromSel, toSel, after, axis, steps);
+}
+// Picks up `fromSel` and holds it over `toSel`; answers whether the target accepts.
+async function dragOver(app, fromSel, toSel, opts) {
+  return (await dragSteps(app, fromSel, toSel, opts, ['start', 'over'])).accepted;
+}
+// Lets go over `toSel` and ends the drag.
+function dropOn(app, fromSel, toSel, opts) { return dragSteps(app, fromSel, toSel, opts, ['over', 'drop', 'end']); }
+// A whole drag of `fromSel` onto `toSel`, before or after it.
+function dragOnto(app, fromSel, toSel, opts) { return dragSteps(app, fromSel, toSel, opts, ['start', 'over', 'drop', 'end']); }
+
 // Hands `--action=NAME` to the instance under test, as the engine does.
 function sendAction(app, name) { return secondStart(app, [`--action=${name}`]); }
 
@@ -149,5 +189,5 @@ function showTheme(app, theme) {
 module.exports = {
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
-  dataFolder, sleep,
+  dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
 };
