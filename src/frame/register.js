@@ -12,8 +12,12 @@ const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 
   'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep'];
 // Hooks that every owner adds to, called in registration order.
 const MANY = ['beforeSave'];
+// Hooks that map a key to every owner's function, called in registration order.
+const MANY_MAPS = ['enterPage'];
 // Hooks that map a key (a page, a module, an overlay) to one owner's function.
-const MAPS = ['enterPage', 'newEntry', 'openHotkey', 'overlayKeys'];
+// `actions`: an engine action's name → its handler; `settingsCard`: a card of
+// the settings page → the markup of its view.
+const MAPS = ['newEntry', 'openHotkey', 'overlayKeys', 'actions', 'settingsCard'];
 
 // Registers a handler for the elements matching `selector` (the element hit or its nearest match).
 export function on(type, selector, fn) { (handlers[type] = handlers[type] || []).push({ selector, fn }); }
@@ -34,6 +38,9 @@ export function register(feature) {
       hooks[hook] = value;
     } else if (MANY.includes(hook)) {
       (hooks[hook] = hooks[hook] || []).push(value);
+    } else if (MANY_MAPS.includes(hook)) {
+      const map = hooks[hook] = hooks[hook] || {};
+      for (const [key, fn] of Object.entries(value)) (map[key] = map[key] || []).push(fn);
     } else if (MAPS.includes(hook)) {
       const map = hooks[hook] = hooks[hook] || {};
       for (const [key, fn] of Object.entries(value)) {
@@ -57,5 +64,10 @@ export function hook(name, ...args) {
 export function hookFor(name, key) {
   const map = hooks[name];
   return map && typeof map[key] === 'function' ? map[key] : null;
+}
+// Calls every owner's function under `key` of a many-owner map.
+export function hookAll(name, key, ...args) {
+  const map = hooks[name];
+  for (const fn of (map && map[key]) || []) fn(...args);
 }
 export function hasHook(name) { return !!hooks[name]; }

@@ -3,7 +3,7 @@ import { pageLabel } from '../rules/layout.js';
 import { dropDrafts } from '../rules/model.js';
 import { hdr, $id } from './markup.js';
 import { renderNav } from './nav.js';
-import { views, hookFor } from './register.js';
+import { views, hookAll } from './register.js';
 import { state } from './state.js';
 import { tipCheck } from './tips.js';
 
@@ -42,8 +42,7 @@ export function render() {
 export function go(page) {
   if (state.data && dropDrafts(state.data) && state.sel && !state.data.snippets.some(s => s.id === state.sel)) state.sel = null;
   state.cur = page;
-  const enter = hookFor('enterPage', page);
-  if (enter) enter();
+  hookAll('enterPage', page);
   render();
 }
 
