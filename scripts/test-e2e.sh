@@ -19,8 +19,13 @@ run_one() {
   local name
   name=$(basename "$file" .test.js)
   # A display number of its own per file: xvfb-run's automatic choice races
-  # when several start at once.
+  # when several start at once, here and in other runs beside this one. The
+  # claim is a directory, made atomically.
   local display=$((140 + index))
+  while [ -e "/tmp/.X$display-lock" ] || ! mkdir "/tmp/velquor-display-$display" 2>/dev/null; do
+    display=$((display + 1))
+  done
+  trap 'rmdir "/tmp/velquor-display-'"$display"'" 2>/dev/null' RETURN
   if WEBKIT_DISABLE_DMABUF_RENDERER=1 xvfb-run -n "$display" -s "-screen 0 1280x800x24" \
       dbus-run-session -- node --test --test-concurrency=1 "$file" >"$logs/$name.log" 2>&1; then
     echo "ok   $file"
