@@ -3,8 +3,13 @@ import { register } from './frame/register.js';
 import { start } from './frame/start.js';
 import { order } from './features/order.js';
 import { shortcuts } from './features/shortcuts.js';
+import { sync } from './features/sync-feature.js';
+import { account } from './features/account.js';
+import { palette } from './features/palette.js';
+import { actions } from './features/actions.js';
+import { update } from './features/update.js';
 
-const features = [order, shortcuts];
+const features = [order, shortcuts, sync, account, palette, actions, update];
 for (const f of features) register(f);
 
 start();
