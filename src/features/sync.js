@@ -275,7 +275,7 @@ let installed = false;
 export function syncListeners() {
   if (installed) return;
   installed = true;
-  globalThis.addEventListener('focus', onReturn);
+  if (globalThis.addEventListener) globalThis.addEventListener('focus', onReturn);
   document.addEventListener('visibilitychange', onReturn);
   document.addEventListener('focusin', onFocusChange);
   document.addEventListener('focusout', onFocusChange);
