@@ -55,8 +55,7 @@ for (const factor of [1, 2, 4]) {
     m = Transfer.syncMerge(local, rows, { ignored: [], now: () => NOW, uuid: () => 'x' });
     times.push(performance.now() - t);
   }
-  const renamed = m.data.snippets.filter(s => /\d+\d$/.test(s.trigger) && s.updatedAt === NOW).length;
-  results.push({ factor, n, ms: median(times), renamed });
+  results.push({ factor, n, ms: median(times), changed: m.changed });
 }
 for (const r of results) {
   console.log(`${r.factor}x  ${r.n} records + ${r.n} rows: syncMerge ${r.ms.toFixed(1)} ms (median of ${RUNS}), ` +
