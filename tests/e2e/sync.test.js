@@ -20,12 +20,16 @@ const {
 const EMAIL = 'zwei@rechner.de';
 const PASSWORD = 'geheim123';
 let svc = null;
+let keyringHome = '';
 
 before(async () => {
-  kit.startKeyring();
+  keyringHome = kit.startKeyring();
   svc = await kit.startService();
 });
-after(() => { if (svc) svc.stop(); });
+after(() => {
+  if (svc) svc.stop();
+  if (keyringHome) fs.rmSync(keyringHome, { recursive: true, force: true });
+});
 
 const footer = (app) => text(app, '#st-sync-t');
 async function waitForFooter(app, check, what) {
