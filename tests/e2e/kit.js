@@ -186,7 +186,60 @@ function showTheme(app, theme) {
   return app.driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
 }
 
+// The substitute online service on the port the test build talks to. Only
+// one test file may use it: the address is fixed by the build.
+const SERVICE_PORT = 38917;
+async function startService() {
+  const { spawn } = require('node:child_process');
+  const bin = path.join(root, 'build', 'tests', 'service', 'velquor-test-service');
+  const child = spawn(bin, ['--port', String(SERVICE_PORT)], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let errors = '';
+  child.stderr.on('data', (c) => { errors += c; });
+  await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (c) => { out += c; if (out.includes('"port"')) resolve(); });
+    child.on('exit', () => reject(new Error('the test service did not start: ' + errors)));
+  });
+  return { stop: () => child.stdin.end() };
+}
+// A control or service request to the substitute service; answers its JSON.
+async function service(pathname, body) {
+  const res = await fetch(`http://127.0.0.1:${SERVICE_PORT}${pathname}`, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) });
+  return res.json();
+}
+// The bodies of the sync requests the service received so far.
+async function syncBodies() {
+  return (await service('/test/requests', {})).filter((r) => r.path === '/v1/sync').map((r) => JSON.parse(r.body));
+}
+
+// An unlocked keyring of its own on the session bus, so that a sign-in is
+// kept; both computers of a test share it, which holds one account anyway.
+function startKeyring() {
+  const os = require('node:os');
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-keyring-'));
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: home };
+  execFileSync('gnome-keyring-daemon', ['--unlock', '--components=secrets'], { input: 'velquor-test', env, timeout: STEP_MS });
+  const ask = (args) => { try { return execFileSync('gdbus', ['call', '--session', ...args], { env, timeout: 5000 }).toString().trim(); } catch { return ''; } };
+  for (let i = 0; i < 100; i++) {
+    if (ask(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method',
+      'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets']) === '(true,)') break;
+    execFileSync('sleep', ['0.05']);
+  }
+  for (let i = 0; i < 100; i++) {
+    if (ask(['--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets/collection/login', '--method',
+      'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Collection', 'Locked']) === '(<false>,)') break;
+    execFileSync('sleep', ['0.05']);
+  }
+  return home;
+}
+
+// Two computers at once: each its own program, data folder and application id.
+function withDocs(docA, docB, body) {
+  return withDoc(docA, (a) => withDoc(docB, (b) => body(a, b)));
+}
+
 module.exports = {
+  SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
   dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,

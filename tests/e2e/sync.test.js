@@ -1,0 +1,286 @@
+// Account, synchronisation between two computers, Smart-Search, engine
+// actions and the update notice, in the real program against the substitute
+// service. The service's address is fixed by the test build, so every test
+// that needs it lives in this one file and they run one after another.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const kit = require('./kit');
+const { withApp } = require('./harness');
+
+const {
+  Key, TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, withDocs, click, goTo, press, typeInto,
+  waitForToast, text, shown, shot, sendAction, service, syncBodies, dataFolder,
+} = kit;
+
+const EMAIL = 'zwei@rechner.de';
+const PASSWORD = 'geheim123';
+let svc = null;
+let keyringHome = '';
+
+before(async () => {
+  keyringHome = kit.startKeyring();
+  svc = await kit.startService();
+});
+after(() => {
+  if (svc) svc.stop();
+  if (keyringHome) fs.rmSync(keyringHome, { recursive: true, force: true });
+});
+
+const footer = (app) => text(app, '#st-sync-t');
+async function waitForFooter(app, check, what) {
+  let last = '';
+  try {
+    await waitFor(async () => check(last = await footer(app)), what);
+  } catch (e) {
+    const line = await text(app, '#acc-line');
+    const toastNow = (await text(app, "#toast")) + " | " + (await text(app, ".acc-err"));
+    throw new Error(`${e.message} (footer "${last}", account line "${line}", notice "${toastNow}")`);
+  }
+}
+const synced = (t) => /^Synchronisiert · \d\d:\d\d$/.test(t);
+const requests = async (p) => (await service('/test/requests', {})).filter((r) => r.path === p).length;
+
+// Signs in through the account page, unless the shared keyring already
+// holds this account's session (the computers of a test share it).
+async function signIn(app, password = PASSWORD) {
+  await goTo(app, 'acc');
+  await waitFor(async () => (await shown(app, '#acc-login')) || (await shown(app, '#acc-sync')), 'the account page');
+  if (await shown(app, '#acc-sync')) return;
+  await typeInto(app, '#acc-email', EMAIL);
+  await typeInto(app, '#acc-pw', password);
+  await click(app, '#acc-login');
+}
+
+// A computer that was signed in to the account before (its sync state says so).
+function knownTo(doc) { return { ...doc, sync: { userEmail: EMAIL, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } }; }
+const snip = (id, trigger, extra = {}) => ({ id, trigger, text: 'Text ' + id, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...extra });
+
+test('register by code, sign out, sign in with a wrong and a right password', { timeout: TEST_MS * 2 }, async () => {
+  await withDoc(fixtureDoc(), async (app) => {
+    await goTo(app, 'acc');
+    assert.equal(await footer(app), 'Lokal (ohne Konto)');
+    shot('account-signed-out.png');
+    await click(app, '#acc-to-register');
+    await typeInto(app, '#acc-email', EMAIL);
+    await click(app, '#acc-send');
+    await waitFor(() => shown(app, '#acc-code'), 'the code step');
+    await typeInto(app, '#acc-code', '000000');
+    await click(app, '#acc-verify');
+    await waitFor(async () => (await text(app, '.acc-err')) === 'Der Code ist falsch oder abgelaufen.', 'refused code');
+    const { code } = await service('/test/link', { email: EMAIL });
+    await typeInto(app, '#acc-code', code);
+    await click(app, '#acc-verify');
+    await waitFor(() => shown(app, '#acc-pw1'), 'the password step');
+    await typeInto(app, '#acc-pw1', PASSWORD);
+    await typeInto(app, '#acc-pw2', PASSWORD + 'x');
+    await click(app, '#acc-setpw');
+    assert.equal(await text(app, '.acc-err'), 'Die Passwörter stimmen nicht überein.');
+    await typeInto(app, '#acc-pw1', PASSWORD);
+    await typeInto(app, '#acc-pw2', PASSWORD);
+    await click(app, '#acc-setpw');
+    await waitForFooter(app, synced, 'first pass into the empty account');
+    await waitFor(async () => (await text(app, '#acc-line') || '').startsWith('✓ Synchronisiert – zuletzt '), 'sync line');
+    shot('account-signed-in.png');
+    assert.equal(readData(app).sync.userEmail, EMAIL);
+
+    await click(app, '#acc-logout');
+    await waitForToast(app, 'Abgemeldet');
+    assert.equal(await footer(app), 'Lokal (ohne Konto)');
+    await waitForData(app, (d) => d.sync && d.sync.userEmail === EMAIL, 'sync state kept after sign-out');
+
+    await typeInto(app, '#acc-email', EMAIL);
+    await typeInto(app, '#acc-pw', 'falsch!!');
+    await click(app, '#acc-login');
+    await waitFor(async () => (await text(app, '.acc-err')) === 'E-Mail oder Passwort stimmen nicht.', 'service text for a wrong password');
+
+    const logins = await requests('/v1/auth/login');
+    await typeInto(app, '#acc-pw', PASSWORD);
+    const button = await app.driver.findElement({ css: '#acc-login' });
+    await app.driver.actions().doubleClick(button).perform();
+    await waitForToast(app, 'Angemeldet');
+    assert.equal(await requests('/v1/auth/login'), logins + 1, 'a double click sends one request');
+    await waitForFooter(app, synced, 'signed in again, normal pass');
+  });
+});
+
+test('two computers: an edit travels, the same trigger becomes T2 on one, local-only stays home', { timeout: TEST_MS * 3 }, async () => {
+  const docA = knownTo(fixtureDoc({
+    snippets: [snip('a-0001', 'T'), snip('a-0002', 'pw', { localOnly: true, text: 'nur hier' })],
+    hotkeys: [hotkey({ id: 'hk-shared', module: 'text', action: 'clipboard', keys: '^!c' })],
+  }));
+  const docB = knownTo(fixtureDoc({ snippets: [snip('b-0001', 'T', { text: 'von B' })] }));
+  await withDocs(docA, docB, async (a, b) => {
+    await signIn(a);
+    await waitForFooter(a, synced, 'A synchronised');
+    await signIn(b);
+    await waitForFooter(b, synced, 'B synchronised');
+    // B lost the collision (greater id) and sends the rename back.
+    const onB = await waitForData(b, (d) => d.snippets.some((s) => s.id === 'b-0001' && s.trigger === 'T2'), 'T2 on B');
+    assert.equal(onB.snippets.find((s) => s.id === 'a-0001').trigger, 'T');
+    assert.ok(onB.hotkeys.some((h) => h.id === 'hk-shared'), 'A\'s shortcut reached B');
+    // The rename carries a time after that pass began: B's next pass sends it.
+    await click(b, '#acc-sync');
+    await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'b-0001' && c.body.trigger === 'T2')), 'the fix went to the account');
+    await click(a, '#acc-sync');
+    const onA = await waitForData(a, (d) => d.snippets.some((s) => s.id === 'b-0001' && s.trigger === 'T2'), 'T2 on A');
+    assert.equal(onA.snippets.find((s) => s.id === 'a-0001').trigger, 'T');
+
+    // An edit on A reaches B at B's next pass, without a restart.
+    await goTo(a, 'keys');
+    await click(a, '[data-on="hk-shared"]');
+    await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'hk-shared' && c.body.enabled === false)), 'A pushed the edit');
+    await goTo(b, 'acc');
+    await click(b, '#acc-sync');
+    await waitForData(b, (d) => d.hotkeys.some((h) => h.id === 'hk-shared' && h.enabled === false), 'the edit on B');
+    await waitFor(async () => /^Aktualisiert: \d+ empfangen/.test(await kit.toastText(b)), 'the manual pass tells what it received');
+
+    const all = JSON.stringify(await syncBodies());
+    assert.ok(!all.includes('a-0002') && !all.includes('nur hier'), 'the local-only record never left its computer');
+  });
+});
+
+test('250 pending rows go out as 100, 100 and 50', { timeout: TEST_MS * 2 }, async () => {
+  // 246 records and the four stamped settings (theme, language, tooltips, pcs).
+  const many = Array.from({ length: 246 }, (_, i) => snip('m-' + String(i).padStart(4, '0'), 'viele' + i));
+  await withDoc(knownTo(fixtureDoc({ snippets: many })), async (app) => {
+    const before = (await syncBodies()).length;
+    await signIn(app);
+    await waitForFooter(app, synced, 'pass done');
+    const mine = (await syncBodies()).slice(before).filter((body) => body.changes.length);
+    assert.deepEqual(mine.map((body) => body.changes.length), [100, 100, 50]);
+  });
+});
+
+test('failures: the service down gives "Sync-Fehler", a refused session signs out', { timeout: TEST_MS * 2 }, async () => {
+  await withDoc(knownTo(fixtureDoc()), async (app) => {
+    await signIn(app);
+    await waitForFooter(app, synced, 'signed in');
+    await service('/test/answer-next', { path: '/v1/sync', status: 500, body: '{"error":"boom"}' });
+    await click(app, '#acc-sync');
+    await waitForFooter(app, (t) => t === 'Sync-Fehler', 'footer after a failure');
+    await waitFor(async () => (await text(app, '#acc-line') || '').startsWith('Synchronisierung fehlgeschlagen: '), 'account line');
+    shot('account-sync-error.png');
+
+    await service('/test/revoke', {});
+    const before = (await syncBodies()).length;
+    await click(app, '#acc-sync');
+    await waitForFooter(app, (t) => t === 'Lokal (ohne Konto)', 'signed out by 401');
+    await waitFor(() => shown(app, '#acc-login'), 'the sign-in form');
+    const after = (await syncBodies()).length;
+    await kit.sleep(2000);
+    assert.equal((await syncBodies()).length, after, 'no retry after a refused session');
+    assert.equal(after, before + 1);
+  });
+});
+
+test('an unloadable data.json sends nothing, even while signed in', { timeout: TEST_MS }, async () => {
+  // Sign in once so that the keyring holds a session for the next start.
+  await withDoc(knownTo(fixtureDoc()), async (app) => {
+    await signIn(app);
+    await waitForFooter(app, synced, 'signed in');
+  });
+  const before = (await syncBodies()).length;
+  await withApp([], async (app) => {
+    await kit.started(app);
+    await kit.sleep(4000);
+    assert.equal((await syncBodies()).length, before);
+    assert.equal(fs.readFileSync(path.join(dataFolder(app), 'data.json'), 'utf8'), '{kaputt');
+  }, {}, (home) => {
+    fs.mkdirSync(path.join(home, 'appdata', 'Velquor'), { recursive: true });
+    fs.writeFileSync(path.join(home, 'appdata', 'Velquor', 'data.json'), '{kaputt');
+    return null;
+  });
+});
+
+test('deleting the account asks for the password and removes the sync state', { timeout: TEST_MS }, async () => {
+  await withDoc(knownTo(fixtureDoc()), async (app) => {
+    await signIn(app);
+    await waitForFooter(app, synced, 'signed in');
+    await click(app, '#acc-del');
+    await typeInto(app, '#acc-delpw', 'falsch!!');
+    await click(app, '#acc-del-go');
+    await waitFor(async () => (await text(app, '.acc-err')) === 'E-Mail oder Passwort stimmen nicht.', 'refused deletion');
+    assert.ok(await shown(app, '#acc-delpw'), 'the confirmation stays open');
+    await typeInto(app, '#acc-delpw', PASSWORD);
+    await click(app, '#acc-del-go');
+    await waitForToast(app, 'Konto gelöscht');
+    assert.equal(await footer(app), 'Lokal (ohne Konto)');
+    await waitForData(app, (d) => !('sync' in d), 'sync state removed');
+  });
+});
+
+test('Smart-Search opens with Ctrl+O over the page, finds snippets and closes', { timeout: TEST_MS }, async () => {
+  const doc = fixtureDoc({ snippets: [snip('s1', 'mfg', { text: 'Mit freundlichen Grüßen' }), snip('s2', 'adr', { text: 'Hauptstraße 1' }),
+    snip('s3', 'alt', { deletedAt: T0 })] });
+  await withDoc(doc, async (app) => {
+    await press(app, Key.CONTROL, 'o');
+    await waitFor(() => shown(app, '#ov'), 'palette open');
+    assert.equal(await app.driver.executeScript('return document.querySelectorAll("#qres [data-qi]").length'), 2);
+    await typeInto(app, '#q', 'freund');
+    assert.equal(await text(app, '#qres .qi-t'), 'mfg');
+    shot('palette.png');
+    await typeInto(app, '#q', 'nichts');
+    assert.equal(await text(app, '#qres'), 'Keine Treffer.');
+    await press(app, Key.ENTER);
+    assert.ok(await shown(app, '#ov'), 'Enter without a result does nothing');
+    await press(app, Key.CONTROL, 'o');
+    await waitFor(async () => !(await shown(app, '#ov')), 'Ctrl+O closes it');
+    await press(app, Key.CONTROL, 'o');
+    await typeInto(app, '#q', 'haupt');
+    await press(app, Key.ENTER);
+    await waitFor(async () => !(await shown(app, '#ov')), 'a choice closes it');
+    assert.equal(await app.driver.executeScript('return document.querySelector("[aria-current=page]").getAttribute("data-go")'), 'text');
+    await sendAction(app, 'search');
+    await waitFor(() => shown(app, '#ov'), 'the engine opens Smart-Search');
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => !(await shown(app, '#ov')), 'Escape closes it');
+  });
+});
+
+test('the watchdogs\' cancel texts', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc(), async (app) => {
+    const cases = [
+      ['testcancel', 'Die Engine hat den Test nicht gestartet. Läuft sie? (Symbol im Infobereich der Taskleiste)'],
+      ['reccancel', 'Die Aufnahme konnte nicht gestartet werden. Läuft die Engine? (Symbol im Infobereich der Taskleiste)'],
+      ['dbgcancel', 'Debuggen ist nicht möglich. Läuft die Engine? (Symbol im Infobereich der Taskleiste)'],
+      ['pickcancel', 'Auswahl abgebrochen'],
+    ];
+    for (const [action, want] of cases) {
+      await sendAction(app, action);
+      await waitForToast(app, want);
+    }
+  });
+});
+
+// A manifest signed with the test builds' key, for a version above ours.
+function signedUpdate(version) {
+  const jwk = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'backend', 'tests', 'update', 'fixtures', 'test-only-update-signing-key.json'), 'utf8'));
+  const key = crypto.createPrivateKey({ key: { kty: 'OKP', crv: 'Ed25519', x: jwk.x, d: jwk.d }, format: 'jwk' });
+  const file = `Velquor-Setup-${version}.exe`;
+  const payload = JSON.stringify({ version, file, size: 4, sha256: crypto.createHash('sha256').update('exe!').digest('hex'),
+    notes: 'Neu', url: `http://127.0.0.1:${kit.SERVICE_PORT}/v1/update/file/${file}` });
+  return JSON.stringify({ payload, signature: crypto.sign(null, Buffer.from(payload), key).toString('base64') });
+}
+
+test('the update notice: newest version, an available update, the server unreachable', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc(), async (app) => {
+    await waitFor(async () => (await text(app, '#ver')) === 'Version 0.3.19', 'the version in the footer');
+    await click(app, '#ver');
+    await waitForToast(app, 'Du hast die neueste Version (0.3.19)');
+    await service('/test/update', { status: 200, body: signedUpdate('0.3.20') });
+    await click(app, '#ver');
+    await waitForToast(app, 'Update verfügbar: 0.3.20. Unten rechts auf „Update verfügbar“ klicken zum Installieren.');
+    assert.ok(await shown(app, '#upd'));
+    assert.equal(await text(app, '#upd'), ' · Update verfügbar: 0.3.20');
+    await service('/test/update', { status: 500, body: '' });
+    await click(app, '#ver');
+    await waitForToast(app, 'Der Server ist gerade nicht erreichbar');
+    assert.equal(await shown(app, '#upd'), false);
+    await service('/test/update', { status: 200, body: '{"none":true}' });
+  });
+});
