@@ -5,8 +5,10 @@ import { order } from './features/order.js';
 import { shortcuts } from './features/shortcuts.js';
 import { pick } from './features/pick.js';
 import { ruleEditor } from './features/rule-editor.js';
+import { windows } from './features/windows.js';
+import { dates } from './features/dates.js';
 
-const features = [order, shortcuts, pick, ruleEditor];
+const features = [order, shortcuts, pick, ruleEditor, windows, dates];
 for (const f of features) register(f);
 
 start();

@@ -164,8 +164,15 @@ export function wStore(doc, draft, values, newId) {
   return rec;
 }
 
-// The engine's pick answer; its trailing line break belongs to no field.
+// The engine ends its answer with a line break that belongs to no field; it
+// goes before unescaping, so that an escaped line feed in a title stays.
 export function pickAnswer(text) { return parsePick(str(text).replace(/\r?\n$/, '')); }
+// For an answer parsed with its line break still on.
+export function cleanPick(pick) {
+  const out = {};
+  for (const [k, v] of Object.entries(pick)) out[k] = str(v).replace(/\r?\n$/, '');
+  return out;
+}
 
 // A picked window becomes the switch's target.
 export function pickIntoTarget(draft, pick) {
