@@ -73,7 +73,7 @@ function switchBody(d, existing) {
       esc(' (er kam über den Abgleich, einen Import oder eine Wiederherstellung). Prüfe Pfad und Argumente. Mit „Speichern“ erlaubst du den Start hier.') + '</p>'
     : '';
   return nameField(d, 'z. B. Browser') +
-    fld('Shortcut', `<div class="fld-row">${keyBox('w-keys', d.keys)}<label for="w-prefer" class="w-inl">Dieser Shortcut löst aus:</label>` +
+    fld('Shortcut', `<div>${keyBox('w-keys', d.keys)}</div><div class="fld-row"><label for="w-prefer" class="w-inl">Dieser Shortcut löst aus:</label>` +
       `<select id="w-prefer" data-w="prefer">${options(FUNCS, d.prefer)}</select></div>`) +
     fld('Zusatz-Shortcut <span class="muted">(optional)</span>', `<div class="fld-row">${keyBox('w-keys2', d.keys2)}` +
       `<button type="button" id="w-keys2-clear" class="btn ghost" data-tip="Zusatz-Shortcut entfernen"${d.keys2 ? '' : ' hidden'}>Entfernen</button></div>` +

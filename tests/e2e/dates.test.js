@@ -6,8 +6,8 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  Key, TEST_MS, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
-  typeInto, waitForToast, text, shot, showTheme, choose, shown,
+  Key, TEST_MS, PC, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
+  typeInto, waitForToast, text, shot, showTheme, choose, shown, focusOn,
 } = require('./kit');
 
 const OTHER_PC = 'pc-test-0000-4000-8000-000000000002';
@@ -23,6 +23,8 @@ const dateRec = (fields) => ({ id: fields.id, trigger: '', format: 'yyMMdd_', mo
 const renRec = (fields) => hotkey({ module: 'date', action: 'rename', fn: 'prefix', format: 'yyMMdd-', enter: true, ask: false, outside: false, ...fields });
 
 async function captureInto(app, selector, ...keys) {
+  // Brings the box into the dialog's view, as Tab would, before the click.
+  await focusOn(app, selector);
   await click(app, selector);
   await waitFor(async () => (await text(app, selector)) === 'Tasten drücken …', 'capture running');
   await press(app, ...keys);
@@ -37,7 +39,7 @@ test('a date string: preview of today, refusals, tokens and the format list, sav
   const doc = fixtureDoc({
     dateStrings: [dateRec({ id: 'd1', trigger: 'ddd', format: 'yyyy_MM_dd-' })],
     snippets: [{ id: 's1', trigger: 'hhw', text: 'Hallo', category: '', mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, pcId: OTHER_PC }],
-    settings: { pcs: { 'pc-test-0000-4000-8000-000000000001': { name: 'Testplatz', color: '#4DA3FF' }, [OTHER_PC]: { name: 'Laptop', color: '#FF9F43' } } },
+    settings: { pcs: { [PC]: { name: 'Testplatz', color: '#4DA3FF' }, [OTHER_PC]: { name: 'Laptop', color: '#FF9F43' } } },
   });
   await withDoc(doc, async (app) => {
     const t = today();
@@ -85,18 +87,17 @@ test('a date string: preview of today, refusals, tokens and the format list, sav
 
     await click(app, '#d-mode');
     await click(app, '[data-d="ask"]');
-    await choose(app, '#d-pc', 'pc-test-0000-4000-8000-000000000001');
-    await typeInto(app, '#d-trig', ' d t ');
+    await choose(app, '#d-pc', PC);
+    await typeInto(app, '#d-trig', ' h hw ');
     await click(app, '#d-save');
     await waitForToast(app, 'Gespeichert');
     const d = await waitForData(app, (x) => x.dateStrings.length === 2, 'stored');
     const s = d.dateStrings[1];
     assert.match(s.id, /^[0-9a-f-]{36}$/);
     assert.deepEqual({ ...s, id: 'x', updatedAt: 't' }, {
-      id: 'x', enabled: true, deletedAt: null, trigger: 'dt', format: 'dd.MM.yyyy', mode: 'confirm', ask: true, updatedAt: 't',
-      pcId: 'pc-test-0000-4000-8000-000000000001',
+      id: 'x', enabled: true, deletedAt: null, trigger: 'hhw', format: 'dd.MM.yyyy', mode: 'confirm', ask: true, updatedAt: 't', pcId: PC,
     });
-    await waitFor(() => readEngine(app).includes('@datestr\tdt\tconfirm\tdd.MM.yyyy\t1\n'), 'engine line');
+    await waitFor(() => readEngine(app).includes('@datestr\thhw\tconfirm\tdd.MM.yyyy\t1\n'), 'engine line');
     assert.equal(await text(app, `[data-drow="${s.id}"] .sub`), 'fragt nach dem Datum');
   });
 });

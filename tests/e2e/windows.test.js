@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   Key, TEST_MS, PC, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
-  typeInto, waitForToast, text, shot, showTheme, choose, shown, sendAction, dataFolder,
+  typeInto, waitForToast, text, shot, showTheme, choose, shown, focusOn, sendAction, dataFolder,
 } = require('./kit');
 
 const dialogOpen = (app) => shown(app, '#w-body #w-save');
@@ -18,6 +18,8 @@ const disabled = (app, selector) => app.driver.executeScript('return document.qu
 const live = (d) => d.hotkeys.filter((h) => !h.deletedAt);
 
 async function captureInto(app, selector, ...keys) {
+  // Brings the box into the dialog's view, as Tab would, before the click.
+  await focusOn(app, selector);
   await click(app, selector);
   await waitFor(async () => (await text(app, selector)) === 'Tasten drücken …', 'capture running');
   await press(app, ...keys);
@@ -110,7 +112,7 @@ test('a start changed in the data waits for confirmation until it is saved here'
   await withDoc(doc, async (app) => {
     await goTo(app, 'win');
     assert.equal(await text(app, '.w-table .hk-res b'), 'Start wartet auf deine Bestätigung');
-    await waitFor(() => readEngine(app).includes('@win\tF8\texplorer.exe\t\tany\t\t0\tC:\\Windows\\explorer.exe\t/e,C:\\\tnext\tauto\t\tnext\n'), 'engine gets no start');
+    await waitFor(() => readEngine(app).includes('@win\tF8\texplorer.exe\t\tany\t\t0\tC:\\\\Windows\\\\explorer.exe\t/e,C:\\\\\tnext\tauto\t\tnext\n'), 'engine gets no start');
     await click(app, '[data-rowedit="w1"] .hk-res');
     await waitFor(() => dialogOpen(app), 'dialog open by a row click');
     assert.equal(await text(app, '#w-h'), 'Fenster-Wechsel bearbeiten');
@@ -207,8 +209,7 @@ test('screenshots of the window page and dialog, light and dark', { timeout: TES
       await click(app, '[data-wedit="w2"]');
       await waitFor(() => dialogOpen(app), 'dialog open');
       await shot(`windows-dialog-${theme}.png`);
-      await click(app, '#w-body [data-w="launch.on"]');
-      await click(app, '#w-body [data-w="launch.on"]');
+      await focusOn(app, '#w-save');
       await shot(`windows-dialog-lower-${theme}.png`);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
