@@ -110,6 +110,8 @@ export function dOpen(kind, rec) {
   const str = dDraft.kind === 'str';
   $id('d-h').textContent = str ? (rec ? 'Datum-Shortcut bearbeiten' : 'Neuer Datum-Shortcut') : (rec ? 'Umbenennen bearbeiten' : 'Neuer Umbenennen-Shortcut');
   $id('d-body').innerHTML = body(dDraft, !!rec);
+  // The box outlives its dialogs; a new one starts at its top.
+  $id('d-body').closest('.dlg').scrollTop = 0;
   $id('dov').hidden = false;
   $id(str ? 'd-trig' : 'd-fn').focus();
 }

@@ -106,6 +106,8 @@ export function wOpen(h) {
   const d = wDraft;
   $id('w-h').textContent = d.type === 'top' ? W_SIMPLE[d.action].title : (d.id ? 'Fenster-Wechsel bearbeiten' : 'Neuer Fenster-Wechsel');
   $id('w-body').innerHTML = bodyOf(d, !!d.id);
+  // The box outlives its dialogs; a new one starts at its top.
+  $id('w-body').closest('.dlg').scrollTop = 0;
   $id('wov').hidden = false;
   $id(d.type === 'top' ? 'w-name' : 'w-pick').focus();
 }

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
   Key, TEST_MS, PC, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
-  typeInto, waitForToast, text, shot, showTheme, choose, shown, focusOn,
+  typeInto, waitForToast, text, paintedShot, showTheme, choose, shown, focusOn,
 } = require('./kit');
 
 const OTHER_PC = 'pc-test-0000-4000-8000-000000000002';
@@ -176,19 +176,19 @@ test('screenshots of the date pages and the dialog, light and dark', { timeout: 
     for (const theme of ['light', 'dark']) {
       await showTheme(app, theme);
       await goTo(app, 'dates');
-      await shot(`dates-page-${theme}.png`);
+      await paintedShot(app, `dates-page-${theme}.png`);
       await click(app, '[data-drow="d2"] .mono');
       await waitFor(() => dialogOpen(app), 'dialog open');
       await click(app, '#d-fmtdrop');
-      await shot(`dates-dialog-${theme}.png`);
+      await paintedShot(app, `dates-dialog-${theme}.png`);
       await press(app, Key.ESCAPE);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
       await goTo(app, 'rename');
-      await shot(`rename-page-${theme}.png`);
+      await paintedShot(app, `rename-page-${theme}.png`);
       await click(app, '[data-dedit="r3"]');
       await waitFor(() => dialogOpen(app), 'rename dialog open');
-      await shot(`rename-dialog-${theme}.png`);
+      await paintedShot(app, `rename-dialog-${theme}.png`);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
     }

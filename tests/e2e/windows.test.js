@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   Key, TEST_MS, PC, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
-  typeInto, waitForToast, text, shot, showTheme, choose, shown, focusOn, sendAction, dataFolder,
+  typeInto, waitForToast, text, paintedShot, showTheme, choose, shown, focusOn, sendAction, dataFolder,
 } = require('./kit');
 
 const dialogOpen = (app) => shown(app, '#w-body #w-save');
@@ -205,17 +205,17 @@ test('screenshots of the window page and dialog, light and dark', { timeout: TES
     for (const theme of ['light', 'dark']) {
       await showTheme(app, theme);
       await goTo(app, 'win');
-      await shot(`windows-page-${theme}.png`);
+      await paintedShot(app, `windows-page-${theme}.png`);
       await click(app, '[data-wedit="w2"]');
       await waitFor(() => dialogOpen(app), 'dialog open');
-      await shot(`windows-dialog-${theme}.png`);
+      await paintedShot(app, `windows-dialog-${theme}.png`);
       await focusOn(app, '#w-save');
-      await shot(`windows-dialog-lower-${theme}.png`);
+      await paintedShot(app, `windows-dialog-lower-${theme}.png`);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
       await click(app, '[data-wedit="t1"]');
       await waitFor(() => dialogOpen(app), 'keep-on-top open');
-      await shot(`windows-dialog-top-${theme}.png`);
+      await paintedShot(app, `windows-dialog-top-${theme}.png`);
       await press(app, Key.ESCAPE);
       await waitFor(async () => !(await dialogOpen(app)), 'closed');
     }
