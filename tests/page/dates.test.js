@@ -40,10 +40,7 @@ test('the short names from the locale data lose their full stop: Okt and Sa', ()
   assert.equal(NAMES.dayShort[6], 'Sa');
   for (const n of [...NAMES.monthShort, ...NAMES.dayShort]) assert.doesNotMatch(n, /\.$/);
   // The token buttons' examples are what the preview shows for that day.
-  for (const [token, , example] of DATE_TOKENS) {
-    if (!/^(yyyy|yy|MM|MMM|MMMM|dd|ddd|dddd|HH)$/.test(token)) continue;
-    assert.equal(fmtDate(token, SAT), example, token);
-  }
+  for (const [token, , example] of DATE_TOKENS) assert.equal(fmtDate(token, SAT), example, token);
 });
 
 test('rename example by function', () => {
