@@ -10,8 +10,10 @@ import { account } from './features/account.js';
 import { palette } from './features/palette.js';
 import { actions } from './features/actions.js';
 import { update } from './features/update.js';
+import { windows } from './features/windows.js';
+import { dates } from './features/dates.js';
 
-const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates];
 for (const f of features) register(f);
 
 start();

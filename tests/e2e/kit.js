@@ -180,6 +180,12 @@ function shot(name) {
   execFileSync(path.join(root, 'build', 'backend', 'velquor-screengrab'), [path.join(SHOTS, name)], { timeout: STEP_MS });
 }
 
+// A screenshot once the page has painted what the last steps changed.
+async function paintedShot(app, name) {
+  await app.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
+  shot(name);
+}
+
 // Chooses the light or dark theme as the settings page does, without saving
 // a theme into the fixture's expectations: the root attribute only.
 function showTheme(app, theme) {
@@ -241,6 +247,6 @@ function withDocs(docA, docB, body) {
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
+  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme, choose, shown,
   dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
 };
