@@ -84,7 +84,8 @@ function unescapeField(s) {
 
 // The engine's answer: program, path, class and title, tab-separated, each escaped.
 export function parsePick(text) {
-  const f = str(text).split('\t').map(unescapeField);
+  // The result file ends with a line break that belongs to no field.
+  const f = str(text).replace(/\r?\n$/, '').split('\t').map(unescapeField);
   return { exe: f[0] || '', path: f[1] || '', cls: f[2] || '', title: f[3] || '' };
 }
 

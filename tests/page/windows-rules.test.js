@@ -93,6 +93,10 @@ test('the pick answer is split at tabs and each field unescaped', () => {
     ['only', { exe: 'only', path: '', cls: '', title: '' }],
     ['e\tp\tc\tt\textra', { exe: 'e', path: 'p', cls: 'c', title: 't' }],
     [null, { exe: '', path: '', cls: '', title: '' }],
+    // The file's own line break is not part of the title; an escaped one is.
+    ['e\tp\tc\tMail\r\n', { exe: 'e', path: 'p', cls: 'c', title: 'Mail' }],
+    ['e\tp\tc\tMail\n', { exe: 'e', path: 'p', cls: 'c', title: 'Mail' }],
+    ['e\tp\tc\tMail\\n', { exe: 'e', path: 'p', cls: 'c', title: 'Mail\n' }],
   ];
   for (const [text, want] of cases) assert.deepEqual(parsePick(text), want, JSON.stringify(text));
 });
