@@ -32,7 +32,7 @@ export async function requestPick(mode, ctx) {
     return true;
   } catch (e) {
     if (pickCtx === mine) pickCtx = null;
-    toast('Fensterauswahl nicht möglich: ' + errText(e));
+    toast((mine.point ? 'Das Auswählen ist nicht möglich: ' : 'Fensterauswahl nicht möglich: ') + errText(e));
     return false;
   }
 }

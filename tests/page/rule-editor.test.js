@@ -73,11 +73,18 @@ test('a pick request goes to the engine only inside the app', async () => {
     assert.equal(await requestPick(mode, { kind: 'x', take() {} }), true);
     assert.deepEqual(calls, [['request_pick', args]]);
   }
-  failPick = 'Zugriff verweigert';
-  assert.equal(await wPick({ kind: 'g', take() { throw new Error('no answer expected'); } }), false);
-  failPick = '';
-  assert.equal(lastToast(), 'Fensterauswahl nicht möglich: Zugriff verweigert');
-  assert.equal(pickContext(), null);
+  // A refused request clears the context and says what was to be picked.
+  const refusals = [
+    [undefined, 'Fensterauswahl nicht möglich: Zugriff verweigert'],
+    ['pos:ol', 'Das Auswählen ist nicht möglich: Zugriff verweigert'],
+  ];
+  for (const [mode, want] of refusals) {
+    failPick = 'Zugriff verweigert';
+    assert.equal(await requestPick(mode, { kind: 'g', take() { throw new Error('no answer expected'); } }), false);
+    failPick = '';
+    assert.equal(lastToast(), want);
+    assert.equal(pickContext(), null);
+  }
 });
 
 test('the answer reaches the one current context, once', async () => {
