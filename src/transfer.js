@@ -8,9 +8,10 @@ import {
 import { forTarget, uniqueTrigger, fixKeys } from './transfer/target.js';
 import { compare } from './transfer/compare.js';
 import { apply } from './transfer/apply.js';
+import { exportData, parseImport } from './transfer/export.js';
 
 export const Transfer = {
-  isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply,
+  isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply, exportData, parseImport,
   clone, live, lc, pcClash, progRule, keyClash, stable, strip, sameSnippet, sameDate, sameHotkey, keyless,
   forTarget, uniqueTrigger, fixKeys,
 };
