@@ -157,34 +157,23 @@ export async function ensureCrypto(s) {
   return true;
 }
 
-export async function revealSnippet() {
-  const s = state.data.snippets.find(x => x && x.id === state.sel);
-  if (!s || !s.encrypted || (state.edReveal && state.edReveal.id === s.id)) return true;
+// The decrypted text of a sealed snippet, or null after its notice. The
+// editor holds the text and checks that the snippet is still the one open.
+export async function revealSnippet(s) {
+  if (!s || !s.encrypted) return null;
   try {
     if (!(await cryptoOpen(s))) {
       if (!meta()) toast('Es ist noch kein Master-Passwort eingerichtet');
-      return false;
+      return null;
     }
-    let text;
     try {
-      text = await io.call('crypto_decrypt', { enc: s.enc });
+      return await io.call('crypto_decrypt', { enc: s.enc });
     } finally {
       cryptoClose(s);
     }
-    if (state.sel !== s.id) return false;
-    state.edReveal = { id: s.id, text };
-    const field = $id('e-text');
-    if (field) {
-      field.disabled = false;
-      field.value = text;
-      field.removeAttribute('placeholder');
-    }
-    const button = $id('e-reveal');
-    if (button) button.remove();
-    return true;
   } catch (e) {
     toast(errText(e));
-    return false;
+    return null;
   }
 }
 

@@ -115,7 +115,7 @@ export const security = {
   name: 'security',
   listeners,
   hooks: {
-    askCrypto, ensureCrypto, cryptoOpen, cryptoClose, revealSnippet,
+    ensureCrypto, cryptoClose, revealSnippet,
     enterPage: { set: loadSecStatus },
     settingsCard: { security: viewSecurity },
   },

@@ -3,7 +3,6 @@ export const state = {
   data: null,          // the document being edited
   cur: 'text',         // the page shown
   sel: null,           // the snippet open in the editor
-  edReveal: null,      // {id, text}: the decrypted text of the sealed snippet in the editor
   filter: 'Alle',      // category filter of the snippet list
   query: '',           // search text of the snippet list
   scOff: false,        // all shortcuts suspended

@@ -4,7 +4,7 @@ import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { installIo } from '../../src/frame/io.js';
 import { cryptoCheck, cryptoAnswer, secMode, secMinutes } from '../../src/rules/crypto.js';
-import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, stopRelock } from '../../src/features/crypto.js';
+import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, revealSnippet, stopRelock } from '../../src/features/crypto.js';
 import { secSetMode, secAction } from '../../src/features/security.js';
 import { xs, xClose } from '../../src/features/xov.js';
 
@@ -290,5 +290,33 @@ test('the card buttons: change, recover as typed, forget', async () => {
     assert.deepEqual(state.data.settings.crypto, c.crypto, c.name);
     assert.equal(calls.some(x => x[0] === 'save_data'), c.crypto !== META, c.name + ': saved only with new metadata');
     if (c.toast) assert.match(toastText(), new RegExp(c.toast), c.name);
+  }
+});
+
+test('revealing a sealed snippet: its text, or null after a notice; the key is closed after use', async () => {
+  const ENC = { n: 'n', c: 'c' };
+  const sealed = { id: 's1', encrypted: true, enc: ENC };
+  const cases = [
+    { name: 'not sealed', s: { id: 's2', text: 'x' }, settings: { crypto: META }, want: null, calls: [] },
+    { name: 'no master password', s: sealed, settings: {}, want: null, calls: [], toast: 'Es ist noch kein Master-Passwort eingerichtet' },
+    { name: 'unlocked', s: sealed, settings: { crypto: META }, status: { unlocked: true }, want: 'Klartext', calls: ['crypto_status', 'crypto_decrypt'] },
+    { name: 'always: asked, then locked again', s: sealed, settings: { crypto: META, security: { mode: 'always', minutes: 0 } },
+      replies: [{ pw: 'geheim' }], want: 'Klartext', calls: ['crypto_unlock', 'crypto_decrypt', 'crypto_lock'] },
+    { name: 'question cancelled', s: sealed, settings: { crypto: META }, status: { unlocked: false }, replies: [null], want: null,
+      calls: ['crypto_status'] },
+    { name: 'wrong key', s: sealed, settings: { crypto: META, security: { mode: 'always', minutes: 0 } }, replies: [{ pw: 'geheim' }],
+      decrypt: new Error('Falsches Passwort oder beschädigte Daten'), want: null, calls: ['crypto_unlock', 'crypto_decrypt', 'crypto_lock'],
+      toast: 'Falsches Passwort oder beschädigte Daten' },
+  ];
+  for (const c of cases) {
+    doc(c.settings);
+    dom.byId('toast').innerHTML = '';
+    const calls = bridge({ crypto_status: c.status, crypto_decrypt: c.decrypt || 'Klartext' });
+    const got = await answering(() => revealSnippet(c.s), c.replies || []);
+    await tick();
+    assert.equal(got, c.want, c.name);
+    assert.deepEqual(names(calls), c.calls, c.name);
+    if (c.calls.includes('crypto_decrypt')) assert.deepEqual(argsOf(calls, 'crypto_decrypt'), [{ enc: ENC }], c.name);
+    if (c.toast) assert.equal(toastText(), c.toast, c.name);
   }
 });
