@@ -12,8 +12,12 @@ import { actions } from './features/actions.js';
 import { update } from './features/update.js';
 import { windows } from './features/windows.js';
 import { dates } from './features/dates.js';
+import { xov } from './features/xov.js';
+import { transferDialog } from './features/transfer-dialog.js';
+import { backups } from './features/backups.js';
+import { security } from './features/security.js';
 
-const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security];
 for (const f of features) register(f);
 
 start();

@@ -11,9 +11,10 @@ import { apply } from './transfer/apply.js';
 import { collectChanges, rowsToRemote, countLive } from './transfer/sync.js';
 import { syncMerge } from './transfer/sync-merge.js';
 import { tidyCategories, dropSeeds, dropUnmatchedSeeds, hasOwn, countSeeds, removeSeeds } from './transfer/sync-seeds.js';
+import { exportData, parseImport } from './transfer/export.js';
 
 export const Transfer = {
-  isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply,
+  isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply, exportData, parseImport,
   clone, live, lc, pcClash, progRule, keyClash, stable, strip, sameSnippet, sameDate, sameHotkey, keyless,
   forTarget, uniqueTrigger, fixKeys,
   collectChanges, rowsToRemote, countLive, syncMerge, tidyCategories, dropSeeds, dropUnmatchedSeeds,

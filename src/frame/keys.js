@@ -6,7 +6,8 @@ import { $id } from './markup.js';
 import { state } from './state.js';
 
 // Overlays that keep every key press to themselves while open.
-const KEY_OVERLAYS = ['ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
+// The general dialog comes first: it opens over the others.
+const KEY_OVERLAYS = ['xov', 'ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
 
 export function openOverlay() {
   for (const id of KEY_OVERLAYS) {

@@ -12,7 +12,11 @@ const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 
   'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep',
   // The first sign-in hands its prepared comparison to the import dialog, and
   // labels entries the way that dialog does.
-  'syncImport', 'xDescribe'];
+  'syncImport', 'xDescribe',
+  // The encryption of snippets: `ensureCrypto` (snippet) → whether the key is
+  // ready; `cryptoClose` (snippet); `revealSnippet` (snippet) → its decrypted
+  // text, or null after its own notice.
+  'ensureCrypto', 'cryptoClose', 'revealSnippet'];
 // Hooks that every owner adds to, called in registration order.
 const MANY = ['beforeSave'];
 // Hooks that map a key to every owner's function, called in registration order.

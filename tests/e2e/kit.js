@@ -3,7 +3,8 @@
 // texts), with data.json and engine.tsv read back from the data folder.
 'use strict';
 
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
+const os = require('node:os');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Key } = require('selenium-webdriver');
@@ -218,35 +219,83 @@ async function syncBodies() {
   return (await service('/test/requests', {})).filter((r) => r.path === '/v1/sync').map((r) => JSON.parse(r.body));
 }
 
-// An unlocked keyring of its own on the session bus, so that a sign-in is
-// kept; both computers of a test share it, which holds one account anyway.
-function startKeyring() {
-  const os = require('node:os');
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-keyring-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: home };
-  execFileSync('gnome-keyring-daemon', ['--unlock', '--components=secrets'], { input: 'velquor-test', env, timeout: STEP_MS });
-  const ask = (args) => { try { return execFileSync('gdbus', ['call', '--session', ...args], { env, timeout: 5000 }).toString().trim(); } catch { return ''; } };
-  for (let i = 0; i < 100; i++) {
-    if (ask(['--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus', '--method',
-      'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets']) === '(true,)') break;
-    execFileSync('sleep', ['0.05']);
-  }
-  for (let i = 0; i < 100; i++) {
-    if (ask(['--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets/collection/login', '--method',
-      'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Collection', 'Locked']) === '(<false>,)') break;
-    execFileSync('sleep', ['0.05']);
-  }
-  return home;
-}
-
 // Two computers at once: each its own program, data folder and application id.
 function withDocs(docA, docB, body) {
   return withDoc(docA, (a) => withDoc(docB, (b) => body(a, b)));
+}
+
+// --- the system's file dialogs, the keyring and the command host ---
+
+// Answers the program's native file dialog titled `title` as a user does
+// with the keyboard: in the save dialog the name field takes the whole path,
+// in the open dialog Ctrl+L opens the location field. `file` null cancels.
+// Key presses go through the X server (xdotool), where GTK takes them.
+async function answerFileDialog(title, file, { save = false } = {}) {
+  const x = (...args) => spawnSync('xdotool', args, { encoding: 'utf8', timeout: STEP_MS });
+  const wid = await waitFor(() => {
+    const r = x('search', '--onlyvisible', '--name', `^${title}$`);
+    const ids = r.status === 0 ? r.stdout.trim().split('\n').filter(Boolean) : [];
+    return ids[ids.length - 1] || null;
+  }, `file dialog "${title}"`);
+  await sleep(400);
+  x('windowfocus', '--sync', wid);
+  await sleep(200);
+  if (file === null) {
+    x('key', '--clearmodifiers', 'Escape');
+    return;
+  }
+  x('key', '--clearmodifiers', save ? 'ctrl+a' : 'ctrl+l');
+  await sleep(200);
+  x('type', '--delay', '15', file);
+  await sleep(300);
+  x('key', '--clearmodifiers', 'Return');
+}
+
+// Starts an unlocked keyring of its own on the test's session bus, so that
+// the program can remember the master key; answers a function that stops it.
+async function startKeyring() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-keyring-'));
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: home };
+  const daemon = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+  daemon.stdin.end('velquor-test');
+  const gdbus = (...args) => spawnSync('gdbus', ['call', '--session', ...args], { encoding: 'utf8', timeout: 5000 }).stdout || '';
+  await waitFor(() => gdbus('--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets').includes('true'), 'keyring on the bus');
+  await waitFor(() => gdbus('--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets/collection/login',
+    '--method', 'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Collection', 'Locked').includes('false'), 'login keyring unlocked');
+  return () => { daemon.kill('SIGTERM'); fs.rmSync(home, { recursive: true, force: true }); };
+}
+
+// Runs commands through the command host, one process: answers the `ok`
+// values in order, or throws on the first `err`.
+function cmdhost(commands) {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-cmdhost-'));
+  const env = { ...process.env, HOME: home, APPDATA: path.join(home, 'appdata'), LOCALAPPDATA: path.join(home, 'local'),
+    VELQUOR_KEY_FILE: path.join(home, 'local', 'key.bin') };
+  try {
+    const input = commands.map(([cmd, args], id) => JSON.stringify({ id, cmd, args })).join('\n') + '\n';
+    const out = execFileSync(path.join(root, 'build', 'backend', 'velquor-cmdhost'), [], { input, env, encoding: 'utf8', timeout: 60000 });
+    const answers = out.split('\n').filter(Boolean).map(l => JSON.parse(l)).filter(a => 'id' in a).sort((a, b) => a.id - b.id);
+    return answers.map(a => { if ('err' in a) throw new Error(a.err); return a.ok; });
+  } finally {
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// Every file under a folder, read whole.
+function filesUnder(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...filesUnder(p));
+    else out.push({ path: p, bytes: fs.readFileSync(p) });
+  }
+  return out;
 }
 
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme, choose, shown,
-  dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
+  dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto, answerFileDialog, startKeyring, cmdhost, filesUnder,
 };

@@ -20,15 +20,15 @@ const {
 const EMAIL = 'zwei@rechner.de';
 const PASSWORD = 'geheim123';
 let svc = null;
-let keyringHome = '';
+let stopKeyring = null;
 
 before(async () => {
-  keyringHome = kit.startKeyring();
+  stopKeyring = await kit.startKeyring();
   svc = await kit.startService();
 });
 after(() => {
   if (svc) svc.stop();
-  if (keyringHome) fs.rmSync(keyringHome, { recursive: true, force: true });
+  if (stopKeyring) stopKeyring();
 });
 
 const footer = (app) => text(app, '#st-sync-t');

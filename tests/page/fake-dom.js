@@ -1,34 +1,66 @@
-// A small stand-in for the page's document: elements by id that keep their
-// text, markup and hidden flag, enough for the features' glue to run in node.
-function element(id) {
-  const classes = new Set();
-  return {
-    id, innerHTML: '', textContent: '', value: '', hidden: false, disabled: false, tagName: 'DIV',
-    classList: {
+// Just enough of a document for dialog code under Node: every id exists on
+// first use, and markup written into an element makes the ids it names, so
+// tests can fill a dialog's fields and read its texts.
+class FakeElement {
+  constructor(doc, id) {
+    this.doc = doc;
+    this.id = id;
+    this.value = '';
+    this.checked = false;
+    this.disabled = false;
+    this.hidden = false;
+    this.textContent = '';
+    this.attrs = {};
+    this.classes = new Set();
+    this.style = { setProperty() {} };
+    this.scrollTop = 0;
+    this.html = '';
+    const classes = this.classes;
+    this.classList = {
       add: (...c) => c.forEach(x => classes.add(x)),
       remove: (...c) => c.forEach(x => classes.delete(x)),
-      toggle: (c, on) => { if (on ?? !classes.has(c)) classes.add(c); else classes.delete(c); },
+      toggle: (c, on) => ((on === undefined ? !classes.has(c) : on) ? classes.add(c) : classes.delete(c)),
       contains: c => classes.has(c),
-    },
-    style: { setProperty() {} },
-    setAttribute() {}, getAttribute() { return null; }, focus() {}, addEventListener() {},
-    querySelector: () => null, querySelectorAll: () => [],
-  };
+    };
+  }
+  get innerHTML() { return this.html; }
+  set innerHTML(markup) {
+    this.html = markup;
+    for (const m of String(markup).matchAll(/\sid="([^"]+)"/g)) this.doc.fresh(m[1]);
+  }
+  get firstElementChild() { return this.doc.byId(this.id + '>'); }
+  get isConnected() { return true; }
+  querySelector() { return null; }
+  querySelectorAll() { return []; }
+  setAttribute(k, v) { this.attrs[k] = String(v); }
+  getAttribute(k) { return k in this.attrs ? this.attrs[k] : null; }
+  removeAttribute(k) { delete this.attrs[k]; }
+  remove() { this.doc.els.delete(this.id); }
+  focus() { this.doc.activeElement = this; }
+  addEventListener() {}
+  dispatchEvent() { return true; }
+  appendChild() {}
+  closest() { return null; }
+  matches() { return false; }
 }
 
 export function installFakeDom() {
-  const els = new Map();
-  const byId = id => { if (!els.has(id)) els.set(id, element(id)); return els.get(id); };
-  byId('ov').hidden = true;
-  byId('xov').hidden = true;
-  byId('upd').hidden = true;
-  globalThis.document = {
-    getElementById: byId,
-    querySelector: () => null,
-    querySelectorAll: () => [],
+  const doc = {
+    els: new Map(),
     activeElement: null,
-    documentElement: element('html'),
+    byId(id) {
+      if (!doc.els.has(id)) doc.els.set(id, new FakeElement(doc, id));
+      return doc.els.get(id);
+    },
+    fresh(id) { doc.els.set(id, new FakeElement(doc, id)); },
+    getElementById: id => doc.byId(id),
+    documentElement: null,
+    body: null,
     addEventListener() {},
+    createElement: () => new FakeElement(doc, ''),
   };
-  return byId;
+  doc.documentElement = new FakeElement(doc, 'html');
+  doc.body = new FakeElement(doc, 'body');
+  globalThis.document = doc;
+  return doc;
 }

@@ -2,7 +2,7 @@
 // fake timers for the retries, the follow-up runs and the background start.
 import test, { mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { installFakeDom } from './fake-dom.js';
+import { installFakeDom } from './fake-page.js';
 import { installIo } from '../../src/frame/io.js';
 import { state } from '../../src/frame/state.js';
 import { register } from '../../src/frame/register.js';

@@ -1,0 +1,55 @@
+// The export file: building it from a document and reading one back.
+import { SETTINGS_KEYS, FORMAT, SCHEMA } from './frame.js';
+import { clone, live, hkModule } from './shared.js';
+import { isObj } from '../rules/base.js';
+
+export const NOT_VALID = 'Die Datei ist keine gültige VELQUOR-Sicherung.';
+export const NOT_VELQUOR = 'Die Datei ist keine VELQUOR-Sicherung.';
+export const TOO_NEW = 'Die Sicherung stammt von einer neueren VELQUOR-Version. Bitte VELQUOR aktualisieren.';
+
+const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
+
+export function exportData(data, opts, nowIso) {
+  const mods = new Set((opts && opts.modules) || []);
+  const out = {};
+  if (mods.has('text')) {
+    out.categories = clone(live(data.categories));
+    out.snippets = clone(live(data.snippets));
+  }
+  if (mods.has('date')) out.dateStrings = clone(live(data.dateStrings));
+  out.hotkeys = clone(live(data.hotkeys).filter(h => mods.has(hkModule(h))));
+  if (opts && opts.settings) {
+    const s = {};
+    const from = isObj(data.settings) ? data.settings : {};
+    for (const k of SETTINGS_KEYS) if (from[k] !== undefined && from[k] !== null) s[k] = clone(from[k]);
+    out.settings = s;
+  }
+  return { app: 'velquor', format: FORMAT, schemaVersion: SCHEMA, exportedAt: nowIso, data: out };
+}
+
+const present = v => v !== undefined && v !== null && v !== '';
+const has = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+
+// A bare copy of data.json, as the automatic backups hold it.
+function bareDocument(o) {
+  if (o.app === 'velquor' && has(o, 'data')) return false;
+  return present(o.schemaVersion) && ['snippets', 'hotkeys', 'dateStrings'].some(k => has(o, k));
+}
+
+export function parseImport(text) {
+  let o;
+  try { o = JSON.parse(text); } catch { return { error: NOT_VALID }; }
+  if (!isObj(o)) return { error: NOT_VALID };
+  if (bareDocument(o)) o = { app: 'velquor', format: 1, schemaVersion: o.schemaVersion, exportedAt: o.updatedAt, data: o };
+  if (o.app !== 'velquor' || !isObj(o.data)) return { error: NOT_VELQUOR };
+  const schema = present(o.schemaVersion) ? Number(o.schemaVersion) : 0;
+  const format = present(o.format) ? Number(o.format) : 1;
+  if (schema > SCHEMA || format > FORMAT) return { error: TOO_NEW };
+  const data = {};
+  for (const k of LISTS) {
+    const list = o.data[k];
+    data[k] = Array.isArray(list) ? list.filter(e => isObj(e) && typeof e.id === 'string' && e.id !== '') : [];
+  }
+  data.settings = isObj(o.data.settings) ? o.data.settings : null;
+  return { file: { exportedAt: typeof o.exportedAt === 'string' ? o.exportedAt : '', data } };
+}
