@@ -10,9 +10,6 @@ const owners = {};
 // Hooks that one function serves; a second owner is refused.
 const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 'loadAcct', 'loadBackups',
   'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep',
-  // The first sign-in hands its prepared comparison to the import dialog, and
-  // labels entries the way that dialog does.
-  'syncImport', 'xDescribe',
   // The encryption of snippets: `ensureCrypto` (snippet) → whether the key is
   // ready; `cryptoClose` (snippet); `revealSnippet` (snippet) → its decrypted
   // text, or null after its own notice.
