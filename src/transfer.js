@@ -8,10 +8,10 @@ import {
 import { forTarget, uniqueTrigger, fixKeys } from './transfer/target.js';
 import { compare } from './transfer/compare.js';
 import { apply } from './transfer/apply.js';
-import { autoSig, readFlow } from './transfer/flow.js';
+import { autoSig, readFlow, readStep } from './transfer/flow.js';
 
 export const Transfer = {
   isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply,
   clone, live, lc, pcClash, progRule, keyClash, stable, strip, sameSnippet, sameDate, sameHotkey, keyless,
-  forTarget, uniqueTrigger, fixKeys, autoSig, readFlow,
+  forTarget, uniqueTrigger, fixKeys, autoSig, readFlow, readStep,
 };
