@@ -53,6 +53,7 @@ export function aOpen(flow = null) {
   const e = env();
   const approved = !flow || autoApproved(state.data.settings, flow);
   const d = aNormalize(draftOf(flow, state.data.settings, e, approved), e);
+  aSyncAll(d, e);
   ed.aDraft = d;
   ed.snap = draftSnapshot(d);
   $id('a-h').textContent = flow ? 'Ablauf bearbeiten' : 'Neuer Ablauf';

@@ -86,8 +86,9 @@ export function draftOf(flow, settings, env, approved = true) {
 }
 
 // What the unsaved-changes test compares.
+// Keys sorted: aligning states may rebuild a step with its members in another order.
 export function draftSnapshot(d) {
-  return JSON.stringify({ ...d, cs: 0, unconfirmed: false, warned: false, dbg: false, renaming: false });
+  return Transfer.stable({ ...d, cs: 0, unconfirmed: false, warned: false, dbg: false, renaming: false });
 }
 
 const valuesOf = s => { const { id, sid, perState, ...rest } = s; return Transfer.stable(rest); };
