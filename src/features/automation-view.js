@@ -69,8 +69,8 @@ function stateTabs(d) {
       '<button type="button" id="a-state-done" class="btn">Fertig</button></div>' : '';
   return '<div class="a-states"><div class="a-tabs">' + tabs +
     `<button type="button" id="a-state-add" class="btn ghost"${lock} data-tip="Einen Zustand hinzufügen">${ic('plus')}Zustand</button>` +
-    `<span class="grow"></span><button type="button" id="a-state-ren" class="btn ghost"${lock} data-tip="Diesen Zustand umbenennen">${ic('edit')}Umbenennen</button>` +
-    (d.states.length > 1 ? `<button type="button" id="a-state-del" class="btn ghost danger"${lock} data-tip="Diesen Zustand löschen">${ic('trash')}Zustand löschen</button>` : '') +
+    `<span class="grow"></span><button type="button" id="a-state-ren" class="btn icon ghost"${lock} aria-label="Umbenennen" data-tip="Diesen Zustand umbenennen">${ic('edit')}</button>` +
+    (d.states.length > 1 ? `<button type="button" id="a-state-del" class="btn icon ghost danger"${lock} aria-label="Zustand löschen" data-tip="Diesen Zustand löschen">${ic('trash')}</button>` : '') +
     `</div>${rename}<div class="fld-help">${esc(STATES_NOTE)}</div></div>`;
 }
 
