@@ -5,9 +5,14 @@ import { order } from './features/order.js';
 import { shortcuts } from './features/shortcuts.js';
 import { pick } from './features/pick.js';
 import { ruleEditor } from './features/rule-editor.js';
+import { sync } from './features/sync-feature.js';
+import { account } from './features/account.js';
+import { palette } from './features/palette.js';
+import { actions } from './features/actions.js';
+import { update } from './features/update.js';
 import { automation } from './features/automation.js';
 
-const features = [order, shortcuts, pick, ruleEditor, automation];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, automation];
 for (const f of features) register(f);
 
 start();

@@ -16,6 +16,15 @@ export function openOverlay() {
   return '';
 }
 
+// A save that asks a question (the general dialog) answers only later; a
+// second Ctrl+S meanwhile must neither start a second save nor replace it.
+let saving = false;
+function saveOnce() {
+  if (saving) return;
+  saving = true;
+  Promise.resolve(hook('saveEditor')).finally(() => { saving = false; });
+}
+
 export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey; }
 
 export function pageKey(e) {
@@ -30,7 +39,7 @@ export function pageKey(e) {
   const k = (e.key || '').toLowerCase();
   if (isCtrl(e) && k === 's') {
     e.preventDefault();
-    hook('saveEditor');
+    saveOnce();
   } else if (isCtrl(e) && k === 'n') {
     const fn = hookFor('newEntry', state.cur);
     if (fn) { e.preventDefault(); fn(); }

@@ -9,7 +9,10 @@ const owners = {};
 
 // Hooks that one function serves; a second owner is refused.
 const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 'loadAcct', 'loadBackups',
-  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep'];
+  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep',
+  // The first sign-in hands its prepared comparison to the import dialog, and
+  // labels entries the way that dialog does.
+  'syncImport', 'xDescribe'];
 // Hooks that every owner adds to, called in registration order.
 const MANY = ['beforeSave'];
 // Hooks that map a key to every owner's function, called in registration order.

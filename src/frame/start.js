@@ -3,7 +3,7 @@
 import { firstPage } from '../rules/layout.js';
 import { state } from './state.js';
 import { io, installIo, browserIo, store } from './io.js';
-import { hook, hookFor, hasHook } from './register.js';
+import { hook } from './register.js';
 import { loadDocument } from './store.js';
 import { render, applyEditorWidth } from './render.js';
 import { setTheme, watchSystemTheme } from './theme.js';
@@ -12,15 +12,8 @@ import { toast } from './toast.js';
 import { requestLayout } from './capture.js';
 import { installListeners, frameListeners } from './listeners.js';
 
-// Until a feature owns the whole dispatch, an action goes to its own handler.
-function dispatch(a) {
-  if (hasHook('handleAction')) { hook('handleAction', a); return; }
-  const fn = a && typeof a.action === 'string' ? hookFor('actions', a.action) : null;
-  if (fn) fn(typeof a.text === 'string' ? a.text : '');
-}
-
 function takeAction() {
-  io.call('take_pending_action', {}).then(dispatch, () => {});
+  io.call('take_pending_action', {}).then(a => hook('handleAction', a), () => {});
 }
 
 function onAction() {

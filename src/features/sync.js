@@ -1,0 +1,286 @@
+// Synchronisation in the page: when a run starts, a pass in batches with
+// its pulls, taking the answers over, and the status texts.
+import { Transfer } from '../transfer.js';
+import { errText, isObj } from '../rules/base.js';
+import { state } from '../frame/state.js';
+import { io } from '../frame/io.js';
+import { saveData } from '../frame/store.js';
+import { render } from '../frame/render.js';
+import { toast } from '../frame/toast.js';
+import { setTheme } from '../frame/theme.js';
+import { now, uuid } from '../frame/time.js';
+import { esc, $id } from '../frame/markup.js';
+
+export const SYNC_BATCH = 100;
+const IGNORED_MAX = 2000;
+const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
+// The backend's own texts for a session that is gone; only these sign the page out.
+const SIGNED_OUT = ['Die Sitzung ist abgelaufen. Bitte neu anmelden.', 'Nicht angemeldet.'];
+const BAD_ANSWER = 'Unerwartete Antwort des Servers.';
+
+// The account as the page knows it; the account view keeps its own members here too.
+export const acct = {
+  info: null, loaded: false,
+  step: 'form', mode: 'login', email: '', requestId: null, setupToken: null, busy: false, error: '', poll: 0, confirmDel: false,
+};
+
+// One run at a time; the rest of a run's bookkeeping.
+export const run = { busy: false, again: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false };
+
+// The first sign-in lives in its own module; it registers itself here.
+let first = null;
+export function setFirstSignIn(fn) { first = fn; }
+
+export function syncState() {
+  const d = state.data;
+  if (!isObj(d.sync)) d.sync = {};
+  const s = d.sync;
+  if (typeof s.userEmail !== 'string') s.userEmail = '';
+  if (!Number.isFinite(s.lastSeq)) s.lastSeq = 0;
+  if (typeof s.lastPushAt !== 'string') s.lastPushAt = '';
+  if (typeof s.lastAt !== 'string') s.lastAt = '';
+  if (!Array.isArray(s.ignored)) s.ignored = [];
+  if (!Array.isArray(s.purge)) s.purge = [];
+  return s;
+}
+
+export function syncReady() { return io.bridge && !!acct.info && acct.info.online === true; }
+
+// Only an object with a text e-mail counts as account information.
+export function readInfo(v) {
+  return isObj(v) && typeof v.email === 'string' && v.email ? { email: v.email, online: v.online === true } : null;
+}
+
+export function scheduleSync(ms = 3000) {
+  if (!state.docLoaded || !syncReady()) return;
+  clearTimeout(run.timer);
+  run.timer = setTimeout(() => { run.timer = 0; syncNow(false); }, ms);
+}
+
+export function isFirstSignIn() {
+  return !!acct.info && syncState().userEmail !== acct.info.email;
+}
+
+// Ids skipped as twins or declined: old ones first, no repeats, the last 2000.
+export function addIgnored(list, ids, max = IGNORED_MAX) {
+  const seen = new Set();
+  const out = [];
+  for (const id of list.concat(ids)) if (!seen.has(id)) { seen.add(id); out.push(id); }
+  return out.length > max ? out.slice(out.length - max) : out;
+}
+
+// Merges one answer's rows into the document, in one go without yielding.
+export function syncApplyRows(rows) {
+  const st = syncState();
+  const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
+  if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
+  if (m.changed) {
+    for (const k of LISTS) state.data[k] = m.data[k];
+    state.data.settings = m.data.settings;
+  }
+  return m.changed;
+}
+
+export function readAnswer(a, since) {
+  if (!isObj(a) || !Number.isInteger(a.seq) || a.seq < 0) throw BAD_ANSWER;
+  // A service that says "more" without moving on would keep the page asking forever.
+  if (a.more === true && a.seq <= since) throw BAD_ANSWER;
+  return { changes: Array.isArray(a.changes) ? a.changes : [], seq: a.seq, more: a.more === true };
+}
+
+// Sends one slice and takes every answer over, asking again while more wait.
+export async function syncPull(changes) {
+  const st = syncState();
+  let changed = false, received = 0;
+  let body = { since: st.lastSeq, changes };
+  for (;;) {
+    const a = readAnswer(await io.call('sync_request', { body }), st.lastSeq);
+    if (syncApplyRows(a.changes)) changed = true;
+    st.lastSeq = a.seq;
+    received += a.changes.length;
+    if (!a.more) break;
+    body = { since: st.lastSeq, changes: [] };
+  }
+  return { changed, received };
+}
+
+export async function syncRound() {
+  const st = syncState();
+  const email = acct.info.email;
+  Transfer.stampSettings(state.data.settings, now());
+  const startedAt = now();
+  const pending = Transfer.collectChanges(state.data, st.lastPushAt);
+  for (const p of st.purge) {
+    if (isObj(p)) pending.push({ kind: p.kind, id: p.id, updatedAt: startedAt, deleted: true, body: { id: p.id, deletedAt: startedAt } });
+  }
+  let changed = false, received = 0;
+  let i = 0;
+  do {
+    const r = await syncPull(pending.slice(i, i + SYNC_BATCH));
+    changed = changed || r.changed;
+    received += r.received;
+    i += SYNC_BATCH;
+  } while (i < pending.length);
+  st.purge = [];
+  st.lastPushAt = startedAt;
+  st.lastAt = now();
+  st.userEmail = email;
+  saveData(true);
+  if (changed) syncAfterChange();
+  return { changed, received, sent: pending.length };
+}
+
+export function passNote(r) {
+  if (!r.received && !r.sent) return 'Aktualisiert – alles auf dem neuesten Stand';
+  const parts = [];
+  if (r.received) parts.push(r.received + ' empfangen');
+  if (r.sent) parts.push(r.sent + ' gesendet');
+  return 'Aktualisiert: ' + parts.join(', ');
+}
+
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+export async function syncNow(manual = false) {
+  if (!state.docLoaded) return;
+  if (!syncReady()) {
+    if (manual) toast(acct.info ? 'Der Server ist gerade nicht erreichbar' : 'Nicht angemeldet');
+    return;
+  }
+  if (run.busy) { run.again = true; return; }
+  const firstRun = isFirstSignIn();
+  if (state.background && firstRun) {
+    try { state.background = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
+    if (state.background) return;
+  }
+  run.busy = true;
+  run.error = '';
+  const t0 = Date.now();
+  run.lastTry = t0;
+  syncStatusUpdate();
+  let note = '';
+  try {
+    if (firstRun) {
+      // The first sign-in shows its own notices; null asks for none here.
+      if ((manual || run.prompted !== acct.info.email) && first) note = await first(manual);
+    } else {
+      note = passNote(await syncRound());
+    }
+  } catch (e) {
+    run.error = errText(e) || 'Fehler';
+    if (SIGNED_OUT.includes(run.error)) acct.info = null;
+    else scheduleSync(60000);
+  }
+  if (manual) {
+    const left = 700 - (Date.now() - t0);
+    if (left > 0) await pause(left);
+  }
+  if (!run.error) run.ok++;
+  run.busy = false;
+  syncStatusUpdate();
+  if (manual && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
+  if (run.again) {
+    run.again = false;
+    scheduleSync(1500);
+  }
+}
+
+// The user is typing or a dialog is open: a redraw now would pull the
+// field from under the hands.
+export function editing() {
+  if (document.querySelector('.overlay:not([hidden])')) return true;
+  const a = document.activeElement;
+  if (!a || a.id === 'flt') return false;
+  return a.tagName === 'INPUT' || a.tagName === 'TEXTAREA' || a.tagName === 'SELECT';
+}
+
+export function syncAfterChange() {
+  setTheme(state.data.settings.theme || 'system');
+  if (state.sel && !Transfer.live(state.data.snippets).some(s => s.id === state.sel)) state.sel = null;
+  if (editing()) run.redrawPending = true;
+  else render();
+}
+
+// A redraw that waited for the user happens once they stop editing, after
+// the click that moved the focus has landed.
+let pointerDown = false;
+function redrawIfIdle() {
+  if (!run.redrawPending || editing()) return;
+  run.redrawPending = false;
+  render();
+}
+function onFocusChange() {
+  if (run.redrawPending && !pointerDown) setTimeout(redrawIfIdle, 0);
+}
+
+function hhmm(iso) {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? '' : d.toLocaleTimeString('de-DE', { hour: '2-digit', minute: '2-digit' });
+}
+function whenText(iso) {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? '' : d.toLocaleString('de-DE', { dateStyle: 'medium', timeStyle: 'short' });
+}
+
+function synced() {
+  const s = state.data && state.data.sync;
+  return !!acct.info && isObj(s) && s.userEmail === acct.info.email && !!s.lastAt;
+}
+
+export function footerText() {
+  if (!acct.info) return 'Lokal (ohne Konto)';
+  if (run.busy) return 'Synchronisiere …';
+  if (run.error) return 'Sync-Fehler';
+  if (synced()) return 'Synchronisiert · ' + hhmm(state.data.sync.lastAt);
+  return 'Noch nicht abgeglichen';
+}
+
+// The account view redraws itself on this hook when it is shown and idle.
+let accRedraw = null;
+export function onStatusChange(fn) { accRedraw = fn; }
+
+export function syncStatusUpdate() {
+  const t = $id('st-sync-t'), spin = $id('st-spin'), dot = $id('st-dot');
+  if (t) t.textContent = footerText();
+  if (spin) spin.hidden = !run.busy;
+  if (dot) {
+    dot.hidden = run.busy;
+    dot.classList.toggle('err', !!acct.info && !!run.error);
+    dot.classList.toggle('off', !acct.info);
+  }
+  if (accRedraw) accRedraw();
+}
+
+export function syncLine() {
+  if (run.busy) return '<span class="st-spin"></span> Synchronisiere …';
+  if (run.error) return esc('Synchronisierung fehlgeschlagen: ' + run.error);
+  if (!synced()) return 'Noch nicht abgeglichen. Das passiert beim nächsten Start oder mit dem Knopf.';
+  return '✓ Synchronisiert – zuletzt ' + esc(whenText(state.data.sync.lastAt)) + '. Das läuft automatisch im Hintergrund.';
+}
+
+export async function loadAcct() {
+  if (!io.bridge) return;
+  try { acct.info = readInfo(await io.call('account_info', {})); } catch { acct.info = null; }
+  acct.loaded = true;
+  if (state.cur === 'acc') render();
+  syncStatusUpdate();
+  scheduleSync(500);
+}
+
+function onReturn() {
+  if (document.visibilityState === 'hidden') return;
+  if (Date.now() - run.lastTry > 20000) scheduleSync(300);
+}
+
+let installed = false;
+export function syncListeners() {
+  if (installed) return;
+  installed = true;
+  if (globalThis.addEventListener) globalThis.addEventListener('focus', onReturn);
+  document.addEventListener('visibilitychange', onReturn);
+  document.addEventListener('focusin', onFocusChange);
+  document.addEventListener('focusout', onFocusChange);
+  document.addEventListener('pointerdown', () => { pointerDown = true; }, true);
+  const up = () => { pointerDown = false; if (run.redrawPending) setTimeout(redrawIfIdle, 0); };
+  document.addEventListener('pointerup', up, true);
+  document.addEventListener('pointercancel', up, true);
+}

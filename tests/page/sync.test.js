@@ -1,0 +1,321 @@
+// The page's synchronisation against a fake bridge and a fake service, with
+// fake timers for the retries, the follow-up runs and the background start.
+import test, { mock } from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from './fake-dom.js';
+import { installIo } from '../../src/frame/io.js';
+import { state } from '../../src/frame/state.js';
+import { register } from '../../src/frame/register.js';
+import {
+  acct, run, syncState, syncRound, syncNow, scheduleSync, addIgnored, passNote, footerText, syncApplyRows,
+} from '../../src/features/sync.js';
+import { handleAction, bgSyncThenExit } from '../../src/features/actions.js';
+import { qRender, qOpen, qState } from '../../src/features/palette.js';
+
+const $ = installFakeDom();
+const T0 = '2026-01-01T00:00:00.000Z';
+const flush = async () => { for (let i = 0; i < 20; i++) await new Promise(r => setImmediate(r)); };
+
+// The service as the page sees it through `sync_request`: it stores every
+// pushed row, numbers them and answers one page beyond `since`.
+function fakeService({ page = 100, fail = [] } = {}) {
+  const rows = [];
+  const bodies = [];
+  const seqs = [];
+  const calls = [];
+  const answers = {
+    sync_request: ({ body }) => {
+      bodies.push(body);
+      if (fail.length) return Promise.reject(fail.shift());
+      rows.push(...body.changes);
+      const end = Math.min(rows.length, body.since + page);
+      seqs.push(end);
+      return Promise.resolve({ changes: rows.slice(body.since, end), seq: end, more: end < rows.length });
+    },
+    save_data: () => Promise.resolve(null),
+    is_background: () => Promise.resolve(true),
+    exit_background: () => Promise.resolve(null),
+    account_info: () => Promise.resolve({ email: 'a@b.de', online: true }),
+    quit_app: () => Promise.resolve(null),
+  };
+  installIo({
+    bridge: true,
+    call: (name, args) => { calls.push(name); return answers[name] ? answers[name](args) : Promise.resolve(null); },
+    notify: () => {},
+  });
+  return { rows, bodies, seqs, calls, answers };
+}
+
+function freshPage(lists = {}, sync = { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] }) {
+  state.data = { schemaVersion: 1, updatedAt: T0, categories: [], snippets: [], dateStrings: [], hotkeys: [],
+    settings: { pcId: 'me' }, sync, ...lists };
+  state.docLoaded = true;
+  state.background = false;
+  acct.info = { email: 'a@b.de', online: true };
+  acct.loaded = true;
+  clearTimeout(run.timer);
+  Object.assign(run, { busy: false, again: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false });
+}
+const snippets = n => Array.from({ length: n }, (_, i) => ({ id: 's' + String(i).padStart(4, '0'), trigger: 't' + i, text: 'x', updatedAt: T0, deletedAt: null }));
+
+test('a pass sends its rows in slices of 100 and asks again while more wait', async () => {
+  const cases = [
+    { name: '250 rows, service pages of 60', n: 250, page: 60, want: [100, 0, 100, 0, 50] },
+    { name: 'nothing pending still pulls once', n: 0, page: 100, want: [0] },
+    { name: 'exactly 100', n: 100, page: 100, want: [100] },
+  ];
+  for (const c of cases) {
+    const svc = fakeService({ page: c.page });
+    freshPage({ snippets: snippets(c.n) });
+    const r = await syncRound();
+    assert.deepEqual(svc.bodies.map(b => b.changes.length), c.want, c.name);
+    assert.deepEqual(r, { changed: false, received: c.n, sent: c.n }, c.name);
+    const st = syncState();
+    assert.equal(st.lastSeq, c.n, c.name);
+    assert.ok(st.lastPushAt && st.lastAt, c.name);
+    // Every request asks from where the answer before it ended.
+    assert.deepEqual(svc.bodies.map(b => b.since), [0, ...svc.seqs.slice(0, -1)], c.name);
+  }
+});
+
+test('a pass sends purge rows last and then forgets them; a record stamped at lastPushAt goes again', async () => {
+  const svc = fakeService();
+  freshPage({ snippets: [{ id: 'a', trigger: 'a', updatedAt: '2026-05-01T00:00:00.000Z' }, { id: 'b', trigger: 'b', updatedAt: T0 }] },
+    { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '2026-05-01T00:00:00.000Z', lastAt: '', ignored: [], purge: [{ kind: 'snippet', id: 'gone' }] });
+  await syncRound();
+  const sent = svc.bodies[0].changes;
+  assert.deepEqual(sent.map(r => r.id), ['a', 'gone']);
+  assert.equal(sent[1].deleted, true);
+  assert.deepEqual(Object.keys(sent[1].body).sort(), ['deletedAt', 'id']);
+  assert.deepEqual(syncState().purge, []);
+});
+
+test('answers from another computer are merged into the document', async () => {
+  const svc = fakeService();
+  freshPage({ snippets: [{ id: 'a', trigger: 'x', text: 'mine', updatedAt: T0 }] });
+  svc.rows.push({ kind: 'snippet', id: 'b', updatedAt: '2026-02-01T00:00:00.000Z', deleted: false, body: { trigger: 'x', text: 'theirs' } });
+  const r = await syncRound();
+  assert.equal(r.changed, true);
+  assert.deepEqual(state.data.snippets.map(s => s.trigger), ['x', 'x2']);
+  // The renamed one goes back with the next pass.
+  const before = svc.bodies.length;
+  await syncRound();
+  assert.ok(svc.bodies[before].changes.some(c => c.id === 'b' && c.body.trigger === 'x2'));
+});
+
+test('the ignored list keeps the last 2000 ids without repeats', () => {
+  const old = Array.from({ length: 2000 }, (_, i) => 'o' + i);
+  const cases = [
+    { list: old, add: ['n1', 'n2', 'n3', 'n4', 'n5'], first: 'o5', last: 'n5', len: 2000 },
+    { list: ['a', 'b'], add: ['b', 'c', 'c'], first: 'a', last: 'c', len: 3 },
+  ];
+  for (const c of cases) {
+    const out = addIgnored(c.list, c.add);
+    assert.equal(out.length, c.len);
+    assert.equal(out[0], c.first);
+    assert.equal(out.at(-1), c.last);
+  }
+  fakeService();
+  freshPage({ snippets: [{ id: 'a', trigger: 'g', text: 'same', updatedAt: T0 }] }, { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: old.slice(), purge: [] });
+  syncApplyRows([{ kind: 'snippet', id: 'twin', updatedAt: T0, deleted: false, body: { trigger: 'G', text: 'same' } }]);
+  assert.equal(syncState().ignored.length, 2000);
+  assert.equal(syncState().ignored.at(-1), 'twin');
+});
+
+test('pass notes', () => {
+  const cases = [
+    [{ received: 0, sent: 0 }, 'Aktualisiert – alles auf dem neuesten Stand'],
+    [{ received: 3, sent: 0 }, 'Aktualisiert: 3 empfangen'],
+    [{ received: 0, sent: 2 }, 'Aktualisiert: 2 gesendet'],
+    [{ received: 3, sent: 2 }, 'Aktualisiert: 3 empfangen, 2 gesendet'],
+  ];
+  for (const [r, want] of cases) assert.equal(passNote(r), want);
+});
+
+test('failed runs: which sign out, which retry after 60 s', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+  const cases = [
+    { fail: 'Die Sitzung ist abgelaufen. Bitte neu anmelden.', signedOut: true },
+    { fail: 'Nicht angemeldet.', signedOut: true },
+    { fail: 'Der Server ist nicht erreichbar. Bitte Internetverbindung prüfen.', signedOut: false },
+    { fail: 'Der Code ist falsch oder abgelaufen.', signedOut: false },
+    { fail: 'Die Anfrage ist abgelaufen. Bitte neu beginnen.', signedOut: false },
+  ];
+  for (const c of cases) {
+    const svc = fakeService({ fail: [c.fail] });
+    freshPage();
+    await syncNow(false);
+    assert.equal(acct.info === null, c.signedOut, c.fail);
+    assert.equal($('st-sync-t').textContent, c.signedOut ? 'Lokal (ohne Konto)' : 'Sync-Fehler', c.fail);
+    assert.equal($('st-dot').classList.contains('err'), !c.signedOut, c.fail);
+    t.mock.timers.tick(59_999);
+    await flush();
+    assert.equal(svc.bodies.length, 1, c.fail + ': nothing before 60 s');
+    t.mock.timers.tick(1);
+    await flush();
+    assert.equal(svc.bodies.length, c.signedOut ? 1 : 2, c.fail + ': retry only when still signed in');
+    if (!c.signedOut) assert.match(footerText(), /^Synchronisiert · \d\d:\d\d$/, c.fail);
+  }
+});
+
+test('a trigger during a run gives one follow-up 1.5 s after it; a manual run waits 700 ms and tells', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+  const svc = fakeService();
+  freshPage();
+  let release;
+  svc.answers.sync_request = ({ body }) => { svc.bodies.push(body); return new Promise(r => { release = () => r({ changes: [], seq: 0, more: false }); }); };
+  const first = syncNow(true);
+  await flush();
+  assert.equal(run.busy, true);
+  assert.equal($('st-spin').hidden, false);
+  assert.equal($('st-sync-t').textContent, 'Synchronisiere …');
+  syncNow(false);
+  syncNow(false);
+  release();
+  await flush();
+  assert.equal(run.busy, true, 'the manual run shows its spinner at least 700 ms');
+  t.mock.timers.tick(700);
+  await first;
+  assert.equal(run.busy, false);
+  assert.equal($('toast').innerHTML, 'Aktualisiert – alles auf dem neuesten Stand');
+  t.mock.timers.tick(1499);
+  await flush();
+  assert.equal(svc.bodies.length, 1);
+  t.mock.timers.tick(1);
+  await flush();
+  assert.equal(svc.bodies.length, 2, 'the triggers collapse into one run');
+  release();
+  await flush();
+  t.mock.timers.tick(10_000);
+  await flush();
+  assert.equal(svc.bodies.length, 2);
+});
+
+test('no run without a loaded document or while not ready; a manual one says why', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 1_000_000 });
+  const cases = [
+    { name: 'not loaded', setup: () => { state.docLoaded = false; }, note: '' },
+    { name: 'signed out', setup: () => { acct.info = null; }, note: 'Nicht angemeldet' },
+    { name: 'offline', setup: () => { acct.info = { email: 'a@b.de', online: false }; }, note: 'Der Server ist gerade nicht erreichbar' },
+  ];
+  for (const c of cases) {
+    const svc = fakeService();
+    freshPage();
+    c.setup();
+    $('toast').innerHTML = '';
+    scheduleSync(10);
+    t.mock.timers.tick(100);
+    await syncNow(true);
+    await flush();
+    assert.equal(svc.bodies.length, 0, c.name);
+    assert.equal($('toast').innerHTML, c.note, c.name);
+  }
+});
+
+test('scheduling replaces the pending timer', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 1_000_000 });
+  const svc = fakeService();
+  freshPage();
+  scheduleSync(3000);
+  t.mock.timers.tick(2000);
+  scheduleSync(3000);
+  t.mock.timers.tick(2000);
+  await flush();
+  assert.equal(svc.bodies.length, 0);
+  t.mock.timers.tick(1000);
+  await flush();
+  assert.equal(svc.bodies.length, 1);
+});
+
+test('the background start ends, stays or gives up as it should', async t => {
+  const cases = [
+    { name: 'no account: ends at the first check', info: null, bg: true, ticks: 1, exit: true },
+    { name: 'the user opened the window: stays', info: { email: 'a@b.de', online: true }, bg: false, ticks: 200, exit: false },
+    { name: 'first sign-in waits for the window: ends', info: { email: 'new@b.de', online: true }, bg: true, ticks: 2, exit: true },
+    { name: 'offline: asks again every 30 s, gives up after 150 s', info: { email: 'a@b.de', online: false }, bg: true, ticks: 152, exit: true, infoCalls: 4 },
+    { name: 'one run, then the writes, then 3 s more', info: { email: 'a@b.de', online: true }, bg: true, ticks: 8, exit: true, ran: true },
+  ];
+  for (const c of cases) {
+    t.mock.timers.reset();
+    t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+    const svc = fakeService();
+    freshPage();
+    acct.info = c.info;
+    state.background = true;
+    svc.answers.is_background = () => Promise.resolve(c.bg);
+    svc.answers.account_info = () => Promise.resolve(c.info);
+    if (c.ran) scheduleSync(500);
+    const done = bgSyncThenExit();
+    for (let i = 0; i < c.ticks; i++) { t.mock.timers.tick(1000); await flush(); }
+    t.mock.timers.tick(3000);
+    await flush();
+    assert.equal(svc.calls.includes('exit_background'), c.exit, c.name);
+    if (c.infoCalls) assert.equal(svc.calls.filter(n => n === 'account_info').length, c.infoCalls, c.name);
+    if (c.ran) assert.equal(svc.bodies.length, 1, c.name);
+    if (!c.exit) { assert.equal(state.background, false, c.name); await done; }
+  }
+});
+
+test('engine actions go to their owner by name; the cancel texts stand in for absent owners', () => {
+  const got = [];
+  register({ name: 'fake-snippets', hooks: { actions: { add: text => got.push(['add', text]) } } });
+  register({ name: 'fake-pick', hooks: { actions: { picked: text => got.push(['picked', text]) } } });
+  const cases = [
+    { a: { action: 'add', text: 'Markierter Text' }, want: [['add', 'Markierter Text']] },
+    { a: { action: 'add' }, want: [['add', '']] },
+    { a: { action: 'picked', text: 'notepad.exe' }, want: [['picked', 'notepad.exe']] },
+    { a: null, want: [] },
+    { a: { action: 'nonsense', text: 'x' }, want: [] },
+    { a: { action: 42 }, want: [] },
+    { a: { action: '__proto__' }, want: [] },
+  ];
+  for (const c of cases) {
+    got.length = 0;
+    handleAction(c.a);
+    assert.deepEqual(got, c.want, JSON.stringify(c.a));
+  }
+  const texts = [
+    ['testcancel', 'Die Engine hat den Test nicht gestartet. Läuft sie? (Symbol im Infobereich der Taskleiste)'],
+    ['reccancel', 'Die Aufnahme konnte nicht gestartet werden. Läuft die Engine? (Symbol im Infobereich der Taskleiste)'],
+    ['dbgcancel', 'Debuggen ist nicht möglich. Läuft die Engine? (Symbol im Infobereich der Taskleiste)'],
+    ['pickcancel', 'Auswahl abgebrochen'],
+  ];
+  for (const [action, text] of texts) {
+    handleAction({ action, text: '' });
+    assert.equal($('toast').innerHTML, text, action);
+  }
+});
+
+test('qRender lists live snippets whose trigger and text hold the input', () => {
+  state.data = { snippets: [
+    { id: '1', trigger: 'mfg', text: 'Mit freundlichen\nGrüßen', deletedAt: null },
+    { id: '2', trigger: 'adr', text: 'Hauptstraße <1>', deletedAt: null },
+    { id: '3', trigger: 'alt', text: 'gelöscht', deletedAt: T0 },
+    { id: '4', trigger: 'neu', text: 'Entwurf', draft: true },
+    { id: '5', trigger: 'pin', text: '', enc: { c: 'x' } },
+  ] };
+  const cases = [
+    { q: '', ids: ['1', '2', '5'] },
+    { q: 'MFG', ids: ['1'] },
+    { q: 'xmit', ids: [] },
+    { q: 'fgmit', ids: ['1'] },
+    { q: 'straße <1', ids: ['2'] },
+    { q: 'gelöscht', ids: [] },
+    { q: 'zzz', ids: [] },
+  ];
+  qOpen();
+  for (const c of cases) {
+    $('q').value = c.q;
+    qRender();
+    assert.deepEqual(qState().qlist.map(r => r.id), c.ids, c.q);
+    if (!c.ids.length) assert.equal($('qres').innerHTML, '<div class="qnone">Keine Treffer.</div>', c.q);
+  }
+  $('q').value = '';
+  qRender();
+  const html = $('qres').innerHTML;
+  assert.ok(html.includes('Mit freundlichen ↵ Grüßen'));
+  assert.ok(html.includes('Hauptstraße &lt;1&gt;'));
+  assert.ok(html.includes('••••••• (verschlüsselt)'));
+  assert.equal((html.match(/Baustein/g) || []).length, 3);
+  assert.equal(qState().qi, 0);
+});
