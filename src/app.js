@@ -16,8 +16,9 @@ import { xov } from './features/xov.js';
 import { transferDialog } from './features/transfer-dialog.js';
 import { backups } from './features/backups.js';
 import { security } from './features/security.js';
+import { automation } from './features/automation.js';
 
-const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security, automation];
 for (const f of features) register(f);
 
 start();

@@ -8,6 +8,7 @@ import {
 import { forTarget, uniqueTrigger, fixKeys } from './transfer/target.js';
 import { compare } from './transfer/compare.js';
 import { apply } from './transfer/apply.js';
+import { autoSig, readFlow, readStep } from './transfer/flow.js';
 import { collectChanges, rowsToRemote, countLive } from './transfer/sync.js';
 import { syncMerge } from './transfer/sync-merge.js';
 import { tidyCategories, dropSeeds, dropUnmatchedSeeds, hasOwn, countSeeds, removeSeeds } from './transfer/sync-seeds.js';
@@ -16,7 +17,7 @@ import { exportData, parseImport } from './transfer/export.js';
 export const Transfer = {
   isSeed, FORMAT, SCHEMA, MODULES, SETTINGS_KEYS, hkModule, separateAutos, stampSettings, compare, apply, exportData, parseImport,
   clone, live, lc, pcClash, progRule, keyClash, stable, strip, sameSnippet, sameDate, sameHotkey, keyless,
-  forTarget, uniqueTrigger, fixKeys,
+  forTarget, uniqueTrigger, fixKeys, autoSig, readFlow, readStep,
   collectChanges, rowsToRemote, countLive, syncMerge, tidyCategories, dropSeeds, dropUnmatchedSeeds,
   hasOwn, countSeeds, removeSeeds,
 };

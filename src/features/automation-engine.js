@@ -1,0 +1,181 @@
+// The automation editor's work through the engine: recording, testing,
+// debugging, picking positions and the target window, and the engine's
+// answers to them. Nothing from the engine acts before the user saves.
+import { isObj, errText } from '../rules/base.js';
+import { hkName } from '../rules/shortcuts.js';
+import { aBuild, recKeyTaken } from '../rules/automation-build.js';
+import { recApply, dbgApplyResult, aPickedPos, aPosAt } from '../rules/automation-engine.js';
+import { io } from '../frame/io.js';
+import { captureKeys } from '../frame/capture.js';
+import { state } from '../frame/state.js';
+import { saveData } from '../frame/store.js';
+import { render } from '../frame/render.js';
+import { toast } from '../frame/toast.js';
+import { now } from '../frame/time.js';
+import { ed, env, aOpen, aRender } from './automation-draft.js';
+import { requestPick, clearPick } from './pick.js';
+
+const NO_ENGINE = ' Läuft die Engine? (Symbol im Infobereich der Taskleiste)';
+
+// ---- recording ---------------------------------------------------------------
+
+export async function aRec() {
+  if (!io.bridge) { toast('„Aufgabe aufzeichnen“ gibt es nur in der App'); return; }
+  try {
+    await io.call('rec_start', {});
+  } catch (e) {
+    toast('Aufnahme nicht möglich: ' + errText(e));
+  }
+}
+
+// The engine's recording; opens a new flow when no editor is open.
+export function onRecDone(text) {
+  const notices = recApply(() => ed.aDraft || aOpen(null), text, env());
+  if (ed.aDraft) aRender();
+  if (notices.length) toast(notices.join(' '));
+}
+
+// ---- testing and debugging -----------------------------------------------------
+
+// The built flow, or null after showing why there is none.
+function built() {
+  const d = ed.aDraft;
+  const r = aBuild(state.data, d, env(), now());
+  if (r.error) { toast(r.error); return null; }
+  return r.flow;
+}
+
+export async function aTest() {
+  const d = ed.aDraft;
+  if (!d) return;
+  if (!io.bridge) { toast('„Ablauf testen“ gibt es nur in der App'); return; }
+  const flow = built();
+  if (!flow) return;
+  try {
+    await io.call('auto_test', { entry: { ...flow, id: 'test' }, state: d.cs });
+  } catch (e) {
+    toast('Der Test ist nicht möglich: ' + errText(e));
+  }
+}
+
+export async function dbgStart() {
+  const d = ed.aDraft;
+  if (!d || d.dbg) return;
+  if (!io.bridge) { toast('„Debuggen“ gibt es nur in der App'); return; }
+  const flow = built();
+  if (!flow) return;
+  try {
+    await io.call('debug_start', { entry: { ...flow, id: d.id || 'debug' }, state: d.cs });
+  } catch (e) {
+    toast('Debuggen ist nicht möglich: ' + errText(e));
+    return;
+  }
+  if (ed.aDraft !== d) return;
+  d.dbg = true;
+  aRender();
+  toast('Debuggen läuft im kleinen Fenster unten rechts.');
+}
+
+// Only the engine's answer ends the debugging state.
+export function dbgStop() {
+  const d = ed.aDraft;
+  if (d && d.dbg) io.call('debug_stop', {}).catch(() => {});
+}
+
+function onDbgDone(text) {
+  const notice = dbgApplyResult(ed.aDraft, text, env());
+  aRender();
+  toast(notice);
+}
+
+function onDbgCancel() {
+  const d = ed.aDraft;
+  if (d && d.dbg) { d.dbg = false; aRender(); }
+  toast('Debuggen ist nicht möglich.' + NO_ENGINE);
+}
+
+// ---- picks ---------------------------------------------------------------------
+
+// A point for the position at "i.path" of the shown state.
+export function aPick(at) {
+  const d = ed.aDraft;
+  if (!d || d.dbg) return;
+  if (!io.bridge) { toast('„Stelle anklicken“ gibt es nur in der App'); return; }
+  const [i, path] = at.split('.');
+  const ctx = { kind: 'pos', state: d.cs, i: Number(i), path, anchor: 'ol' };
+  const p = aPosAt(d, ctx);
+  if (isObj(p) && ['ol', 'or', 'ul', 'ur'].includes(p.anchor)) ctx.anchor = p.anchor;
+  ed.pickEnd = () => clearPick('pos');
+  requestPick('pos:' + ctx.anchor, {
+    ...ctx,
+    take: text => {
+      const notice = aPickedPos(ed.aDraft, ctx, text, env().dpi);
+      if (!notice) return;
+      aRender();
+      toast(notice);
+    },
+  });
+}
+
+// The program the flow acts in, from a window the user clicks.
+export function aPickTarget() {
+  if (!ed.aDraft) return;
+  requestPick(undefined, {
+    kind: 'atarget',
+    take: pick => {
+      const d = ed.aDraft;
+      if (!d) return false;
+      d.target = { exe: pick.exe, cls: '', title: '', titleMode: 'any' };
+      d.any = false;
+      d.warned = false;
+      if (!String(d.name).trim() && pick.exe) d.name = pick.exe.replace(/\.exe$/i, '') + ': Ablauf';
+      aRender();
+      return true;
+    },
+  });
+}
+
+// ---- keys ----------------------------------------------------------------------
+
+// A send step's key: one press, a bare key included.
+const EVERY_KEY = { includes: () => true };
+export function aCaptureSend(btn) {
+  const d = ed.aDraft;
+  if (!d || d.dbg) return;
+  const i = Number(btn.getAttribute('data-asend'));
+  captureKeys(btn, keys => {
+    const s = ed.aDraft && ed.aDraft.states[ed.aDraft.cs].steps[i];
+    if (s && keys) {
+      const mods = keys.match(/^[\^!+#]*/)[0];
+      const key = keys.slice(mods.length);
+      s.keys = mods + (Array.from(key).length > 1 ? '{' + key + '}' : key);
+      ed.aDraft.warned = false;
+    }
+    aRender();
+  }, EVERY_KEY);
+  btn.textContent = 'Taste drücken …';
+}
+
+export function recCaptureKey(btn) {
+  const which = btn.getAttribute('data-reckey');
+  captureKeys(btn, keys => {
+    const s = state.data.settings;
+    if (keys) {
+      const taken = recKeyTaken(state.data, which, keys);
+      if (taken) toast('Bereits vergeben: ' + hkName(taken));
+      else {
+        s.recorder = { ...(isObj(s.recorder) ? s.recorder : {}), [which]: keys };
+        saveData();
+      }
+    }
+    render();
+  }, which === 'pauseKeys' ? ['Pause'] : []);
+}
+
+export const engineActions = {
+  recdone: text => onRecDone(text),
+  reccancel: () => toast('Die Aufnahme konnte nicht gestartet werden.' + NO_ENGINE),
+  dbgdone: text => onDbgDone(text),
+  dbgcancel: () => onDbgCancel(),
+  testcancel: () => toast('Die Engine hat den Test nicht gestartet. Läuft sie? (Symbol im Infobereich der Taskleiste)'),
+};

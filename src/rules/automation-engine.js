@@ -1,0 +1,147 @@
+// The engine's answers to the automation editor: recorded steps, the
+// debugger's result and picked positions, read from their texts and applied
+// to the working copy. `env`: {uid(), dpi}.
+import { isObj } from './base.js';
+import { aSyncAll, aTargets, posText, MAX_STEPS } from './automation.js';
+
+function unescapeField(s) {
+  let out = '';
+  for (let i = 0; i < s.length; i++) {
+    if (s[i] !== '\\') { out += s[i]; continue; }
+    i++;
+    if (i >= s.length) break;
+    out += s[i] === 'n' ? '\n' : s[i] === 't' ? '\t' : s[i];
+  }
+  return out;
+}
+
+// Lines of a result text, each as its unescaped fields; empty lines skipped.
+export function resultLines(text) {
+  return String(text == null ? '' : text).split(/\r?\n/).filter(l => l !== '')
+    .map(l => l.split('\t').map(unescapeField));
+}
+
+// Four columns from `at`: anchor, x, y, dpi. "-" (or nothing) is no position.
+export function recPos(cols, at, dpi) {
+  const anchor = cols[at];
+  if (anchor === undefined || anchor === '-' || anchor === '') return null;
+  const d = Number(cols[at + 3]);
+  return { anchor, x: Number(cols[at + 1]), y: Number(cols[at + 2]), dpi: d === 0 || !Number.isFinite(d) ? dpi : d };
+}
+
+// The own wait after a step: a number of 0 or more, else none.
+export function recAfter(col) {
+  if (typeof col !== 'string' || col.trim() === '') return null;
+  const n = Number(col);
+  return Number.isFinite(n) && n >= 0 ? n : null;
+}
+
+const KINDS = {
+  click: (p, dpi) => [{ btn: p[2], dbl: p[3] === '1', pos: recPos(p, 4, dpi) }, p[8]],
+  keys: p => [{ keys: p[2] ?? '' }, p[3]],
+  text: p => [{ text: p[2] ?? '' }, p[3]],
+  wait: p => [{ ms: Number(p[2]) }, p[3]],
+  wheel: (p, dpi) => [{ dir: p[2], n: Number(p[3]), pos: recPos(p, 4, dpi) }, p[8]],
+  drag: (p, dpi) => [{ btn: p[2], from: recPos(p, 3, dpi), to: recPos(p, 7, dpi) }, p[11]],
+  launch: p => [{ path: p[2] ?? '', args: p[3] ?? '', exe: p[4] ?? '', title: p[5] || '', titleMode: p[6] || 'any' }, p[7]],
+};
+
+// A step from the fields of a "@recstep" line, or null for another kind.
+export function recStepFromCols(p, env) {
+  if (!Object.hasOwn(KINDS, p[1])) return null;
+  const [members, after] = KINDS[p[1]](p, env.dpi);
+  return { id: env.uid(), t: p[1], ...members, afterMs: recAfter(after) };
+}
+
+function recSteps(lines, env) {
+  return lines.filter(f => f[0] === '@recstep').map(f => recStepFromCols(f, env)).filter(Boolean);
+}
+
+// The untouched placeholder step of a new flow.
+function isFresh(d) {
+  if (d.id !== null || d.states.length !== 1 || d.states[0].steps.length !== 1) return false;
+  const s = d.states[0].steps[0];
+  const p = s.pos;
+  return s.t === 'click' && s.btn === 'l' && !s.dbl && !s.off && isObj(p) && p.anchor === 'ol' && p.x === 0 && p.y === 0 &&
+    s.afterMs === 500;
+}
+
+// Takes a recording. `draftFor()` answers the open working copy, opening a
+// new flow when none is open. Answers the notices to show, in order.
+export function recApply(draftFor, text, env) {
+  const lines = resultLines(text);
+  if (!lines.length) return ['Aufnahme nicht möglich. Läuft die Engine?'];
+  const status = lines[0][1];
+  const steps = recSteps(lines, env);
+  if (!steps.length) return ['Es wurde nichts aufgezeichnet.'];
+  const notices = [];
+  if (status === 'limit') notices.push('Bei 60 Schritten automatisch beendet. Bei Bedarf in zwei Abläufe aufteilen.');
+  const d = draftFor();
+  aSyncAll(d, env);
+  const fresh = isFresh(d);
+  const room = MAX_STEPS - (fresh ? 0 : d.states[d.cs].steps.length);
+  const used = steps.slice(0, Math.max(room, 0));
+  if (used.length < steps.length) {
+    notices.push('Nur ' + used.length + ' von ' + steps.length + ' aufgezeichneten Schritten angehängt (60 je Zustand).');
+  }
+  for (const s of used) s.sid = env.uid();
+  for (const st of aTargets(d)) {
+    const copies = used.map(s => ({ ...JSON.parse(JSON.stringify(s)), id: env.uid() }));
+    st.steps = fresh ? copies : st.steps.concat(copies);
+  }
+  return notices;
+}
+
+// Takes the debugger's result into the working copy `d` (null when closed).
+// Answers the notice to show.
+export function dbgApplyResult(d, text, env) {
+  const lines = resultLines(text);
+  const id = lines.length ? lines[0][1] : undefined;
+  if (!d || !d.dbg) return 'Debuggen beendet, aber der Editor zeigt diesen Ablauf nicht mehr.';
+  if (id !== (d.id || 'debug')) {
+    d.dbg = false;
+    return 'Debuggen beendet, aber der Editor zeigt inzwischen einen anderen Ablauf. Korrekturen wurden nicht übernommen.';
+  }
+  const got = recSteps(lines, env);
+  d.dbg = false;
+  const st = d.states[d.cs];
+  const on = st.steps.map((s, i) => (s.off ? -1 : i)).filter(i => i >= 0);
+  if (got.length && got.length === on.length) {
+    on.forEach((i, k) => {
+      const old = st.steps[i];
+      const s = { ...got[k], id: old.id, sid: old.sid };
+      if (old.perState) s.perState = true;
+      st.steps[i] = s;
+    });
+  } else if (got.length) {
+    st.steps = got.map(s => ({ ...s, sid: env.uid() }));
+    d.shared = false;
+    for (const other of d.states) for (const s of other.steps) delete s.perState;
+  }
+  return 'Debuggen beendet. Nicht vergessen zu speichern!';
+}
+
+// The position a pick context points at, or undefined when the step is gone.
+export function aPosAt(d, ctx) {
+  const st = d && d.states[ctx.state];
+  const s = st && st.steps[ctx.i];
+  return s ? s[ctx.path] : undefined;
+}
+
+// Takes a picked point for the context's step. Answers the notice, or ''
+// when the step no longer exists.
+export function aPickedPos(d, ctx, text, dpi) {
+  const st = d && d.states[ctx.state];
+  const s = st && st.steps[ctx.i];
+  if (!s) return '';
+  const f = resultLines(text)[0] || [];
+  const [W, H, X, Y, D] = [4, 5, 6, 7, 8].map(k => Number(f[k]));
+  const right = ctx.anchor === 'or' || ctx.anchor === 'ur';
+  const bottom = ctx.anchor === 'ul' || ctx.anchor === 'ur';
+  const r = Math.round(D);
+  const pos = { anchor: ctx.anchor, x: right ? W - X : X, y: bottom ? H - Y : Y, dpi: Number.isFinite(r) && r !== 0 ? r : dpi, ww: W, wh: H };
+  s[ctx.path] = pos;
+  d.cs = ctx.state;
+  const exe = f[1] || '';
+  return 'Stelle festgelegt: ' + posText(pos) + (exe ? ' · ' + exe : '');
+}

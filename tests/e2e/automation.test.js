@@ -1,0 +1,246 @@
+// The automation page and its editor in the real program: building and
+// approving a flow, and the engine's requests and answers (files in the data
+// folder and `--action=` starts, as the engine delivers them).
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const {
+  Key, TEST_MS, PC, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
+  typeInto, waitForToast, text, shot, showTheme, choose, shown, sendAction, dataFolder,
+} = require('./kit');
+
+const NO_ENGINE = ' Läuft die Engine? (Symbol im Infobereich der Taskleiste)';
+const transfer = () => import(pathToFileURL(path.resolve(__dirname, '..', '..', 'src', 'transfer.js')).href);
+const editorOpen = (app) => shown(app, '#a-body #a-save');
+const value = (app, selector) => app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.value : null', selector);
+const prop = (app, selector, name) => app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e[arguments[1]] : null', selector, name);
+const stepCount = (app) => app.driver.executeScript('return document.querySelectorAll("#a-steps [data-arow]").length');
+const fileIn = (app, name) => path.join(dataFolder(app), name);
+const readFile = (file) => { try { return fs.readFileSync(file, 'utf8'); } catch { return null; } };
+
+// Takes a request file as the engine does (reads and deletes it); answers its content.
+async function engineTakes(app, name) {
+  const file = fileIn(app, name);
+  const content = await waitFor(() => readFile(file), `request ${name}`);
+  fs.rmSync(file, { force: true });
+  return content;
+}
+// Answers as the engine does: the result file, then a start with the action.
+async function engineAnswers(app, file, content, action) {
+  fs.writeFileSync(fileIn(app, file), content);
+  const r = await sendAction(app, action);
+  assert.equal(r.code, 0, r.errors);
+}
+
+function flow(id, fields = {}) {
+  return hotkey({
+    id, module: 'auto', action: 'macro', keys: '', name: '', mouseBack: true, pause: 500, notify: false,
+    target: { any: true },
+    states: [{ id: id + '-s1', name: '', steps: [{ id: id + '-a', t: 'click', sid: id + '-x', btn: 'l', dbl: false, pos: { anchor: 'ol', x: 0, y: 0, dpi: 96 }, afterMs: 500 }] }],
+    ...fields,
+  });
+}
+
+test('a flow built with a shortcut and steps is saved, approved on this PC and written to engine.tsv', { timeout: TEST_MS }, async () => {
+  const { Transfer } = await transfer();
+  await withDoc(fixtureDoc(), async (app) => {
+    await goTo(app, 'auto');
+    assert.equal(await text(app, '#main .hk-empty'), 'Noch kein Ablauf. Mit „Hinzufügen“ legst du den ersten an.');
+    await press(app, Key.CONTROL, 'n');
+    await waitFor(() => editorOpen(app), 'editor open by Ctrl+N');
+    assert.equal(await text(app, '#a-h'), 'Neuer Ablauf');
+    assert.equal(await prop(app, '#a-remove', 'hidden'), true, 'no "Entfernen" for a new flow');
+    assert.equal(await stepCount(app), 1);
+
+    await typeInto(app, '#a-name', 'Speichern und weiter');
+    await click(app, '#a-keys');
+    await waitFor(async () => (await text(app, '#a-keys')) === 'Tasten drücken …', 'capture running');
+    await press(app, Key.CONTROL, Key.ALT, 'm');
+    await waitFor(async () => (await text(app, '#a-keys')) === 'Strg + Alt + M', 'keys shown');
+
+    await choose(app, '#a-add-kind', 'keys');
+    await click(app, '#a-add-step');
+    await typeInto(app, '[data-af="1.keys"]', '^s');
+    assert.equal(await text(app, '[data-asendl="1"]'), 'Strg + S');
+    await choose(app, '#a-add-kind', 'wait');
+    await click(app, '#a-add-step');
+    await typeInto(app, '[data-af="2.ms"]', '750');
+    assert.equal(await stepCount(app), 3);
+
+    await press(app, Key.CONTROL, 's');
+    await waitForToast(app, 'Ablauf gespeichert');
+    assert.equal(await editorOpen(app), false);
+    const d = await waitForData(app, (x) => x.hotkeys.length === 1, 'flow stored');
+    const h = d.hotkeys[0];
+    assert.deepEqual([h.module, h.action, h.name, h.keys, h.pcId, h.enabled], ['auto', 'macro', 'Speichern und weiter', '^!m', PC, true]);
+    assert.deepEqual(h.states[0].steps.map((s) => s.t), ['click', 'keys', 'wait']);
+    assert.equal(d.settings.autoOk[h.id], Transfer.autoSig(h), 'approved with the backend\'s signature');
+    await waitFor(() => readEngine(app).includes(`@auto\t${h.id}\t^!m\tSpeichern und weiter\t`), 'flow line in engine.tsv');
+    const engine = readEngine(app);
+    assert.ok(engine.includes(`@autostep\t${h.id}\t1\t2\tkeys\t^s\t500`));
+    assert.ok(engine.includes(`@autostep\t${h.id}\t1\t3\twait\t750\t500`));
+    assert.equal(await text(app, `[data-rowedit="${h.id}"] .hk-res`), 'überall');
+    assert.equal(await text(app, `[data-rowedit="${h.id}"] .sub`), '3 Schritte');
+  });
+});
+
+test('an unconfirmed flow waits; saving it unchanged approves it', { timeout: TEST_MS }, async () => {
+  const f = flow('f1', { keys: '^!u', name: 'Von woanders' });
+  await withDoc(fixtureDoc({ hotkeys: [f] }), async (app) => {
+    await goTo(app, 'auto');
+    assert.equal(await text(app, '[data-rowedit="f1"] .hk-res'), 'Wartet auf deine Bestätigung · überall');
+    assert.ok(!readEngine(app).includes('@auto\tf1'), 'not played before approval');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    assert.match(await text(app, '#a-unconfirmed'), /^Dieser Ablauf wurde auf diesem PC noch nicht bestätigt \(er kam/);
+    await click(app, '#a-save');
+    await waitForToast(app, 'Ablauf gespeichert');
+    await waitFor(() => readEngine(app).includes('@auto\tf1\t^!u\tVon woanders'), 'approved flow in engine.tsv');
+    assert.equal(await text(app, '[data-rowedit="f1"] .hk-res'), 'überall');
+  });
+});
+
+test('"Aufzeichnen" asks the engine; without one the cancel text follows; a recording fills a new flow', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc(), async (app) => {
+    await goTo(app, 'auto');
+    await click(app, '#a-add');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await click(app, '#a-rec');
+    await waitFor(() => readFile(fileIn(app, 'rec-request.txt')) === '1', 'rec-request.txt');
+    await waitForToast(app, 'Die Aufnahme konnte nicht gestartet werden.' + NO_ENGINE);
+    assert.equal(readFile(fileIn(app, 'rec-request.txt')), null, 'the watchdog withdrew the request');
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => !(await editorOpen(app)), 'closed unchanged');
+
+    const result = '@rec\tok\r\n' +
+      '@recstep\tclick\tr\t0\tor\t40\t30\t96\t-1\r\n' +
+      '@recstep\ttext\tZeile 1\\nZeile\\t2\t250\r\n' +
+      '@recstep\tkeys\t^v\t\r\n';
+    await engineAnswers(app, 'rec-result.txt', result, 'recdone');
+    await waitFor(() => editorOpen(app), 'a recording opens a new flow');
+    assert.equal(await stepCount(app), 3, 'the placeholder click was replaced');
+    assert.equal(await value(app, '[data-akind="0"]'), 'click');
+    assert.equal(await value(app, '[data-af="0.btn"]'), 'r');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '40 px von rechts, 30 px von oben');
+    assert.equal(await value(app, '[data-af="0.afterMs"]'), '');
+    assert.equal(await value(app, '[data-af="1.text"]'), 'Zeile 1\nZeile\t2');
+    assert.equal(await value(app, '[data-af="1.afterMs"]'), '250');
+    assert.equal(await value(app, '[data-af="2.keys"]'), '^v');
+    assert.equal(readData(app).hotkeys.length, 0, 'nothing saved until the user saves');
+  });
+});
+
+test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends nothing', { timeout: TEST_MS }, async () => {
+  const f = flow('f1', { keys: '^!t', states: [
+    { id: 's1', name: '', steps: [{ id: 'a', t: 'wait', sid: 'x', ms: 100, perState: true }] },
+    { id: 's2', name: 'Zwei', steps: [{ id: 'b', t: 'wait', sid: 'x', ms: 200, perState: true }] }] });
+  await withDoc(fixtureDoc({ hotkeys: [f] }), async (app) => {
+    const before = readFile(fileIn(app, 'data.json'));
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await click(app, '[data-astate="1"]');
+    await waitFor(async () => (await prop(app, '[data-astate="1"]', 'className')).includes('cur'), 'second state shown');
+    await click(app, '#a-test');
+    const block = await engineTakes(app, 'auto-test.txt');
+    assert.ok(block.startsWith('@test\t2\n@auto\ttest\t^!t\t'), block);
+    assert.ok(block.includes('@autostep\ttest\t2\t1\twait\t200\t-1\n'));
+    assert.equal(readFile(fileIn(app, 'data.json')), before, 'nothing saved');
+    assert.equal(await editorOpen(app), true);
+
+    await typeInto(app, '[data-af="0.ms"]', '20000');
+    await click(app, '#a-test');
+    await waitForToast(app, 'Schritt 1 (Zustand 2): Die Wartezeit muss zwischen 0 und 10 000 ms liegen');
+    assert.equal(readFile(fileIn(app, 'auto-test.txt')), null, 'nothing sent');
+  });
+});
+
+test('a position picked for corner "or" stores its numbers and shows its text', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc({ hotkeys: [flow('f1', { keys: '^!p' })] }), async (app) => {
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await choose(app, '[data-aanchor="0.pos"]', 'or');
+    await click(app, '[data-apick="0.pos"]');
+    assert.equal(await engineTakes(app, 'pick-request.txt'), 'pos:or');
+    await engineAnswers(app, 'pick-result.txt', '@pos\tAcroRd32.exe\tAcrobatSDIWindow\tDatei.pdf\t800\t600\t700\t100\t96', 'picked');
+    await waitForToast(app, 'Stelle festgelegt: 100 px von rechts, 100 px von oben (Fenster 800×600 px) · AcroRd32.exe');
+    assert.equal(await value(app, '[data-af="0.pos.x"]'), '100');
+    assert.equal(await value(app, '[data-af="0.pos.y"]'), '100');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '100 px von rechts, 100 px von oben (Fenster 800×600 px)');
+    await click(app, '#a-save');
+    const d = await waitForData(app, (x) => x.hotkeys[0].states[0].steps[0].pos.ww === 800, 'position saved');
+    assert.deepEqual(d.hotkeys[0].states[0].steps[0].pos, { anchor: 'or', x: 100, y: 100, dpi: 96, ww: 800, wh: 600 });
+  });
+});
+
+test('debugging locks the editor; "Beenden erzwingen" asks the engine to stop; its result is taken', { timeout: TEST_MS }, async () => {
+  const f = flow('f1', { keys: '^!d' });
+  await withDoc(fixtureDoc({ hotkeys: [f] }), async (app) => {
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await click(app, '#a-debug');
+    const block = await engineTakes(app, 'debug-start.txt');
+    assert.ok(block.startsWith('@test\t1\n@auto\tf1\t^!d\t'), block);
+    await waitForToast(app, 'Debuggen läuft im kleinen Fenster unten rechts.');
+    assert.equal(await shown(app, '#a-dbg-bar'), true);
+    for (const control of ['#a-add-step', '#a-state-add', '[data-adel="0"]', '[data-akind="0"]']) {
+      assert.equal(await prop(app, control, 'disabled'), true, control);
+    }
+    assert.equal(await prop(app, '[data-agrip="0"]', 'draggable'), false);
+
+    await click(app, '#a-dbg-stop');
+    await waitFor(() => readFile(fileIn(app, 'debug-stop.txt')) === '1', 'debug-stop.txt');
+    assert.equal(await shown(app, '#a-dbg-bar'), true, 'only the engine\'s answer ends debugging');
+
+    await engineAnswers(app, 'debug-result.txt', '@dbg\tf1\n@recstep\tclick\tm\t1\tul\t5\t6\t96\t-1\n', 'dbgdone');
+    await waitForToast(app, 'Debuggen beendet. Nicht vergessen zu speichern!');
+    assert.equal(await shown(app, '#a-dbg-bar'), false);
+    assert.equal(await prop(app, '#a-add-step', 'disabled'), false);
+    assert.equal(await value(app, '[data-af="0.btn"]'), 'm');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '5 px von links, 6 px von unten');
+  });
+});
+
+test('screenshots of the list and of the editor with two states', { timeout: TEST_MS }, async () => {
+  const { Transfer } = await transfer();
+  const twoStates = flow('f2', {
+    keys: '^!1', name: 'PDF: Werkzeug wechseln', target: { any: false, exe: 'AcroRd32.exe', cls: '', title: '', titleMode: 'any' },
+    states: [
+      { id: 's1', name: 'Markieren', steps: [
+        { id: 'a1', t: 'click', sid: 'x1', btn: 'l', dbl: false, pos: { anchor: 'or', x: 120, y: 64, dpi: 96, ww: 1280, wh: 800 }, perState: true, afterMs: 300 },
+        { id: 'b1', t: 'keys', sid: 'x2', keys: '^{Enter}', afterMs: 500 },
+        { id: 'c1', t: 'wait', sid: 'x3', ms: 800 }] },
+      { id: 's2', name: 'Zeichnen', steps: [
+        { id: 'a2', t: 'click', sid: 'x1', btn: 'l', dbl: false, pos: { anchor: 'or', x: 168, y: 64, dpi: 96, ww: 1280, wh: 800 }, perState: true, afterMs: 300 },
+        { id: 'b2', t: 'keys', sid: 'x2', keys: '^{Enter}', afterMs: 500 },
+        { id: 'c2', t: 'wait', sid: 'x3', ms: 800 }] }],
+  });
+  const plain = flow('f1', { keys: '^!l', name: 'Neues Fenster', states: [{ id: 's', name: '', steps: [
+    { id: 'l', t: 'launch', sid: 'l', path: '', args: '', exe: 'chrome.exe', title: '', titleMode: 'any', afterMs: 500 },
+    { id: 'k', t: 'keys', sid: 'k', keys: '^n' }] }] });
+  const foreign = flow('f3', { keys: 'F9', name: 'Vom Laptop' });
+  const autoOk = { f1: Transfer.autoSig(plain), f2: Transfer.autoSig(twoStates) };
+  const doc = fixtureDoc({ hotkeys: [plain, twoStates, foreign], settings: { autoOk, recorder: { startKeys: '^!r', pauseKeys: 'Pause', stopKeys: '^!r' } } });
+  await withDoc(doc, async (app) => {
+    await goTo(app, 'auto');
+    assert.equal(await text(app, '[data-rowedit="f2"] .sub'), '2 Zustände reihum · 6 Schritte');
+    assert.equal(await text(app, '[data-rowedit="f2"] .hk-res'), 'AcroRd32.exe');
+    for (const theme of ['light', 'dark']) {
+      await showTheme(app, theme);
+      await goTo(app, 'auto');
+      await shot(`automation-list-${theme}.png`);
+      await click(app, '[data-aedit="f2"]');
+      await waitFor(() => editorOpen(app), 'editor open');
+      assert.equal(await prop(app, '[data-aper="0"]', 'checked'), true, 'the differing click is per state');
+      await shot(`automation-editor-${theme}.png`);
+      await press(app, Key.ESCAPE);
+      await waitFor(async () => !(await editorOpen(app)), 'closed');
+    }
+  });
+});
