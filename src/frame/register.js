@@ -9,7 +9,11 @@ const owners = {};
 
 // Hooks that one function serves; a second owner is refused.
 const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 'loadAcct', 'loadBackups',
-  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep'];
+  'bgSync', 'saveEditor', 'escape', 'focusSearch', 'pageKeys', 'placeholderButtons', 'redrawCats', 'moveStep',
+  // The encryption of snippets: `ensureCrypto` (snippet) → whether the key is
+  // ready; `cryptoClose` (snippet); `revealSnippet` (snippet) → its decrypted
+  // text, or null after its own notice.
+  'ensureCrypto', 'cryptoClose', 'revealSnippet'];
 // Hooks that every owner adds to, called in registration order.
 const MANY = ['beforeSave'];
 // Hooks that map a key to every owner's function, called in registration order.
