@@ -5,8 +5,9 @@ import { order } from './features/order.js';
 import { shortcuts } from './features/shortcuts.js';
 import { pick } from './features/pick.js';
 import { ruleEditor } from './features/rule-editor.js';
+import { snippets } from './features/snippets.js';
 
-const features = [order, shortcuts, pick, ruleEditor];
+const features = [order, shortcuts, pick, ruleEditor, snippets];
 for (const f of features) register(f);
 
 start();

@@ -46,6 +46,14 @@ function hotkey(fields) {
   return { id: fields.id, module: 'text', action: 'add', keys: '', enabled: true, updatedAt: T0, deletedAt: null, ...fields };
 }
 
+// A snippet and a category with the members every stored one carries.
+function snippet(fields) {
+  return { id: fields.id, trigger: fields.id, text: '', categoryId: null, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...fields };
+}
+function category(fields) {
+  return { id: fields.id, name: fields.id, updatedAt: T0, deletedAt: null, ...fields };
+}
+
 const dataFolder = (app) => path.join(app.home, 'appdata', 'Velquor');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -187,7 +195,7 @@ function showTheme(app, theme) {
 }
 
 module.exports = {
-  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
+  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
   dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
 };
