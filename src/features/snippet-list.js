@@ -13,7 +13,7 @@ import { state } from '../frame/state.js';
 import { snip, draft } from './snippet-state.js';
 
 // Every row has this height (the style sheet says the same).
-export const ROW_H = 44;
+export const ROW_H = 52;
 // Rows drawn beyond the visible ones on each side.
 const MARGIN = 30;
 
@@ -55,12 +55,13 @@ export function refreshChips() {
 
 export function headMarkup() {
   const cur = snip.snipSort;
-  const heads = SORT_KEYS.map(([k, label]) => {
+  const [trigger, text, cat] = SORT_KEYS.map(([k, label]) => {
     const on = cur && cur.k === k;
     const mark = on ? (cur.dir === 1 ? ' ▲' : ' ▼') : '';
     return `<button type="button" class="sn-sort${on ? ' on' : ''}" data-snipsort="${k}" data-tip="${esc(sortTip(cur, k, label))}">${esc(label)}${mark}</button>`;
-  }).join('');
-  return `${heads}<span class="sn-hl">Auslösen</span><span class="sn-hl">Aktiv</span>`;
+  });
+  // Trigger and text share the first column, one over the other.
+  return `<span class="sn-hmain">${trigger}<span class="sn-hsep">·</span>${text}</span>${cat}<span class="sn-hl">Auslösen</span><span class="sn-hl">Aktiv</span>`;
 }
 
 function rowMarkup(s, draftId) {
@@ -74,8 +75,8 @@ function rowMarkup(s, draftId) {
   const drag = !isDraft && !snip.snipSort ? ' ' + dragAttrs('snip', s.id) : '';
   const on = s.enabled !== false && !isDraft;
   return `<div class="${cls.join(' ')}" data-sel="${esc(s.id)}"${drag}>` +
-    `<div class="sn-trig">${pcDot(s)}<span>${esc(s.trigger)}</span></div>` +
-    `<div class="sn-text">${esc(lineText(s))}</div>` +
+    `<div class="sn-main"><div class="sn-trig">${pcDot(s)}<span>${esc(s.trigger)}</span></div>` +
+    `<div class="sn-text">${esc(lineText(s))}</div></div>` +
     `<div class="sn-cat">${esc(catName(catOf(s, view.cats)))}</div>` +
     `<div>${modeBtn(modeOf(s), `data-mode="${esc(s.id)}"`)}</div>` +
     `<div><label class="switch" data-tip="${esc(SWITCH_TIP)}"><input type="checkbox" data-son="${esc(s.id)}" aria-label="Aktiv"` +

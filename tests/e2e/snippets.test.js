@@ -116,3 +116,20 @@ test('delete with undo, and an undo refused once the trigger is taken again', { 
     assert.notEqual(after.a.deletedAt, null);
   });
 });
+
+test('screenshots: a filled list with an open editor, light and dark', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(filledDoc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, row('mfg'));
+    await kit.choose(app, '#e-winmode', 'own');
+    await kit.click(app, '[data-xadd="e"]');
+    await kit.typeInto(app, '[data-x="e.0"] [data-xf="exe"]', 'outlook.exe');
+    await kit.click(app, '.hdr-title');
+    for (const theme of ['light', 'dark']) {
+      await kit.showTheme(app, theme);
+      await kit.sleep(300);
+      kit.shot(`snippets-${theme}.png`);
+    }
+    assert.deepEqual(await shownRows(app), ['mfg', 'adr', 'tel', 'sig', 'dat']);
+  });
+});
