@@ -134,6 +134,11 @@ async function choose(app, selector, value) {
   await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
     s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
 }
+// Like `choose`, with both events a browser sends for a choice: `input`, then `change`.
+async function chooseWithInput(app, selector, value) {
+  await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
+    s.dispatchEvent(new Event('input', { bubbles: true })); s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
+}
 // Whether an element is on the page and shown.
 function shown(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); return !!e && !e.closest("[hidden]")', selector);
@@ -196,6 +201,6 @@ function showTheme(app, theme) {
 
 module.exports = {
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, shown,
+  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, showTheme, choose, chooseWithInput, shown,
   dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
 };

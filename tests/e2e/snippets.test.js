@@ -133,3 +133,115 @@ test('screenshots: a filled list with an open editor, light and dark', { timeout
     assert.deepEqual(await shownRows(app), ['mfg', 'adr', 'tel', 'sig', 'dat']);
   });
 });
+
+test('the window scope: own rules that count are stored trimmed, "Überall" and the category\'s own', { timeout: kit.TEST_MS }, async () => {
+  const doc = kit.fixtureDoc({
+    categories: [kit.category({ id: 'k', name: 'Mail', sortOrder: 0, windows: [{ exe: 'outlook.exe', cls: '', title: '', titleMode: 'any' }] })],
+    snippets: [kit.snippet({ id: 'a', trigger: 'abc', text: 'A', categoryId: 'k' })],
+  });
+  await kit.withDoc(doc, async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, row('a'));
+    const label = await app.driver.executeScript('return document.querySelector("#e-winmode option[value=inherit]").textContent');
+    assert.equal(label, 'Wie die Kategorie „Mail“: nur in outlook.exe');
+    await kit.choose(app, '#e-cat', '');
+    assert.equal(await app.driver.executeScript('return document.querySelector("#e-winmode option[value=inherit]").textContent'), 'Wie die Kategorie: überall');
+
+    await kit.choose(app, '#e-cat', 'k');
+    await kit.choose(app, '#e-winmode', 'own');
+    await kit.click(app, '[data-xadd="e"]');
+    await kit.typeInto(app, '[data-x="e.0"] [data-xf="exe"]', '  word.exe ');
+    await kit.chooseWithInput(app, '[data-x="e.0"] [data-xf="titleMode"]', 'contains');
+    // The field stands at the bottom edge of the editor pane: bring it into view first.
+    await kit.focusOn(app, '[data-x="e.0"] [data-xf="title"]');
+    await kit.typeInto(app, '[data-x="e.0"] [data-xf="title"]', ' Brief ');
+    await kit.click(app, '[data-xadd="e"]');
+    assert.equal(await value(app, '[data-x="e.0"] [data-xf="exe"]'), '  word.exe ', 'adding a rule keeps the typed one');
+    assert.equal(kit.readData(app).snippets[0].winMode, undefined, 'only saving stores the scope');
+    await kit.click(app, '#save');
+    await kit.waitForToast(app, 'Gespeichert');
+    let saved = (await kit.waitForData(app, (d) => d.snippets[0].winMode === 'own', 'own windows stored')).snippets[0];
+    assert.deepEqual(saved.windows, [{ exe: 'word.exe', cls: '', title: ' Brief ', titleMode: 'contains' }], 'the empty rule is not stored');
+    await kit.waitFor(() => kit.readEngine(app).includes('@snipwin\tabc\tword.exe'), 'the window line in engine.tsv');
+
+    await kit.click(app, row('a'));
+    await kit.choose(app, '#e-winmode', 'any');
+    await kit.click(app, '#save');
+    saved = (await kit.waitForData(app, (d) => d.snippets[0].winMode === 'any', '"Überall" stored')).snippets[0];
+    assert.equal('windows' in saved, false);
+
+    await kit.click(app, row('a'));
+    await kit.choose(app, '#e-winmode', 'inherit');
+    await kit.click(app, '#save');
+    saved = (await kit.waitForData(app, (d) => !('winMode' in d.snippets[0]), 'the category\'s windows again')).snippets[0];
+    assert.equal('windows' in saved, false);
+  });
+});
+
+test('the search redraws the list while the field keeps the focus and the caret', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(filledDoc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.press(app, Key.CONTROL, 'f');
+    assert.deepEqual(await kit.focused(app, 'id'), ['flt']);
+    await (await kit.css(app, '#flt')).sendKeys('grü');
+    assert.deepEqual(await shownRows(app), ['mfg', 'sig']);
+    // Back into the middle of the text: the next key lands at the caret.
+    await kit.press(app, Key.ARROW_LEFT);
+    await kit.press(app, Key.ARROW_LEFT);
+    await (await kit.css(app, '#flt')).sendKeys('x');
+    assert.equal(await value(app, '#flt'), 'gxrü');
+    assert.deepEqual(await kit.focused(app, 'id'), ['flt']);
+    assert.equal(await app.driver.executeScript('return document.getElementById("flt").selectionStart'), 2);
+    assert.equal(await kit.text(app, '#sn-list'), 'Keine Treffer.');
+    // The end of a trigger and the start of its text find it.
+    await kit.typeInto(app, '#flt', 'gadr');
+    assert.deepEqual(await shownRows(app), []);
+    await kit.typeInto(app, '#flt', 'drhaupt');
+    assert.deepEqual(await shownRows(app), ['adr']);
+    await kit.press(app, Key.ESCAPE);
+    assert.equal(await value(app, '#flt'), '');
+    assert.equal((await shownRows(app)).length, 5);
+  });
+});
+
+test('Alt+↓ on a row: sortOrder 0..n-1, one shared stamp on the rows that moved', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(filledDoc(), async (app) => {
+    await kit.goTo(app, 'text');
+    assert.ok(await kit.focusOn(app, `${row('adr')} [data-mode]`));
+    await kit.press(app, Key.ALT, Key.ARROW_DOWN);
+    const doc = await kit.waitForData(app, (d) => byId(d.snippets).adr.sortOrder === 2, 'adr one down');
+    const s = byId(doc.snippets);
+    assert.deepEqual(['mfg', 'tel', 'adr', 'sig', 'dat'].map((id) => s[id].sortOrder), [0, 1, 2, 3, 4]);
+    const stamp = s.adr.updatedAt;
+    assert.notEqual(stamp, T0);
+    for (const id of ['mfg', 'tel', 'sig', 'dat']) assert.equal(s[id].updatedAt, stamp, id);
+    assert.deepEqual(await shownRows(app), ['mfg', 'tel', 'adr', 'sig', 'dat']);
+    assert.deepEqual(await kit.focused(app, 'data-mode'), ['adr'], 'the focus stays on the moved row');
+    await kit.press(app, Key.ALT, Key.ARROW_DOWN);
+    const again = byId((await kit.waitForData(app, (d) => byId(d.snippets).adr.sortOrder === 3, 'adr two down')).snippets);
+    assert.equal(again.mfg.updatedAt, stamp, 'rows that kept their number keep their stamp');
+    assert.notEqual(again.sig.updatedAt, stamp);
+    assert.equal(again.sig.updatedAt, again.adr.updatedAt);
+
+    // Sorted by a column, the rows are neither draggable nor moved by keys.
+    await kit.click(app, '[data-snipsort="trigger"]');
+    assert.equal(await app.driver.executeScript('return document.querySelectorAll("#sn-rows [draggable]").length'), 0);
+    assert.deepEqual(await shownRows(app), ['adr', 'heute', 'mfg', 'sig', 'tel'].map((t) => ({ heute: 'dat' })[t] || t));
+  });
+});
+
+test('a row\'s toggles store at once; the draft\'s switch is off and cannot be used', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(filledDoc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, row('adr'));
+    await kit.click(app, `${row('adr')} [data-mode]`);
+    let doc = await kit.waitForData(app, (d) => byId(d.snippets).adr.mode === 'instant', 'adr instant');
+    assert.equal(await app.driver.executeScript('return document.getElementById("e-mode").getAttribute("aria-pressed")'), 'true', 'the editor follows');
+    await kit.click(app, `${row('tel')} .switch`);
+    doc = await kit.waitForData(app, (d) => byId(d.snippets).tel.enabled === false, 'tel off');
+    assert.notEqual(byId(doc.snippets).tel.updatedAt, T0);
+    assert.equal(await app.driver.executeScript('return document.querySelector(arguments[0]).classList.contains("off")', row('tel')), true);
+    await kit.click(app, '#new');
+    assert.deepEqual(await app.driver.executeScript('const i = document.querySelector(".sn-row.draft [data-son]"); return [i.checked, i.disabled]'), [false, true]);
+  });
+});
