@@ -3,7 +3,7 @@
 // search costs the same at 100 and at 10,000 snippets.
 import { liveCats } from '../rules/base.js';
 import {
-  SORT_KEYS, catIndex, catOf, catName, hasUncategorised, lineText, modeOf, snipRows, sortTip,
+  SORT_KEYS, catIndex, catOf, catName, hasUncategorised, lineText, modeOf, baseRows, searchRows, sortTip,
 } from '../rules/snippets.js';
 import { dragAttrs } from './order.js';
 import { esc, ic, $id } from '../frame/markup.js';
@@ -15,12 +15,12 @@ import { snip, draft } from './snippet-state.js';
 // Every row has this height (the style sheet says the same).
 export const ROW_H = 52;
 // Rows drawn beyond the visible ones on each side.
-const MARGIN = 30;
+const MARGIN = 8;
 
 const SWITCH_TIP = 'Ein: der Shortcut ist wirksam.\nAus: es bleibt gespeichert, löst aber nichts aus.';
 
 // The rows of the last drawing and the part of them that is drawn.
-const view = { rows: [], first: 0, last: 0, top: 0, height: 0, cats: new Map() };
+const view = { base: [], rows: [], first: 0, last: 0, top: 0, height: 0, cats: new Map() };
 
 export function modeBtn(mode, attrs) {
   const instant = mode !== 'confirm';
@@ -95,22 +95,32 @@ function windowMarkup() {
   return `<div id="sn-rows" style="padding-top:${view.first * ROW_H}px;padding-bottom:${(n - view.last) * ROW_H}px">${rows}</div>`;
 }
 
-// The list's content for the current filter, search and sort.
-export function rowsMarkup() {
-  view.cats = catIndex(state.data);
-  view.rows = snipRows(state.data, { filter: state.filter, query: state.query, sort: snip.snipSort });
+// The list's content for the current filter, search and sort. A new search
+// text alone (`searchOnly`) filters the rows of the last drawing again.
+export function rowsMarkup(searchOnly = false) {
+  if (!searchOnly) {
+    view.cats = catIndex(state.data);
+    view.base = baseRows(state.data, state.filter, snip.snipSort);
+  }
+  view.rows = searchRows(view.base, state.query);
   const pane = $id('sn-list');
   if (pane) { view.top = pane.scrollTop; view.height = pane.clientHeight; }
   if (!view.rows.length) return '<p class="sn-empty">Keine Treffer.</p>';
   return windowMarkup();
 }
 
-// Redraws the rows only; `toTop` starts the list from its beginning.
-export function refreshList(toTop = false) {
+// Redraws the rows only.
+export function refreshList() {
+  const pane = $id('sn-list');
+  if (pane) pane.innerHTML = rowsMarkup();
+}
+
+// The search text changed: the list starts from its beginning.
+export function searchList() {
   const pane = $id('sn-list');
   if (!pane) return;
-  if (toTop) pane.scrollTop = 0;
-  pane.innerHTML = rowsMarkup();
+  pane.scrollTop = 0;
+  pane.innerHTML = rowsMarkup(true);
 }
 
 export function refreshHeads() {

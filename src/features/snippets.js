@@ -12,7 +12,7 @@ import { now } from '../frame/time.js';
 import { editHotkeyFor } from './shortcuts.js';
 import { openOverlay } from '../frame/keys.js';
 import { snip, setSort, liveSnippet, draft, editorOpen } from './snippet-state.js';
-import { chipsMarkup, headMarkup, rowsMarkup, refreshList, refreshHeads, listScrolled, redrawRow } from './snippet-list.js';
+import { chipsMarkup, headMarkup, rowsMarkup, refreshList, searchList, refreshHeads, listScrolled, redrawRow } from './snippet-list.js';
 import {
   editorMarkup, redrawWin, newSnippet, saveSnippet, cancelEdit, deleteSnippet, selectRow, insertPh, textInput,
   phKey, modeClicked, editorModeFollows, revealClicked, encChanged, placeholderButtons,
@@ -90,7 +90,7 @@ function rowSwitch(el) {
 
 function search(el) {
   state.query = el.value;
-  refreshList(true);
+  searchList();
 }
 
 // ---- keys ----------------------------------------------------------------------------
@@ -116,7 +116,7 @@ function escape() {
   if (f && document.activeElement === f && f.value) {
     f.value = '';
     state.query = '';
-    refreshList(true);
+    searchList();
     return true;
   }
   if (editorOpen()) { cancelEdit(); return true; }

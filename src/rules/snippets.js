@@ -118,25 +118,42 @@ export function hasUncategorised(d, cats = catIndex(d)) {
   return (d.snippets || []).some(s => isLive(s) && !catOf(s, cats));
 }
 
-// The rows of the list: own order then the draft; filtered by category and
-// by the search text in trigger + text; sorted when asked, equal keys in
-// their own order.
-export function snipRows(d, { filter = 'Alle', query = '', sort = null } = {}) {
+// The rows of the list before the search: own order then the draft,
+// filtered by category, sorted when asked (equal keys in their own order).
+export function baseRows(d, filter = 'Alle', sort = null) {
   const cats = catIndex(d);
   const draft = draftOf(d);
   const all = groupRows(d, 'snip');
   if (draft) all.push(draft);
-  const q = String(query || '').toLowerCase();
-  const inFilter = filter === 'Alle' ? () => true
-    : filter === 'none' ? s => !catOf(s, cats)
-      : s => cats.has(filter) && s.categoryId === filter;
-  const rows = all.filter(s => inFilter(s) &&
-    (!q || (String(s.trigger || '') + String(s.text || '')).toLowerCase().includes(q)));
+  const rows = filter === 'Alle' ? all
+    : filter === 'none' ? all.filter(s => !catOf(s, cats))
+      : all.filter(s => cats.has(filter) && s.categoryId === filter);
   if (!sort || !Object.hasOwn(sortKey, sort.k)) return rows;
   const key = sortKey[sort.k];
   return rows.map((s, i) => ({ s, i, k: key(s, cats) }))
     .sort((a, b) => (collator.compare(a.k, b.k) * sort.dir) || (a.i - b.i))
     .map(x => x.s);
+}
+
+// The lower-case trigger + text of a snippet, kept while both stay the same.
+const hays = new WeakMap();
+function hay(s) {
+  const t = String(s.trigger || ''), x = String(s.text || '');
+  const h = hays.get(s);
+  if (h && h.t === t && h.x === x) return h.hay;
+  const v = (t + x).toLowerCase();
+  hays.set(s, { t, x, hay: v });
+  return v;
+}
+
+// The rows whose trigger followed by its text contains the search text.
+export function searchRows(rows, query) {
+  const q = String(query || '').toLowerCase();
+  return q ? rows.filter(s => hay(s).includes(q)) : rows;
+}
+
+export function snipRows(d, { filter = 'Alle', query = '', sort = null } = {}) {
+  return searchRows(baseRows(d, filter, sort), query);
 }
 
 // ---- new snippets and triggers ----------------------------------------------
