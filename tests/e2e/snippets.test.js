@@ -245,3 +245,28 @@ test('a row\'s toggles store at once; the draft\'s switch is off and cannot be u
     assert.deepEqual(await app.driver.executeScript('const i = document.querySelector(".sn-row.draft [data-son]"); return [i.checked, i.disabled]'), [false, true]);
   });
 });
+
+test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+F; encryption waits for its feature', { timeout: kit.TEST_MS }, async () => {
+  const doc = kit.fixtureDoc({
+    snippets: [kit.snippet({ id: 'a', trigger: 'abc', text: 'Hallo' })],
+    hotkeys: [kit.hotkey({ id: 'h', action: 'datum', keys: '^f' })],
+  });
+  await kit.withDoc(doc, async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, row('a'));
+    await kit.click(app, '[data-ph-action="datum"]');
+    await kit.waitForToast(app, 'Datum gesetzt');
+    assert.equal(await value(app, '#e-text'), '{datum}Hallo', 'at the caret, which starts at the beginning');
+    await kit.press(app, Key.CONTROL, 'f');
+    await kit.waitForToast(app, 'Datum entfernt');
+    assert.equal(await value(app, '#e-text'), 'Hallo');
+    assert.deepEqual(await kit.focused(app, 'id'), ['e-text'], 'the search did not take the focus');
+    await kit.click(app, '#e-enc');
+    await kit.waitForToast(app, 'Verschlüsselung ist in dieser Version noch nicht verfügbar');
+    assert.equal(await app.driver.executeScript('return document.getElementById("e-enc").checked'), false);
+    await kit.click(app, '#save');
+    const saved = (await kit.waitForData(app, (d) => d.snippets[0].updatedAt !== T0, 'saved')).snippets[0];
+    assert.equal(saved.encrypted, undefined);
+    assert.equal(saved.text, 'Hallo');
+  });
+});
