@@ -17,8 +17,9 @@ import { transferDialog } from './features/transfer-dialog.js';
 import { backups } from './features/backups.js';
 import { security } from './features/security.js';
 import { automation } from './features/automation.js';
+import { snippets } from './features/snippets.js';
 
-const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security, automation];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security, automation, snippets];
 for (const f of features) register(f);
 
 start();

@@ -6,14 +6,16 @@ import { state } from './state.js';
 import { io } from './io.js';
 import { saveData } from './store.js';
 import { render, go } from './render.js';
-import { toast } from './toast.js';
+import { toast, runUndo } from './toast.js';
 import { tipHide } from './tips.js';
 import { setTheme } from './theme.js';
 import { pageKey } from './keys.js';
 import { infoClosed } from './markup.js';
 
 const EVENT_TYPES = ['click', 'input', 'change', 'keydown', 'contextmenu', 'dragstart', 'dragover',
-  'dragenter', 'dragleave', 'drop', 'dragend', 'pointerdown', 'dblclick'];
+  'dragenter', 'dragleave', 'drop', 'dragend', 'pointerdown', 'pointermove', 'pointerup', 'dblclick', 'scroll'];
+// Scrolling does not bubble: its listener catches it on the way down.
+const CAPTURED = ['scroll'];
 
 export function installListeners() {
   for (const type of EVENT_TYPES) {
@@ -22,7 +24,7 @@ export function installListeners() {
         const el = e.target && e.target.closest ? e.target.closest(h.selector) : null;
         if (el) h.fn(el, e);
       }
-    });
+    }, CAPTURED.includes(type));
   }
   // The pages' keys come after every feature's own key handlers.
   document.addEventListener('keydown', pageKey);
@@ -82,6 +84,7 @@ function editPcs(el, field) {
 
 export function frameListeners() {
   on('click', '[data-go]', el => go(el.getAttribute('data-go')));
+  on('click', '#undo', () => runUndo());
   on('click', '[data-info]', el => infoToggle(el.getAttribute('data-info')));
   on('click', '#sc-toggle', () => toggleShortcuts());
   on('change', '#autostart', el => autostartChange(el));

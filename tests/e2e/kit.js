@@ -47,6 +47,14 @@ function hotkey(fields) {
   return { id: fields.id, module: 'text', action: 'add', keys: '', enabled: true, updatedAt: T0, deletedAt: null, ...fields };
 }
 
+// A snippet and a category with the members every stored one carries.
+function snippet(fields) {
+  return { id: fields.id, trigger: fields.id, text: '', categoryId: null, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...fields };
+}
+function category(fields) {
+  return { id: fields.id, name: fields.id, updatedAt: T0, deletedAt: null, ...fields };
+}
+
 const dataFolder = (app) => path.join(app.home, 'appdata', 'Velquor');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -126,6 +134,11 @@ async function choose(app, selector, value) {
   if (chosen === value) return;
   await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
     s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
+}
+// Like `choose`, with both events a browser sends for a choice: `input`, then `change`.
+async function chooseWithInput(app, selector, value) {
+  await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
+    s.dispatchEvent(new Event('input', { bubbles: true })); s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
 }
 // Whether an element is on the page and shown.
 function shown(app, selector) {
@@ -295,7 +308,8 @@ function filesUnder(dir) {
 
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
-  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme, choose, shown,
-  dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto, answerFileDialog, startKeyring, cmdhost, filesUnder,
+  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
+  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
+  choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
+  answerFileDialog, cmdhost, filesUnder,
 };

@@ -1,0 +1,147 @@
+// The dialog "Kategorien": names, order, the windows of each category, and
+// deleting with a second click.
+import { liveCats } from '../rules/base.js';
+import { catAddCheck, catRenameCheck, catCounts, countLabel, newCategory } from '../rules/snippets.js';
+import { ruleSet, ruleText } from '../rules/windows.js';
+import { esc, ic, $id } from '../frame/markup.js';
+import { state } from '../frame/state.js';
+import { saveData } from '../frame/store.js';
+import { render } from '../frame/render.js';
+import { toast } from '../frame/toast.js';
+import { now, uuid } from '../frame/time.js';
+import { snip } from './snippet-state.js';
+import { refreshChips, refreshList } from './snippet-list.js';
+import { exclEditor } from './rule-editor.js';
+
+function catById(id) { return liveCats(state.data).find(c => c.id === id) || null; }
+function dialogOpen() { const ov = $id('catov'); return !!ov && !ov.hidden; }
+
+function winLabel(c) {
+  const rules = Array.isArray(c.windows) ? c.windows.filter(ruleSet) : [];
+  if (!rules.length) return 'Überall';
+  return ruleText(rules[0]) + (rules.length > 1 ? ' +' + (rules.length - 1) : '');
+}
+
+function rowMarkup(c, n) {
+  const id = esc(c.id);
+  const confirm = snip.catConfirm === c.id;
+  const open = snip.catWinOpen === c.id;
+  const del = confirm
+    ? `<button type="button" class="btn danger cat-del" data-catdel="${id}">Wirklich löschen?</button>`
+    : `<button type="button" class="btn icon ghost danger cat-del" data-catdel="${id}" aria-label="Kategorie löschen" data-tip="Kategorie löschen">${ic('trash')}</button>`;
+  let out = `<div class="cat-row${open ? ' open' : ''}" data-catdrop="${id}" data-orient="y">` +
+    `<span class="grip" draggable="true" tabindex="0" data-catdrag="${id}" data-tip="Ziehen oder Pfeiltasten hoch/runter" aria-label="Verschieben">${ic('grip')}</span>` +
+    `<input type="text" data-catname="${id}" maxlength="40" value="${esc(c.name)}" aria-label="Name">` +
+    `<span class="cat-n">${esc(countLabel(n))}</span>` +
+    `<button type="button" class="btn cat-win" data-catwin="${id}" aria-expanded="${open}" data-tip="In welchen Fenstern die Bausteine dieser Kategorie gelten">${ic('win')}<span>${esc(winLabel(c))}</span></button>` +
+    `${del}</div>`;
+  if (open) {
+    out += `<div class="cat-winbox"><div class="fld-l">Bausteine dieser Kategorie gelten nur in</div>` +
+      `<div class="fld-help">Ohne Fenster gelten sie überall. Ein einzelner Baustein kann das im Editor ausschalten oder eigene Fenster wählen.</div>` +
+      `${exclEditor(null, 'c:' + c.id)}</div>`;
+  }
+  return out;
+}
+
+export function renderCats() {
+  const list = $id('catlist');
+  if (!list) return;
+  const cats = liveCats(state.data);
+  const counts = catCounts(state.data);
+  list.innerHTML = cats.length ? cats.map(c => rowMarkup(c, counts.get(c.id) || 0)).join('') : '<p class="cat-none">Noch keine Kategorien.</p>';
+}
+
+// The chips and the open dialog; unsaved input in the snippet editor stays.
+export function refreshCats() {
+  refreshChips();
+  if (dialogOpen()) renderCats();
+}
+
+export function catsOpen() {
+  snip.catConfirm = null;
+  snip.catWinOpen = null;
+  renderCats();
+  $id('catov').hidden = false;
+  const input = $id('cat-new');
+  input.focus();
+}
+
+export function catsClose() {
+  $id('catov').hidden = true;
+  snip.catConfirm = null;
+  snip.catWinOpen = null;
+  $id('catlist').innerHTML = '';
+  const f = state.filter;
+  if (f !== 'Alle' && f !== 'none' && !catById(f)) state.filter = 'Alle';
+  render();
+}
+
+export function addCat() {
+  const input = $id('cat-new');
+  const r = catAddCheck(state.data, input.value);
+  if (r.skip) return;
+  if (r.error) { toast(r.error); return; }
+  state.data.categories.push(newCategory(state.data, r.name, uuid(), now()));
+  saveData();
+  input.value = '';
+  input.focus();
+  refreshCats();
+}
+
+// A refused name goes back to the stored one in its field only: redrawing
+// the list here would take away a button the pointer is going down on.
+function renameCat(el) {
+  const id = el.getAttribute('data-catname');
+  const c = catById(id);
+  if (!c) return;
+  const r = catRenameCheck(state.data, id, el.value);
+  if (r.error) {
+    el.value = c.name;
+    toast(r.error);
+    return;
+  }
+  if (r.same) { el.value = c.name; return; }
+  c.name = r.name;
+  c.updatedAt = now();
+  el.value = c.name;
+  saveData();
+  refreshChips();
+}
+
+export function delCat(id) {
+  const c = catById(id);
+  if (!c) return;
+  if (snip.catConfirm !== id) {
+    snip.catConfirm = id;
+    renderCats();
+    return;
+  }
+  c.deletedAt = c.updatedAt = now();
+  snip.catConfirm = null;
+  if (snip.catWinOpen === id) snip.catWinOpen = null;
+  saveData();
+  refreshCats();
+  refreshList();
+  toast('Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“');
+}
+
+function winToggle(id) {
+  snip.catWinOpen = snip.catWinOpen === id ? null : id;
+  renderCats();
+}
+
+export function catKeys(e) {
+  if (e.defaultPrevented) return;
+  if (e.key === 'Escape') { e.preventDefault(); catsClose(); }
+}
+
+export function categoryListeners(on) {
+  on('click', '#cats-open', () => catsOpen());
+  on('click', '#cats-close', () => catsClose());
+  on('click', '#cat-add', () => addCat());
+  on('keydown', '#cat-new', (el, e) => { if (e.key === 'Enter' && !e.defaultPrevented) { e.preventDefault(); addCat(); } });
+  on('change', '[data-catname]', el => renameCat(el));
+  on('click', '[data-catdel]', el => delCat(el.getAttribute('data-catdel')));
+  on('click', '[data-catwin]', el => winToggle(el.getAttribute('data-catwin')));
+  on('click', '#catov', (el, e) => { if (e.target === el) catsClose(); });
+}

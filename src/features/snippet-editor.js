@@ -1,0 +1,332 @@
+// The snippet editor: its form over working copies, saving, cancelling,
+// deleting with undo, new snippets, and the placeholders in the text.
+import { liveCats, liveKeys, errText } from '../rules/base.js';
+import { keysLabel } from '../rules/hotkeys.js';
+import {
+  PH, PH_ACTIONS, catIndex, formOf, winOf, formDirty, applyForm, newSnippetRecord, triggerCheck,
+  togglePh, dedupeCursor, phTip, modeOf,
+} from '../rules/snippets.js';
+import { triggerTaken } from '../rules/shortcuts.js';
+import { esc, ic, $id } from '../frame/markup.js';
+import { pcSelect } from '../frame/pc.js';
+import { io } from '../frame/io.js';
+import { hook, hasHook } from '../frame/register.js';
+import { state } from '../frame/state.js';
+import { saveData } from '../frame/store.js';
+import { render, go } from '../frame/render.js';
+import { toast } from '../frame/toast.js';
+import { now, uuid } from '../frame/time.js';
+import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen } from './snippet-state.js';
+import { modeBtn } from './snippet-list.js';
+import { winBlock, counts } from './snippet-windows.js';
+
+export const NO_CRYPTO = 'Verschlüsselung ist in dieser Version noch nicht verfügbar';
+const ENC_HELP = 'Für Passwörter. Der Text wird verschlüsselt gespeichert, gesichert und synchronisiert und nur beim Einfügen entschlüsselt. Ohne Master-Passwort und Wiederherstellungsschlüssel ist er nicht lesbar.';
+
+function sw(id, on, label, help) {
+  return `<label class="sw-cell"><span class="switch"><input type="checkbox" id="${id}"${on ? ' checked' : ''}><span></span></span>` +
+    `<span>${esc(label)}</span></label>${help ? `<div class="fld-help">${esc(help)}</div>` : ''}`;
+}
+
+// The live shortcut that sets a placeholder, if any.
+function phShortcut(action) { return liveKeys(state.data).find(h => h.action === action && h.keys) || null; }
+
+function phAttrs(action) {
+  const h = phShortcut(action);
+  const hint = h ? keysLabel(h.keys) + (h.enabled === false ? ' (aus)' : '') : '';
+  return { tip: phTip(action, !!h), hint };
+}
+
+function phButtons() {
+  return PH_ACTIONS.map(a => {
+    const { tip, hint } = phAttrs(a);
+    return `<button type="button" class="ph-btn" data-ph="${esc(PH[a].text)}" data-ph-action="${a}" data-tip="${esc(tip)}"` +
+      `${hint ? ` data-sc="${esc(hint)}"` : ''}>${esc(PH[a].text)}</button>`;
+  }).join('');
+}
+
+// After the shortcut dialog: tooltips and hints in place, the text untouched.
+export function placeholderButtons() {
+  for (const el of document.querySelectorAll('[data-ph-action]')) {
+    const { tip, hint } = phAttrs(el.getAttribute('data-ph-action'));
+    el.setAttribute('data-tip', tip);
+    if (hint) el.setAttribute('data-sc', hint); else el.removeAttribute('data-sc');
+  }
+}
+
+// Makes the working copies when the editor draws another snippet than it holds.
+function copiesFor(s) {
+  if (!snip.ed || snip.ed.id !== s.id) snip.ed = formOf(s, catIndex(state.data));
+  if (!snip.eWin || snip.eWin.id !== s.id) snip.eWin = winOf(s);
+  const r = snip.edReveal;
+  if (snip.ed.locked && r && r.id === s.id) { snip.ed.locked = false; snip.ed.text = r.text; }
+  return snip.ed;
+}
+
+function rowsFor(text) { return Math.min(16, Math.max(3, String(text).split('\n').length + 1)); }
+
+export function editorMarkup() {
+  const s = liveSnippet(state.sel);
+  if (!s) return '<p class="ed-none">Wähle links einen Baustein oder lege einen neuen an.</p>';
+  const f = copiesFor(s);
+  const cats = liveCats(state.data);
+  const catOpts = `<option value="">Ohne Kategorie</option>` +
+    cats.map(c => `<option value="${esc(c.id)}"${c.id === f.cat ? ' selected' : ''}>${esc(c.name)}</option>`).join('');
+  const text = f.locked
+    ? `<textarea id="e-text" rows="3" disabled placeholder="••••••• verschlüsselt"></textarea>` +
+      `<div><button type="button" id="e-reveal" class="btn" data-tip="Entschlüsselt den Text zum Lesen und Ändern">${ic('lock')}Anzeigen / ändern</button></div>`
+    : `<textarea id="e-text" rows="${rowsFor(f.text)}" spellcheck="false">${esc(f.text)}</textarea>`;
+  const enc = io.bridge
+    ? `<div class="fld"><span class="fld-l">Verschlüsselt</span>${sw('e-enc', f.enc, 'Text verschlüsseln', ENC_HELP)}` +
+      `<div id="e-askrow"${f.enc ? '' : ' hidden'}>${sw('e-ask', f.ask, 'Immer nach dem Master-Passwort fragen', 'Auch wenn dieser PC sonst entsperrt bleibt.')}</div></div>`
+    : '';
+  return `<div class="ed" data-edid="${esc(s.id)}">` +
+    `<div class="fld"><label class="fld-l" for="e-trig">Shortcut</label>` +
+    `<input id="e-trig" type="text" class="mono" value="${esc(f.trigger)}" spellcheck="false" autocomplete="off">` +
+    `<div class="fld-help">Diesen Shortcut tippst du, um den Text einzufügen.</div></div>` +
+    `<div class="fld"><label class="fld-l" for="e-text">Text</label>${text}` +
+    `<div class="ph-row">${phButtons()}</div>` +
+    `<div class="fld-help">Rechtsklick auf einen Platzhalter legt einen Shortcut dafür fest.</div></div>` +
+    `<div class="fld"><span class="fld-l">Auslösen</span><div>${modeBtn(f.mode, 'id="e-mode"')}</div>` +
+    `<div class="fld-help">Sofort: ersetzt gleich beim Tippen. Bestätigung: erst nach Leertaste, Enter oder Tab.</div></div>` +
+    `<div class="fld"><label class="fld-l" for="e-cat">Kategorie</label><select id="e-cat">${catOpts}</select></div>` +
+    `<div class="fld" id="e-win">${winBlock(f.cat)}</div>` +
+    `<div class="fld"><label class="fld-l" for="e-pc">Gilt für</label>${pcSelect('id="e-pc"', f.pc)}` +
+    `<div class="fld-help">„Alle PCs“ oder nur ein bestimmter PC. Der Eintrag wird trotzdem mit deinem Konto gesichert.</div></div>` +
+    enc +
+    `<div class="fld"><span class="fld-l">Geheim</span>${sw('e-local', f.local, 'Nur auf diesem PC', 'Bleibt nur auf diesem PC. Wird nie an den Server gesendet und dort entfernt, falls schon vorhanden.')}</div>` +
+    `<div class="ed-foot"><button type="button" id="del" class="btn danger" data-tip="Baustein löschen">${ic('trash')}Löschen</button>` +
+    `<span class="grow"></span><button type="button" id="cancel" class="btn" data-tip="Änderungen verwerfen" data-sc="Esc">Abbrechen</button>` +
+    `<button type="button" id="save" class="btn primary" data-sc="Strg + S">Speichern</button></div></div>`;
+}
+
+export function redrawWin() {
+  const el = $id('e-win');
+  if (el && snip.ed) el.innerHTML = winBlock(snip.ed.cat);
+}
+
+// ---- new, save, cancel, delete, undo ------------------------------------------------
+
+function selectTrigger() {
+  const t = $id('e-trig');
+  if (t) { t.focus(); t.select(); }
+}
+
+export function newSnippet(text = '') {
+  if (state.cur !== 'text') go('text');
+  discardDraft();
+  dropCopies();
+  const rec = newSnippetRecord(state.data, { text, filter: state.filter, id: uuid(), nowIso: now() });
+  state.data.snippets.push(rec);
+  state.sel = rec.id;
+  state.filter = 'Alle';
+  render();
+  selectTrigger();
+}
+
+export function isDirty() {
+  const s = liveSnippet(state.sel);
+  if (!s || !snip.ed || snip.ed.id !== s.id) return false;
+  const r = snip.edReveal && snip.edReveal.id === s.id ? snip.edReveal.text : null;
+  return formDirty(s, snip.ed, snip.eWin, catIndex(state.data), r);
+}
+
+function closeEditor() {
+  dropCopies();
+  state.sel = null;
+}
+
+// Seals the text when encryption is wanted for a text that is not locked:
+// {sealed} (null: keep the stored one), or {stop} after its notice or a cancel.
+async function sealFor(s, f) {
+  if (!f.enc || f.locked) return { sealed: null };
+  if (!hasHook('ensureCrypto')) { toast(NO_CRYPTO); return { stop: true }; }
+  const who = { ...s, askAlways: f.ask };
+  try {
+    if (!(await hook('ensureCrypto', who))) return { stop: true };
+    const sealed = await io.call('crypto_encrypt', { text: f.text });
+    hook('cryptoClose', who);
+    return { sealed };
+  } catch (e) {
+    toast('Verschlüsseln fehlgeschlagen: ' + errText(e));
+    return { stop: true };
+  }
+}
+
+export async function saveSnippet() {
+  const s = liveSnippet(state.sel);
+  if (!s || !snip.ed || snip.ed.id !== s.id) return;
+  const f = snip.ed;
+  const win = snip.eWin;
+  const chk = triggerCheck(state.data, f.trigger, s.id, f.pc);
+  if (chk.error) { toast(chk.error); return; }
+  const seal = await sealFor(s, f);
+  if (seal.stop) return;
+  if (!liveSnippet(s.id) || state.sel !== s.id) return;
+  applyForm(state.data, s, { trigger: chk.trigger, form: f, win, sealed: seal.sealed, counts, nowIso: now() });
+  closeEditor();
+  saveData();
+  render();
+  toast('Gespeichert');
+}
+
+export function cancelEdit() {
+  const s = liveSnippet(state.sel);
+  if (!s) return;
+  const wasDraft = s.id === draft();
+  const changed = isDirty();
+  closeEditor();
+  discardDraft();
+  render();
+  if (wasDraft) toast('Verworfen');
+  else if (changed) toast('Änderungen verworfen');
+}
+
+export function deleteSnippet() {
+  const s = liveSnippet(state.sel);
+  if (!s) return;
+  closeEditor();
+  if (s.id === draft()) {
+    discardDraft();
+    saveData();
+    render();
+    toast('Verworfen');
+    return;
+  }
+  s.deletedAt = s.updatedAt = now();
+  snip.lastDeleted = s.id;
+  saveData();
+  render();
+  toast('Gelöscht', undoDelete);
+}
+
+export function undoDelete() {
+  const s = snippetById(snip.lastDeleted);
+  if (!s || !s.deletedAt) return;
+  if (triggerTaken(state.data, s.trigger, s.id, s.pcId)) {
+    toast('Shortcut inzwischen vergeben – nicht wiederherstellbar');
+    return;
+  }
+  s.deletedAt = null;
+  s.updatedAt = now();
+  snip.lastDeleted = null;
+  if (state.cur !== 'text') go('text');
+  discardDraft();
+  dropCopies();
+  state.sel = s.id;
+  saveData();
+  render();
+  toast('Wiederhergestellt');
+}
+
+// A click on a row: another row's draft goes, the row's snippet opens.
+export function selectRow(id) {
+  const d = draft();
+  if (d && d !== id) discardDraft();
+  if (id !== state.sel) dropCopies(id);
+  state.sel = id;
+  render();
+}
+
+// ---- placeholders ------------------------------------------------------------------
+
+function setText(area, text, caret) {
+  area.value = text;
+  area.setSelectionRange(caret, caret);
+  if (snip.ed) snip.ed.text = text;
+  grow(area);
+}
+
+export function insertPh(mark) {
+  const area = $id('e-text');
+  if (!area || area.disabled) return;
+  const action = PH_ACTIONS.find(a => PH[a].text === mark);
+  area.focus();
+  const r = togglePh(area.value, area.selectionStart, area.selectionEnd, mark);
+  setText(area, r.text, r.caret);
+  toast(PH[action].name + (r.removed ? ' entfernt' : ' gesetzt'));
+}
+
+// One cursor mark after every input in the text.
+export function textInput(area) {
+  const r = dedupeCursor(area.value, area.selectionStart);
+  if (r.changed) {
+    setText(area, r.text, r.caret);
+    toast('Cursor-Marker verschoben');
+  } else {
+    if (snip.ed) snip.ed.text = area.value;
+    grow(area);
+  }
+}
+
+// The text area grows with its content; a size the user dragged stays.
+function grow(area) {
+  if (area.scrollHeight > area.clientHeight) area.style.height = area.scrollHeight + 2 + 'px';
+}
+
+// A placeholder shortcut pressed while the editor is open.
+export function phKey(combo) {
+  if (!combo || !editorOpen()) return false;
+  const want = combo.toLowerCase();
+  const h = liveKeys(state.data).find(x => PH_ACTIONS.includes(x.action) && x.enabled !== false &&
+    typeof x.keys === 'string' && x.keys.toLowerCase() === want);
+  if (!h) return false;
+  insertPh(PH[h.action].text);
+  return true;
+}
+
+// ---- the form's switches --------------------------------------------------------------
+
+export function modeClicked(btn) {
+  if (!snip.ed) return;
+  snip.ed.mode = snip.ed.mode === 'instant' ? 'confirm' : 'instant';
+  btn.outerHTML = modeBtn(snip.ed.mode, 'id="e-mode"');
+  const again = $id('e-mode');
+  if (again) again.focus();
+}
+
+// A row's toggle changed the stored mode: the editor's toggle follows.
+export function editorModeFollows(s) {
+  if (!snip.ed || snip.ed.id !== s.id) return;
+  snip.ed.mode = modeOf(s);
+  const btn = $id('e-mode');
+  if (btn) btn.outerHTML = modeBtn(snip.ed.mode, 'id="e-mode"');
+}
+
+async function reveal() {
+  const s = liveSnippet(state.sel);
+  if (!s || !s.encrypted || !snip.ed || !snip.ed.locked) return true;
+  if (!hasHook('revealSnippet')) { toast(NO_CRYPTO); return false; }
+  const text = await hook('revealSnippet', s);
+  if (typeof text !== 'string' || state.sel !== s.id || !snip.ed || snip.ed.id !== s.id) return false;
+  snip.edReveal = { id: s.id, text };
+  snip.ed.locked = false;
+  snip.ed.text = text;
+  const area = $id('e-text');
+  if (area) {
+    area.disabled = false;
+    area.removeAttribute('placeholder');
+    area.value = text;
+    grow(area);
+  }
+  const btn = $id('e-reveal');
+  if (btn) btn.parentElement.remove();
+  return true;
+}
+export function revealClicked() { reveal(); }
+
+export async function encChanged(el) {
+  const f = snip.ed;
+  if (!f) return;
+  const want = el.checked;
+  if (want && !hasHook('ensureCrypto')) {
+    el.checked = false;
+    toast(NO_CRYPTO);
+    return;
+  }
+  // Turning it off needs the text: a locked one is revealed first.
+  if (!want && f.locked && !(await reveal())) { el.checked = true; return; }
+  f.enc = el.checked;
+  const row = $id('e-askrow');
+  if (row) row.hidden = !f.enc;
+}

@@ -1,0 +1,53 @@
+// The snippet page's own state beside the frame's `sel`, `filter` and
+// `query`: the editor's working copies, the last deleted snippet, the list
+// sort and the categories dialog's marks.
+import { isObj, isLive } from '../rules/base.js';
+import { draftOf, parseSort } from '../rules/snippets.js';
+import { store } from '../frame/io.js';
+import { state } from '../frame/state.js';
+
+export const snip = {
+  ed: null,          // the editor's form: trigger, text, mode, category, PC, switches
+  eWin: null,        // the editor's window scope: {id, mode, rules}
+  edReveal: null,    // {id, text}: the decrypted text of the encrypted snippet in the editor
+  lastDeleted: null,
+  snipSort: parseSort(store.get('vq-snipsort', 'null')),
+  catConfirm: null,
+  catWinOpen: null,
+};
+
+export function setSort(sort) {
+  snip.snipSort = sort;
+  store.set('vq-snipsort', JSON.stringify(sort));
+}
+
+export function snippetById(id) {
+  return id ? (state.data.snippets || []).find(s => isObj(s) && s.id === id) || null : null;
+}
+export function liveSnippet(id) {
+  const s = snippetById(id);
+  return s && isLive(s) ? s : null;
+}
+
+// The id of the one unsaved new snippet, or null.
+export function draft() { const s = draftOf(state.data); return s ? s.id : null; }
+
+export function discardDraft() {
+  const id = draft();
+  if (!id) return;
+  state.data.snippets = state.data.snippets.filter(s => !(isObj(s) && s.draft));
+  if (state.sel === id) state.sel = null;
+}
+
+// Forgets the editor's working copies, and the decrypted text unless it
+// belongs to `keepId`.
+export function dropCopies(keepId = null) {
+  snip.ed = null;
+  snip.eWin = null;
+  if (!snip.edReveal || snip.edReveal.id !== keepId) snip.edReveal = null;
+}
+
+// The editor is drawn and holds the selected snippet.
+export function editorOpen() {
+  return state.cur === 'text' && !!liveSnippet(state.sel) && !!document.getElementById('e-trig');
+}

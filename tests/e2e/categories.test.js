@@ -1,0 +1,125 @@
+// The dialog "Kategorien" in the real program: adding, renaming, the
+// refusals, deleting with two clicks, and the chip "Ohne Kategorie".
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const kit = require('./kit');
+
+const { Key, T0 } = kit;
+const live = (doc) => doc.categories.filter((c) => !c.deletedAt);
+const names = (app) => app.driver.executeScript('return [...document.querySelectorAll("[data-catname]")].map(e => e.value)');
+const chips = (app) => app.driver.executeScript('return [...document.querySelectorAll("#sn-chips .chip")].map(e => e.textContent)');
+
+// Replaces a field's text as a user does (select all, type), so that the
+// field sees no change before the new text is complete.
+async function retype(app, selector, text) {
+  await kit.focusOn(app, selector);
+  await kit.press(app, Key.CONTROL, 'a');
+  await (await kit.css(app, selector)).sendKeys(text);
+}
+
+function doc() {
+  return kit.fixtureDoc({
+    categories: [kit.category({ id: 'work', name: 'Arbeit', sortOrder: 0 }), kit.category({ id: 'home', name: 'Privat', sortOrder: 1 })],
+    snippets: [
+      kit.snippet({ id: 'a', trigger: 'mfg', text: 'Grüße', categoryId: 'work' }),
+      kit.snippet({ id: 'b', trigger: 'adr', text: 'Straße', categoryId: 'work' }),
+      kit.snippet({ id: 'c', trigger: 'tel', text: '0301', categoryId: 'home' }),
+    ],
+  });
+}
+
+test('adding: Enter or the button, a name taken in another case refused, empty ignored', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(doc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, '#cats-open');
+    assert.deepEqual(await kit.focused(app, 'id'), ['cat-new']);
+    assert.deepEqual(await kit.text(app, '#catlist .cat-n'), '2 Bausteine');
+    await kit.typeInto(app, '#cat-new', '  Kunden ');
+    await kit.press(app, Key.ENTER);
+    const added = await kit.waitForData(app, (d) => d.categories.length === 3, 'Kunden stored');
+    const k = added.categories[2];
+    assert.equal(k.name, 'Kunden');
+    assert.equal(k.sortOrder, 2);
+    assert.equal(k.deletedAt, null);
+    assert.equal(await kit.text(app, '#cat-new'), '');
+    assert.deepEqual(await kit.focused(app, 'id'), ['cat-new'], 'the field stays ready for the next');
+    assert.deepEqual(await names(app), ['Arbeit', 'Privat', 'Kunden']);
+
+    await kit.typeInto(app, '#cat-new', 'PRIVAT');
+    await kit.click(app, '#cat-add');
+    await kit.waitForToast(app, 'Diese Kategorie gibt es schon');
+    await kit.typeInto(app, '#cat-new', '   ');
+    await kit.click(app, '#cat-add');
+    await kit.sleep(300);
+    assert.equal(kit.readData(app).categories.length, 3);
+    assert.deepEqual(await chips(app), ['Alle', 'Arbeit', 'Privat', 'Kunden', 'Kategorien'], 'the chips follow while the dialog is open');
+  });
+});
+
+test('renaming: a blank or taken name returns to the stored one; a new name is stored', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(doc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, '#cats-open');
+    const cases = [
+      { typed: '   ', toast: 'Der Name darf nicht leer sein' },
+      { typed: 'privat', toast: 'Diese Kategorie gibt es schon' },
+    ];
+    for (const c of cases) {
+      await retype(app, '[data-catname="work"]', c.typed);
+      await kit.click(app, '#cat-new');
+      await kit.waitForToast(app, c.toast);
+      assert.deepEqual(await names(app), ['Arbeit', 'Privat']);
+      assert.equal(kit.readData(app).categories[0].updatedAt, T0, 'nothing stored');
+    }
+    await retype(app, '[data-catname="work"]', ' Büro ');
+    await kit.click(app, '#cat-new');
+    const saved = await kit.waitForData(app, (d) => d.categories[0].name === 'Büro', 'renamed');
+    assert.notEqual(saved.categories[0].updatedAt, T0);
+  });
+});
+
+test('deleting takes two clicks; its snippets then stand under "Ohne Kategorie"', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(doc(), async (app) => {
+    await kit.goTo(app, 'text');
+    assert.deepEqual(await chips(app), ['Alle', 'Arbeit', 'Privat', 'Kategorien'], 'every snippet has a category: no chip for none');
+    await kit.click(app, '[data-cat="work"]');
+    await kit.click(app, '#cats-open');
+    await kit.click(app, '[data-catdel="work"]');
+    assert.equal(await kit.text(app, '[data-catdel="work"]'), 'Wirklich löschen?');
+    assert.equal(kit.readData(app).categories[0].deletedAt, null, 'the first click deletes nothing');
+    await kit.click(app, '[data-catdel="work"]');
+    await kit.waitForToast(app, 'Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“');
+    const d = await kit.waitForData(app, (x) => x.categories[0].deletedAt, 'Arbeit deleted');
+    assert.equal(d.categories[0].updatedAt, d.categories[0].deletedAt);
+    assert.equal(d.snippets[0].categoryId, 'work', 'the snippets keep their category id');
+    assert.deepEqual(await names(app), ['Privat']);
+    await kit.press(app, Key.ESCAPE);
+    assert.equal(await kit.shown(app, '#catov'), false);
+    // The filter named the deleted category: it goes back to "Alle".
+    assert.equal(await kit.text(app, '#sn-chips .chip.on'), 'Alle');
+    assert.deepEqual(await chips(app), ['Alle', 'Privat', 'Ohne Kategorie', 'Kategorien']);
+    await kit.click(app, '[data-cat="none"]');
+    const rows = await app.driver.executeScript('return [...document.querySelectorAll("#sn-rows [data-sel]")].map(e => [e.getAttribute("data-sel"), e.querySelector(".sn-cat").textContent])');
+    assert.deepEqual(rows, [['a', 'Ohne Kategorie'], ['b', 'Ohne Kategorie']]);
+  });
+});
+
+test('a category\'s windows: unfolded one at a time, typed rules stamped and saved', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(doc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, '#cats-open');
+    assert.equal(await kit.text(app, '[data-catwin="work"]'), 'Überall');
+    await kit.click(app, '[data-catwin="work"]');
+    await kit.click(app, '[data-xadd="c:work"]');
+    await kit.typeInto(app, '[data-x="c:work.0"] [data-xf="exe"]', 'outlook.exe');
+    const d = await kit.waitForData(app, (x) => Array.isArray(x.categories[0].windows) && x.categories[0].windows[0].exe === 'outlook.exe', 'rule saved');
+    assert.notEqual(d.categories[0].updatedAt, T0);
+    await kit.click(app, '[data-catwin="home"]');
+    assert.equal(await app.driver.executeScript('return document.querySelectorAll(".cat-winbox").length'), 1);
+    assert.equal(await kit.text(app, '[data-catwin="work"]'), 'outlook.exe');
+    await kit.click(app, '#cats-close');
+    assert.equal(await kit.shown(app, '#catov'), false);
+  });
+});
