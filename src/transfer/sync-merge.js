@@ -1,0 +1,246 @@
+// Merging the account's rows into a copy of the document. Every lookup goes
+// through indexes built once and kept up to date row by row, so a merge
+// costs the size of the document plus the number of rows.
+import { SETTINGS_KEYS } from './frame.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless } from './shared.js';
+import { tidyCategories, dropSeeds } from './sync-seeds.js';
+import { SYNC_KINDS, LIST_OF_KIND } from './sync.js';
+import { isObj } from '../rules/base.js';
+
+const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
+const LISTS = SYNC_KINDS.map(k => k.list);
+const liveEntry = e => isObj(e) && !e.deletedAt && !e.draft;
+
+function addTo(map, key, e) {
+  let set = map.get(key);
+  if (!set) map.set(key, (set = new Set()));
+  set.add(e);
+}
+function takeFrom(map, key, e) {
+  const set = map.get(key);
+  if (!set) return;
+  set.delete(e);
+  if (!set.size) map.delete(key);
+}
+
+function indexes(out) {
+  const ids = {};
+  const seeds = {};          // list → seedKey → entries
+  const pos = new Map();     // entry → its rank (snippets before date strings, list order)
+  const triggers = new Map(); // lower-cased trigger → live snippets and date strings
+  const combos = new Map();  // lower-cased keys or keys2 → live hotkeys
+  const bare = new Map();    // keyless signature → live hotkeys without keys
+  const filed = new Map();   // entry → what it is filed under
+  let rank = 0;
+
+  function track(e, kind) {
+    untrack(e);
+    if (!liveEntry(e)) return;
+    const at = [];
+    if (kind === 'hotkey') {
+      const k1 = lc(e.keys), k2 = lc(e.keys2);
+      for (const k of new Set([k1, k2])) if (k) { addTo(combos, k, e); at.push([combos, k]); }
+      if (!e.keys) { const s = keyless(e); addTo(bare, s, e); at.push([bare, s]); }
+    } else if (kind === 'snippet' || kind === 'date') {
+      const t = lc(e.trigger);
+      if (t) { addTo(triggers, t, e); at.push([triggers, t]); }
+    }
+    filed.set(e, at);
+  }
+  function untrack(e) {
+    for (const [map, key] of filed.get(e) || []) takeFrom(map, key, e);
+    filed.delete(e);
+  }
+  function place(e, kind, list) {
+    pos.set(e, (kind === 'date' ? 1e12 : 0) + rank++);
+    if (e.id != null && !ids[list].has(e.id)) ids[list].set(e.id, e);
+    if (e.seedKey) {
+      const m = seeds[list];
+      if (!m.has(e.seedKey)) m.set(e.seedKey, []);
+      m.get(e.seedKey).push(e);
+    }
+    track(e, kind);
+  }
+  for (const { kind, list } of SYNC_KINDS) {
+    ids[list] = new Map();
+    seeds[list] = new Map();
+    for (const e of out[list]) if (isObj(e)) place(e, kind, list);
+  }
+  const byRank = set => [...(set || [])].sort((a, b) => pos.get(a) - pos.get(b));
+
+  // Replaces `old` by `e` at the same place of its list.
+  function replace(list, kind, i, old, e) {
+    untrack(old);
+    out[list][i] = e;
+    pos.set(e, pos.get(old));
+    pos.delete(old);
+    ids[list].set(e.id, e);
+    if (old.seedKey) {
+      const q = seeds[list].get(old.seedKey);
+      if (q) q.splice(q.indexOf(old), 1);
+    }
+    if (e.seedKey) {
+      if (!seeds[list].has(e.seedKey)) seeds[list].set(e.seedKey, []);
+      seeds[list].get(e.seedKey).push(e);
+    }
+    track(e, kind);
+  }
+
+  function uniqueTrigger(t, selfId, pc) {
+    const base = String(t == null ? '' : t);
+    const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== selfId && pcClash(o.pcId, pc));
+    if (free(base)) return base;
+    for (let n = 2; ; n++) if (free(base + n)) return base + n;
+  }
+  const kindOf = e => (pos.get(e) >= 1e12 ? 'date' : 'snippet');
+  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
+}
+
+// An incoming snippet or date string that equals the first live local entry
+// of its trigger, or a hotkey equal to the first on its keys.
+function twinOf(ix, kind, r) {
+  if (kind === 'snippet' || kind === 'date') {
+    const first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
+    if (!first) return false;
+    if (ix.kindOf(first) !== kind) return false;
+    return kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r);
+  }
+  if (kind === 'hotkey') {
+    const first = r.keys
+      ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => lc(h.keys) === lc(r.keys))
+      : ix.byRank(ix.bare.get(keyless(r)))[0];
+    return !!first && sameHotkey(first, r);
+  }
+  return false;
+}
+
+// Of two colliding entries the one with the greater id yields, the same on
+// every computer, so two computers never rename each other back and forth.
+function collide(ix, kind, e, stamp) {
+  if (!liveEntry(e)) return;
+  if (kind === 'snippet' || kind === 'date') {
+    const others = ix.byRank(ix.triggers.get(lc(e.trigger))).filter(o => o !== e && pcClash(o.pcId, e.pcId));
+    for (const o of others) {
+      const eLost = String(e.id) > String(o.id);
+      const loser = eLost ? e : o;
+      ix.untrack(loser);
+      loser.trigger = ix.uniqueTrigger(loser.trigger, loser.id, loser.pcId);
+      loser.updatedAt = stamp;
+      ix.track(loser, ix.kindOf(loser));
+      if (eLost) return;
+    }
+    return;
+  }
+  if (kind !== 'hotkey') return;
+  if (e.keys2 && lc(e.keys2) === lc(e.keys)) {
+    ix.untrack(e);
+    e.keys2 = '';
+    e.updatedAt = stamp;
+    ix.track(e, 'hotkey');
+  }
+  for (const f of ['keys', 'keys2']) {
+    if (!e[f]) continue;
+    const combo = lc(e[f]);
+    for (const o of ix.byRank(ix.combos.get(combo))) {
+      if (o === e || !keyClash(e, o)) continue;
+      for (const g of ['keys', 'keys2']) {
+        if (!e[f] || lc(o[g]) !== combo) continue;
+        const eLost = String(e.id) > String(o.id);
+        const [loser, field] = eLost ? [e, f] : [o, g];
+        ix.untrack(loser);
+        loser[field] = '';
+        loser.updatedAt = stamp;
+        ix.track(loser, 'hotkey');
+      }
+    }
+  }
+}
+
+function mergeSetting(out, r) {
+  if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
+  const s = out.settings;
+  if (!isObj(s._st)) s._st = {};
+  const stamp = s._st[r.id];
+  if (isObj(stamp) && !(String(r.updatedAt) > String(stamp.t))) return false;
+  s[r.id] = clone(r.body.v);
+  s._st[r.id] = { v: JSON.stringify(r.body.v), t: r.updatedAt };
+  return true;
+}
+
+export function syncMerge(local, rows, opts) {
+  const out = clone(local) || {};
+  for (const k of LISTS) if (!Array.isArray(out[k])) out[k] = [];
+  if (!isObj(out.settings)) out.settings = {};
+  const ignored = new Set(opts.ignored || []);
+  const ignoredIds = [];
+  let changed = false;
+  const stamp = opts.now();
+
+  const valid = (Array.isArray(rows) ? rows : []).filter(r => isObj(r) && typeof r.id === 'string' && r.id !== '' &&
+    typeof r.updatedAt === 'string');
+  const rankOf = r => { const i = KIND_ORDER.indexOf(r.kind); return i < 0 ? KIND_ORDER.length : i; };
+  const ordered = valid.map((r, i) => [rankOf(r), i, r]).sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(x => x[2]);
+
+  const ix = indexes(out);
+  const where = {};
+  for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
+
+  for (const row of ordered) {
+    if (row.kind === 'setting') {
+      if (mergeSetting(out, row)) changed = true;
+      continue;
+    }
+    const list = LIST_OF_KIND[row.kind];
+    if (!list) continue;
+    const kind = row.kind;
+    const r = clone(isObj(row.body) ? row.body : {});
+    r.id = row.id;
+    r.updatedAt = row.updatedAt;
+    r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
+    delete r.localOnly;
+    delete r.draft;
+    delete r.seed;
+
+    const L = ix.ids[list].get(r.id);
+    if (L) {
+      if (L.localOnly || L.draft) continue;
+      if (!(r.updatedAt > String(L.updatedAt || ''))) continue;
+      const i = where[list].get(L);
+      where[list].delete(L);
+      where[list].set(r, i);
+      ix.replace(list, kind, i, L, r);
+      collide(ix, kind, r, stamp);
+      changed = true;
+      continue;
+    }
+    if (r.deletedAt) {
+      if (r.seedKey && dropSeeds(out, [r.seedKey], stamp)) {
+        for (const { kind: k, list: l } of SYNC_KINDS) for (const e of ix.seeds[l].get(r.seedKey) || []) ix.track(e, k);
+        changed = true;
+      }
+      continue;
+    }
+    if (ignored.has(r.id)) continue;
+    if (r.seedKey && kind !== 'category') {
+      const seed = (ix.seeds[list].get(r.seedKey) || []).find(isSeed);
+      if (seed) {
+        seed.deletedAt = stamp;
+        seed.updatedAt = stamp;
+        delete seed.seed;
+        ix.track(seed, kind);
+        changed = true;
+      }
+    }
+    if (twinOf(ix, kind, r)) {
+      ignoredIds.push(r.id);
+      continue;
+    }
+    where[list].set(r, out[list].length);
+    out[list].push(r);
+    ix.place(r, kind, list);
+    collide(ix, kind, r, stamp);
+    changed = true;
+  }
+  if (tidyCategories(out, stamp)) changed = true;
+  return { data: out, changed, ignoredIds };
+}

@@ -1,0 +1,110 @@
+// Default entries and categories around the synchronisation: the account
+// decides which defaults a computer keeps, and categories of one name merge.
+import { live, lc, isSeed } from './shared.js';
+import { isObj } from '../rules/base.js';
+
+const SEED_LISTS = ['snippets', 'dateStrings', 'hotkeys'];
+const ALL_LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
+const listOf = (d, k) => (Array.isArray(d[k]) ? d[k] : []);
+
+function softDelete(e, stamp) {
+  e.deletedAt = stamp;
+  e.updatedAt = stamp;
+  delete e.seed;
+}
+
+// Categories of one name (any case) become the one with the smaller id; an
+// untouched default category without live snippets goes.
+export function tidyCategories(d, stamp) {
+  let changed = false;
+  const cats = live(listOf(d, 'categories'));
+  const snips = live(listOf(d, 'snippets'));
+  const byCat = new Map();
+  for (const s of snips) {
+    if (s.categoryId == null) continue;
+    if (!byCat.has(s.categoryId)) byCat.set(s.categoryId, []);
+    byCat.get(s.categoryId).push(s);
+  }
+  const keeper = new Map();
+  for (const c of cats) {
+    const name = lc(c.name);
+    const other = keeper.get(name);
+    if (!other) { keeper.set(name, c); continue; }
+    const [stay, go] = String(c.id) < String(other.id) ? [c, other] : [other, c];
+    keeper.set(name, stay);
+    const moving = byCat.get(go.id) || [];
+    for (const s of moving) {
+      s.categoryId = stay.id;
+      s.updatedAt = stamp;
+    }
+    byCat.set(stay.id, (byCat.get(stay.id) || []).concat(moving));
+    byCat.delete(go.id);
+    softDelete(go, stamp);
+    changed = true;
+  }
+  for (const c of cats) {
+    if (c.deletedAt || !isSeed(c) || (byCat.get(c.id) || []).length) continue;
+    softDelete(c, stamp);
+    changed = true;
+  }
+  return changed;
+}
+
+// Untouched defaults whose seedKey is in `keys` are deleted.
+export function dropSeeds(d, keys, stamp) {
+  if (!keys || !keys.length) return 0;
+  const wanted = new Set(keys);
+  let n = 0;
+  for (const k of SEED_LISTS) {
+    for (const e of listOf(d, k)) {
+      if (isObj(e) && e.seedKey && wanted.has(e.seedKey) && isSeed(e)) {
+        softDelete(e, stamp);
+        n++;
+      }
+    }
+  }
+  return n;
+}
+
+// The account is the reference at a first sign-in: untouched defaults that
+// no comparison item names as its local side leave without a trace, so
+// nothing about them reaches the account.
+export function dropUnmatchedSeeds(d, remote, items, stamp) {
+  const remoteLive = ALL_LISTS.reduce((n, k) => n + live(remote && remote[k]).length, 0);
+  if (!remoteLive && !(remote && remote.deletedSeeds && remote.deletedSeeds.length)) return 0;
+  const named = new Set();
+  for (const it of items || []) if (it.kind !== 'settings' && it.local) named.add(it.local);
+  let n = 0;
+  for (const k of SEED_LISTS) {
+    const before = listOf(d, k);
+    const kept = before.filter(e => !(isSeed(e) && !named.has(e)));
+    n += before.length - kept.length;
+    if (kept.length !== before.length) d[k] = kept;
+  }
+  if (n) tidyCategories(d, stamp);
+  return n;
+}
+
+// Whether this computer holds anything of its own (not a default, not "Geheim").
+export function hasOwn(d) {
+  return ALL_LISTS.some(k => live(listOf(d, k)).some(e => !e.localOnly && !isSeed(e)));
+}
+
+export function countSeeds(d) {
+  return ALL_LISTS.reduce((n, k) => n + live(listOf(d, k)).filter(isSeed).length, 0);
+}
+
+// Deletes every untouched default and marks it switched off, which tells
+// other computers at their first sign-in that the account has none.
+export function removeSeeds(d, stamp) {
+  let n = 0;
+  for (const k of ALL_LISTS) {
+    for (const e of live(listOf(d, k))) {
+      if (!isSeed(e)) continue;
+      softDelete(e, stamp);
+      e.seedOff = true;
+      n++;
+    }
+  }
+  return n;
+}

@@ -1,0 +1,75 @@
+// Synchronisation rows: collecting what changed since a time, and reading
+// the account's rows as a data state that `compare` takes as incoming side.
+import { SETTINGS_KEYS } from './frame.js';
+import { clone, live } from './shared.js';
+import { isObj } from '../rules/base.js';
+
+export const SYNC_KINDS = [
+  { kind: 'category', list: 'categories' },
+  { kind: 'snippet', list: 'snippets' },
+  { kind: 'date', list: 'dateStrings' },
+  { kind: 'hotkey', list: 'hotkeys' },
+];
+export const LIST_OF_KIND = Object.fromEntries(SYNC_KINDS.map(k => [k.kind, k.list]));
+const EPOCH = '1970-01-01T00:00:00.000Z';
+
+// A record as it travels: everything but the default-entry marker.
+export function rowBody(e) {
+  const b = clone(e);
+  delete b.seed;
+  return b;
+}
+
+// Rows for every record and synced setting stamped at or after `since`
+// (text comparison, so a record stamped exactly at `since` goes out again).
+export function collectChanges(data, since) {
+  since = since || '';
+  const rows = [];
+  for (const { kind, list } of SYNC_KINDS) {
+    for (const e of Array.isArray(data[list]) ? data[list] : []) {
+      if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) continue;
+      const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
+      if (t < since) continue;
+      rows.push({ kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) });
+    }
+  }
+  const s = isObj(data.settings) ? data.settings : {};
+  const st = isObj(s._st) ? s._st : {};
+  for (const key of SETTINGS_KEYS) {
+    const stamp = st[key];
+    if (!isObj(stamp) || typeof stamp.t !== 'string' || stamp.t < since || s[key] === undefined) continue;
+    rows.push({ kind: 'setting', id: key, updatedAt: stamp.t, deleted: false, body: { v: clone(s[key]) } });
+  }
+  return rows;
+}
+
+// The account's rows as a data state. Deleted rows are not listed; they
+// only tell which defaults the account deleted or switched off.
+export function rowsToRemote(rows) {
+  const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false };
+  for (const r of Array.isArray(rows) ? rows : []) {
+    if (!isObj(r)) continue;
+    const body = isObj(r.body) ? r.body : {};
+    if (r.kind === 'setting') {
+      if (SETTINGS_KEYS.includes(r.id) && Object.hasOwn(body, 'v')) {
+        if (!out.settings) out.settings = {};
+        out.settings[r.id] = clone(body.v);
+      }
+      continue;
+    }
+    const list = LIST_OF_KIND[r.kind];
+    if (!list) continue;
+    if (r.deleted) {
+      if (typeof body.seedKey === 'string' && body.seedKey) out.deletedSeeds.push(body.seedKey);
+      if (body.seedOff === true) out.seedsOff = true;
+      continue;
+    }
+    out[list].push({ ...clone(body), id: r.id, updatedAt: r.updatedAt, deletedAt: null });
+  }
+  return out;
+}
+
+export function countLive(d) {
+  if (!d) return 0;
+  return SYNC_KINDS.reduce((n, { list }) => n + live(d[list]).length, 0);
+}

@@ -1,0 +1,283 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { Transfer } from '../../src/transfer.js';
+
+const T0 = '2026-01-01T00:00:00.000Z';
+const T1 = '2026-02-01T00:00:00.000Z';
+const T2 = '2026-03-01T00:00:00.000Z';
+const NOW = '2026-09-09T09:09:09.000Z';
+const opts = (ignored = []) => ({ ignored, now: () => NOW, uuid: () => 'new-id' });
+
+const doc = (lists = {}) => ({ categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: {}, ...lists });
+const sn = (id, trigger, extra = {}) => ({ id, trigger, text: 'x', updatedAt: T0, deletedAt: null, ...extra });
+const row = (kind, id, updatedAt, body, deleted = false) => ({ kind, id, updatedAt, deleted, body });
+
+test('collectChanges picks records and stamped settings at or after since', () => {
+  const d = doc({
+    categories: [{ id: 'c1', name: 'A', updatedAt: T1 }],
+    snippets: [
+      sn('s-old', 'a', { updatedAt: T0 }),
+      sn('s-eq', 'b', { updatedAt: T1 }),
+      sn('s-del', 'c', { updatedAt: T2, deletedAt: T2 }),
+      sn('s-draft', 'd', { updatedAt: T2, draft: true }),
+      sn('s-local', 'e', { updatedAt: T2, localOnly: true }),
+      { trigger: 'no id', updatedAt: T2 },
+      null,
+      sn('s-seed', 'f', { updatedAt: T2, seed: T2, seedKey: 'k' }),
+      { id: 's-notime', trigger: 'g' },
+    ],
+    dateStrings: [{ id: 'd1', trigger: 'dd', updatedAt: T2 }],
+    hotkeys: [{ id: 'h1', keys: '^a', updatedAt: T1 }],
+    settings: { theme: 'dark', pcId: 'me', tooltips: true, _st: { theme: { v: '"dark"', t: T2 }, tooltips: { v: 'true', t: T0 }, crypto: { v: 'null', t: T2 } } },
+  });
+  const cases = [
+    { since: T1, want: ['category:c1', 'snippet:s-eq', 'snippet:s-del', 'snippet:s-seed', 'date:d1', 'hotkey:h1', 'setting:theme'] },
+    { since: '', want: ['category:c1', 'snippet:s-old', 'snippet:s-eq', 'snippet:s-del', 'snippet:s-seed', 'snippet:s-notime', 'date:d1', 'hotkey:h1', 'setting:theme', 'setting:tooltips'] },
+    { since: T2, want: ['snippet:s-del', 'snippet:s-seed', 'date:d1', 'setting:theme'] },
+  ];
+  for (const c of cases) {
+    const rows = Transfer.collectChanges(d, c.since);
+    assert.deepEqual(rows.map(r => r.kind + ':' + r.id), c.want, c.since || 'everything');
+  }
+  const rows = Transfer.collectChanges(d, '');
+  const byId = Object.fromEntries(rows.map(r => [r.id, r]));
+  assert.equal(byId['s-del'].deleted, true);
+  assert.equal(byId['s-notime'].updatedAt, '1970-01-01T00:00:00.000Z');
+  assert.equal('seed' in byId['s-seed'].body, false, 'the seed marker stays home');
+  assert.equal(byId['s-seed'].body.seedKey, 'k');
+  assert.deepEqual(byId.theme.body, { v: 'dark' });
+  byId['s-eq'].body.text = 'changed';
+  assert.equal(d.snippets[1].text, 'x', 'rows carry copies');
+});
+
+test('rowsToRemote reads rows as a data state', () => {
+  const rows = [
+    row('setting', 'theme', T1, { v: 'dark' }),
+    row('setting', 'autostart', T1, { v: false }),
+    row('setting', 'language', T1, {}),
+    row('snippet', 's1', T1, { trigger: 'a', text: 'A', deletedAt: 'junk' }),
+    row('snippet', 's2', T1, { seedKey: 'sk', seedOff: true }, true),
+    row('hotkey', 'h1', T1, { seedKey: 'hk' }, true),
+    row('date', 'd1', T1, { trigger: 'dd' }),
+    row('widget', 'w1', T1, {}),
+    row('category', 'c1', T1, { name: 'P' }),
+  ];
+  const r = Transfer.rowsToRemote(rows);
+  assert.deepEqual(r.settings, { theme: 'dark' });
+  assert.deepEqual(r.snippets, [{ trigger: 'a', text: 'A', id: 's1', updatedAt: T1, deletedAt: null }]);
+  assert.deepEqual(r.deletedSeeds, ['sk', 'hk']);
+  assert.equal(r.seedsOff, true);
+  assert.equal(r.dateStrings.length, 1);
+  assert.equal(r.categories.length, 1);
+  assert.equal(Transfer.rowsToRemote([]).settings, null);
+  assert.equal(Transfer.countLive(r), 3);
+  assert.equal(Transfer.countLive(doc({ snippets: [sn('a', 'a'), sn('b', 'b', { deletedAt: T1 }), sn('c', 'c', { draft: true })] })), 1);
+});
+
+test('syncMerge takes newer rows and leaves the rest', () => {
+  const cases = [
+    { name: 'newer row replaces every member', local: [sn('s1', 'a', { text: 'old', extra: 1 })],
+      rows: [row('snippet', 's1', T1, { trigger: 'a', text: 'new' })],
+      want: [{ trigger: 'a', text: 'new', id: 's1', updatedAt: T1, deletedAt: null }], changed: true },
+    { name: 'same time changes nothing', local: [sn('s1', 'a', { text: 'old' })],
+      rows: [row('snippet', 's1', T0, { trigger: 'a', text: 'new' })], want: [sn('s1', 'a', { text: 'old' })], changed: false },
+    { name: 'older row changes nothing', local: [sn('s1', 'a', { updatedAt: T1 })],
+      rows: [row('snippet', 's1', T0, { trigger: 'z' })], want: [sn('s1', 'a', { updatedAt: T1 })], changed: false },
+    { name: 'local-only record is untouched', local: [sn('s1', 'a', { localOnly: true })],
+      rows: [row('snippet', 's1', T2, { trigger: 'z' })], want: [sn('s1', 'a', { localOnly: true })], changed: false },
+    { name: 'draft is untouched', local: [sn('s1', 'a', { draft: true })],
+      rows: [row('snippet', 's1', T2, { trigger: 'z' })], want: [sn('s1', 'a', { draft: true })], changed: false },
+    { name: 'deletion row keeps the body plus three members', local: [sn('s1', 'a')],
+      rows: [row('snippet', 's1', T1, { trigger: 'a', text: 'x', deletedAt: T1 }, true)],
+      want: [{ trigger: 'a', text: 'x', id: 's1', updatedAt: T1, deletedAt: T1 }], changed: true },
+    { name: 'purge row leaves only id and times', local: [sn('s1', 'a')],
+      rows: [row('snippet', 's1', T1, { id: 's1', deletedAt: T1 }, true)],
+      want: [{ id: 's1', updatedAt: T1, deletedAt: T1 }], changed: true },
+    { name: 'deleted row without deletedAt takes the row time', local: [sn('s1', 'a')],
+      rows: [row('snippet', 's1', T1, {}, true)], want: [{ id: 's1', updatedAt: T1, deletedAt: T1 }], changed: true },
+    { name: 'newer live row revives a deleted record', local: [sn('s1', 'a', { deletedAt: T0 })],
+      rows: [row('snippet', 's1', T1, { trigger: 'a', text: 'x', deletedAt: T0 })],
+      want: [{ trigger: 'a', text: 'x', id: 's1', updatedAt: T1, deletedAt: null }], changed: true },
+    { name: 'deletion of an unknown id is not added', local: [],
+      rows: [row('snippet', 'zz', T1, { trigger: 'q' }, true)], want: [], changed: false },
+    { name: 'ignored id is skipped', local: [], ignored: ['s9'],
+      rows: [row('snippet', 's9', T1, { trigger: 'q', text: 'x' })], want: [], changed: false },
+    { name: 'row markers localOnly, draft and seed are dropped', local: [],
+      rows: [row('snippet', 's9', T1, { trigger: 'q', text: 'x', localOnly: true, draft: true, seed: T1 })],
+      want: [{ trigger: 'q', text: 'x', id: 's9', updatedAt: T1, deletedAt: null }], changed: true },
+    { name: 'rows without id or of other kinds are skipped', local: [],
+      rows: [row('snippet', '', T1, { trigger: 'q' }), row('gadget', 'g', T1, {}), { kind: 'snippet', id: 'x' }, null],
+      want: [], changed: false },
+  ];
+  for (const c of cases) {
+    const local = doc({ snippets: structuredClone(c.local) });
+    const m = Transfer.syncMerge(local, c.rows, opts(c.ignored));
+    assert.deepEqual(m.data.snippets, c.want, c.name);
+    assert.equal(m.changed, c.changed, c.name);
+    assert.deepEqual(local.snippets, c.local, c.name + ': the local document is not touched');
+  }
+});
+
+test('syncMerge: defaults, twins and seed keys', () => {
+  const seedSnip = sn('loc', 'mfg', { seedKey: 'sk', seed: T0, text: 'Mit freundlichen Grüßen' });
+  const cases = [
+    { name: 'deletion with seedKey drops the untouched local default',
+      local: { snippets: [seedSnip] }, rows: [row('snippet', 'acc', T1, { seedKey: 'sk' }, true)],
+      check: d => { assert.equal(d.snippets[0].deletedAt, NOW); assert.equal('seed' in d.snippets[0], false); } },
+    { name: 'deletion with seedKey spares a changed default',
+      local: { snippets: [{ ...seedSnip, updatedAt: T1 }] }, rows: [row('snippet', 'acc', T1, { seedKey: 'sk' }, true)],
+      check: d => assert.equal(d.snippets[0].deletedAt, null) },
+    { name: 'the account version of a default replaces the untouched one',
+      local: { snippets: [seedSnip] }, rows: [row('snippet', 'acc', T1, { seedKey: 'sk', trigger: 'mfg', text: 'Anders' })],
+      check: d => {
+        assert.equal(d.snippets[0].deletedAt, NOW);
+        assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
+      } },
+    { name: 'an identical twin is ignored, not added',
+      local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
+      check: (d, m) => { assert.equal(d.snippets.length, 1); assert.deepEqual(m.ignoredIds, ['theirs']); } },
+    { name: 'a date string on a snippet trigger is no twin but collides',
+      local: { snippets: [sn('a-mine', 'heute', { text: 'x' })] }, rows: [row('date', 'b-theirs', T1, { trigger: 'heute', format: 'x' })],
+      check: (d, m) => { assert.equal(d.dateStrings[0].trigger, 'heute2'); assert.deepEqual(m.ignoredIds, []); } },
+    { name: 'a hotkey twin on the same keys',
+      local: { hotkeys: [{ id: 'h1', keys: '^a', action: 'x', updatedAt: T0 }] },
+      rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
+      check: (d, m) => { assert.equal(d.hotkeys.length, 1); assert.deepEqual(m.ignoredIds, ['h2']); } },
+    { name: 'a keyless hotkey twin',
+      local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
+      rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
+      check: (d, m) => assert.deepEqual(m.ignoredIds, ['h2']) },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc(structuredClone(c.local)), c.rows, opts());
+    c.check(m.data, m);
+  }
+});
+
+test('syncMerge collisions: the greater id yields the same way on every computer', () => {
+  const cases = [
+    { name: 'incoming greater id becomes T2', local: [sn('a', 'T', { text: 'mine' })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2' }, fresh: 'b' },
+    { name: 'incoming smaller id keeps T, the local one yields', local: [sn('b', 'T', { text: 'mine' })],
+      rows: [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2' }, fresh: 'b' },
+    { name: 'T2 taken gives T3', local: [sn('a', 'T', { text: 'mine' }), sn('c', 't2', { text: 'other' })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T3', c: 't2' }, fresh: 'b' },
+    { name: 'different computers do not collide', local: [sn('a', 'T', { text: 'mine', pcId: 'p1' })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs', pcId: 'p2' })], want: { a: 'T', b: 'T' } },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
+    const got = Object.fromEntries(m.data.snippets.map(s => [s.id, s.trigger]));
+    assert.deepEqual(got, c.want, c.name);
+    for (const s of m.data.snippets) assert.equal(s.updatedAt === NOW, s.id === c.fresh, c.name + ': only the loser gets a fresh time');
+  }
+  // Both computers reach the same names from the two sides.
+  const left = Transfer.syncMerge(doc({ snippets: [sn('id-1', 'T', { text: '1' })] }), [row('snippet', 'id-2', T1, { trigger: 'T', text: '2' })], opts());
+  const right = Transfer.syncMerge(doc({ snippets: [sn('id-2', 'T', { text: '2' })] }), [row('snippet', 'id-1', T1, { trigger: 'T', text: '1' })], opts());
+  const names = d => Object.fromEntries(d.snippets.map(s => [s.id, s.trigger]));
+  assert.deepEqual(names(left.data), names(right.data));
+});
+
+test('syncMerge hotkey collisions', () => {
+  const hk = (id, keys, extra = {}) => ({ id, keys, action: 'a' + id, updatedAt: T0, ...extra });
+  const cases = [
+    { name: 'keys2 equal to keys is emptied', local: [], rows: [row('hotkey', 'h1', T1, { keys: '^a', keys2: '^A', action: 'x' })],
+      want: { h1: ['^a', ''] } },
+    { name: 'greater id loses its keys', local: [hk('a', '^q')], rows: [row('hotkey', 'b', T1, { keys: '^q', action: 'y' })],
+      want: { a: ['^q', undefined], b: ['', undefined] } },
+    { name: 'the local one with the greater id loses keys2', local: [hk('z', '^w', { keys2: '^q' })], rows: [row('hotkey', 'b', T1, { keys: '^q', action: 'y' })],
+      want: { z: ['^w', ''], b: ['^q', undefined] } },
+    { name: 'flows bound to different programs do not collide',
+      local: [hk('a', '^q', { module: 'auto', target: { exe: 'one.exe' } })],
+      rows: [row('hotkey', 'b', T1, { keys: '^q', action: 'y', module: 'auto', target: { exe: 'two.exe' } })],
+      want: { a: ['^q', undefined], b: ['^q', undefined] } },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc({ hotkeys: structuredClone(c.local) }), c.rows, opts());
+    const got = Object.fromEntries(m.data.hotkeys.map(h => [h.id, [h.keys, h.keys2]]));
+    assert.deepEqual(got, c.want, c.name);
+  }
+});
+
+test('syncMerge settings rows follow the stamps', () => {
+  const local = () => doc({ settings: { theme: 'light', pcId: 'me', _st: { theme: { v: '"light"', t: T1 } } } });
+  const cases = [
+    { name: 'newer row wins', rows: [row('setting', 'theme', T2, { v: 'dark' })], theme: 'dark', changed: true },
+    { name: 'same time ignored', rows: [row('setting', 'theme', T1, { v: 'dark' })], theme: 'light', changed: false },
+    { name: 'older ignored', rows: [row('setting', 'theme', T0, { v: 'dark' })], theme: 'light', changed: false },
+    { name: 'unsynced key ignored', rows: [row('setting', 'pcId', T2, { v: 'evil' })], theme: 'light', changed: false },
+    { name: 'row without v ignored', rows: [row('setting', 'theme', T2, {})], theme: 'light', changed: false },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(local(), c.rows, opts());
+    assert.equal(m.data.settings.theme, c.theme, c.name);
+    assert.equal(m.data.settings.pcId, 'me', c.name);
+    assert.equal(m.changed, c.changed, c.name);
+  }
+  const m = Transfer.syncMerge(local(), [row('setting', 'pcs', T2, { v: { other: { name: 'B' } } })], opts());
+  assert.deepEqual(m.data.settings._st.pcs, { v: '{"other":{"name":"B"}}', t: T2 });
+});
+
+test('tidyCategories merges names and drops empty untouched defaults', () => {
+  const d = doc({
+    categories: [
+      { id: 'c2', name: 'Privat', updatedAt: T0 },
+      { id: 'c1', name: 'privat', updatedAt: T0 },
+      { id: 'c3', name: 'PRIVAT', updatedAt: T0 },
+      { id: 'c4', name: 'Vorlage', updatedAt: T0, seed: T0 },
+      { id: 'c5', name: 'Vorlage2', updatedAt: T0, seed: T0 },
+      { id: 'c6', name: 'Weg', updatedAt: T0, deletedAt: T0 },
+    ],
+    snippets: [sn('s1', 'a', { categoryId: 'c2' }), sn('s2', 'b', { categoryId: 'c3' }), sn('s3', 'c', { categoryId: 'c5' }),
+      sn('s4', 'd', { categoryId: 'c1' })],
+  });
+  assert.equal(Transfer.tidyCategories(d, NOW), true);
+  assert.deepEqual(d.categories.filter(c => !c.deletedAt).map(c => c.id), ['c1', 'c5']);
+  assert.deepEqual(d.snippets.map(s => s.categoryId), ['c1', 'c1', 'c5', 'c1']);
+  assert.equal(d.snippets[0].updatedAt, NOW);
+  assert.equal(d.snippets[3].updatedAt, T0, 'a snippet that stays is not stamped');
+  assert.equal(Transfer.tidyCategories(d, NOW), false, 'a second run finds nothing');
+});
+
+test('default entry helpers', () => {
+  const mk = () => doc({
+    categories: [{ id: 'c', name: 'X', updatedAt: T0, seed: T0 }],
+    snippets: [sn('s1', 'a', { seedKey: 'k1', seed: T0 }), sn('s2', 'b', { seedKey: 'k2', seed: T0, updatedAt: T1 }), sn('s3', 'c', { categoryId: 'c' })],
+    hotkeys: [{ id: 'h1', keys: '', seedKey: 'k1', seed: T0, updatedAt: T0 }],
+    dateStrings: [{ id: 'd1', trigger: 'dd', seedKey: 'k3', seed: T0, updatedAt: T0 }],
+  });
+  let d = mk();
+  assert.equal(Transfer.dropSeeds(d, ['k1', 'k2'], NOW), 2, 'the changed default stays');
+  assert.equal(Transfer.dropSeeds(d, [], NOW), 0);
+  d = mk();
+  assert.equal(Transfer.countSeeds(d), 4);
+  assert.equal(Transfer.hasOwn(d), true);
+  assert.equal(Transfer.hasOwn(doc({ snippets: [sn('s1', 'a', { seed: T0 }), sn('s2', 'b', { localOnly: true })] })), false);
+  assert.equal(Transfer.removeSeeds(d, NOW), 4);
+  assert.ok(d.snippets[0].seedOff && d.snippets[0].deletedAt === NOW && !('seed' in d.snippets[0]));
+  assert.equal(Transfer.countSeeds(d), 0);
+
+  const cases = [
+    { name: 'empty account removes nothing', remote: Transfer.rowsToRemote([]), items: [], want: 0 },
+    { name: 'unnamed defaults leave without trace', remote: Transfer.rowsToRemote([row('snippet', 'r', T1, { trigger: 'zz' })]),
+      items: [{ kind: 'snippet', local: null }], want: 2 },
+    { name: 'a deleted default in the account is enough', remote: Transfer.rowsToRemote([row('snippet', 'r', T1, { seedKey: 'q' }, true)]),
+      items: [], want: 3 },
+  ];
+  for (const c of cases) {
+    d = mk();
+    const items = c.items.map(it => (it.kind === 'snippet' && it.local === null ? { ...it, local: d.snippets[0] } : it));
+    assert.equal(Transfer.dropUnmatchedSeeds(d, c.remote, items, NOW), c.want, c.name);
+  }
+  d = mk();
+  Transfer.dropUnmatchedSeeds(d, Transfer.rowsToRemote([row('snippet', 'r', T1, { trigger: 'zz' })]), [], NOW);
+  assert.deepEqual(d.snippets.map(s => s.id), ['s2', 's3']);
+  assert.deepEqual(d.hotkeys, []);
+});
+
+test('syncMerge ends with tidied categories of one name', () => {
+  const local = doc({ categories: [{ id: 'b', name: 'Privat', updatedAt: T0 }], snippets: [sn('s', 'x', { categoryId: 'b' })] });
+  const m = Transfer.syncMerge(local, [row('category', 'a', T1, { name: 'privat' })], opts());
+  assert.deepEqual(m.data.categories.filter(c => !c.deletedAt).map(c => c.id), ['a']);
+  assert.equal(m.data.snippets[0].categoryId, 'a');
+});
