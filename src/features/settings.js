@@ -106,7 +106,7 @@ export function viewBrowser() {
   return '<section class="card"><h2 class="card-h">Browser für die Google-Shortcuts</h2>' +
     '<p class="set-p">Mit diesem Browser öffnen Google-Suche, Maps und Übersetzer. Gilt nur für diesen PC.</p>' +
     field('Browser', `<span id="brw-help">${help}</span>`, `<select id="brw" aria-label="Browser">${options(list, current)}</select>`) +
-    `<p class="set-note">${esc(note)}</p></section>`;
+    `<p class="set-note" id="brw-note">${esc(note)}</p></section>`;
 }
 
 export async function loadBrowserInfo() {
