@@ -18,8 +18,11 @@ import { backups } from './features/backups.js';
 import { security } from './features/security.js';
 import { automation } from './features/automation.js';
 import { snippets } from './features/snippets.js';
+import { ctxmenu } from './features/ctxmenu.js';
+import { defaults } from './features/defaults.js';
+import { settingsPage } from './features/settings.js';
 
-const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security, automation, snippets];
+const features = [order, shortcuts, pick, ruleEditor, sync, account, palette, actions, update, windows, dates, xov, transferDialog, backups, security, automation, snippets, ctxmenu, defaults, settingsPage];
 for (const f of features) register(f);
 
 start();

@@ -99,6 +99,21 @@ function withDoc(doc, body, extraEnv = {}) {
   }, extraEnv, prepare);
 }
 
+// The same with further files (name → content) in the data folder.
+function withDocFiles(doc, files, body, extraEnv = {}) {
+  const prepare = (home) => {
+    const folder = path.join(home, 'appdata', 'Velquor');
+    fs.mkdirSync(folder, { recursive: true });
+    if (doc) fs.writeFileSync(path.join(folder, 'data.json'), JSON.stringify(doc));
+    for (const [name, content] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), content);
+    return null;
+  };
+  return withApp([], async (app) => {
+    await started(app);
+    await body(app);
+  }, extraEnv, prepare);
+}
+
 const css = (app, selector) => app.driver.findElement({ css: selector });
 const click = async (app, selector) => (await css(app, selector)).click();
 async function goTo(app, page) { await click(app, `[data-go="${page}"]`); }
@@ -309,7 +324,7 @@ function filesUnder(dir) {
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
+  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, filesUnder,
 };

@@ -162,7 +162,14 @@ test('saves land in call order: the file ends with the last change', { timeout: 
         for (let i = 0; i < arguments[0]; i++) b.click();`, clicks);
       const want = clicks % 2 === 0 ? 0 : 1;
       await waitFor(() => folded() === want, `${clicks} clicks saved`);
-      await sleep(500);
+      // The defaults make each write larger: wait until no write follows for a while.
+      let last = '';
+      for (let quiet = 0; quiet < 5;) {
+        await sleep(200);
+        const now = fs.readFileSync(dataFile(app), 'utf8');
+        quiet = now === last ? quiet + 1 : 0;
+        last = now;
+      }
       assert.equal(folded(), want, `${clicks} clicks: a late write did not win`);
     }
   });

@@ -64,13 +64,16 @@ test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async
   await withApp([], async (app) => {
     assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
-    // The page stores its first document on its own; wait for it.
+    // The page stores its first document on its own, filled with the default
+    // entries in several saves; wait for the last migration's marker and the writes after it.
     let loaded;
     for (let i = 0; i < 100; i++) {
       loaded = await invoke(app, 'load_data', {});
-      if (loaded.ok) break;
+      if (loaded.ok && JSON.parse(loaded.ok).settings.launchApproved === true) break;
       await new Promise((r) => setTimeout(r, 100));
     }
+    await new Promise((r) => setTimeout(r, 500));
+    loaded = await invoke(app, 'load_data', {});
     assert.equal(typeof loaded.ok, 'string', JSON.stringify(loaded));
     assert.notEqual(loaded.ok, '');
     assert.deepEqual(await invoke(app, 'save_data', { json: loaded.ok }), { ok: null });
