@@ -2,6 +2,7 @@
 // one-time migrations of older documents. Each changes the document in place
 // and answers whether it must be saved now. Time and ids come from the caller.
 import { isObj, isLive, liveKeys, liveSnippets, liveCats } from './base.js';
+import { approveLaunch } from './windows-shortcuts.js';
 import { hkTaken } from './shortcuts.js';
 import { ctxRefreshLabels, CTX_SEED_STAMP } from './ctxmenu.js';
 
@@ -29,18 +30,6 @@ export function seedRec(d, seedKey, fields, t, newId) {
 // Seed keys of the defaults' elements.
 export const googleKey = el => 'g:' + el.action + (isObj(el.params) ? ':' + el.params.from + '-' + el.params.to : '');
 export const winKey = name => 'w:' + String(name || '').replace(/ wechseln$/, '');
-
-// The launch signature of a window switch: approving it lets the engine start the program here.
-export function launchSig(h) {
-  const l = isObj(h.launch) ? h.launch : {};
-  const t = isObj(h.target) ? h.target : {};
-  const s = v => (typeof v === 'string' ? v : '');
-  return s(l.path) + '\n' + s(l.args) + '\n' + (t.useExe === true ? s(t.exe) : '');
-}
-function approveLaunch(d, h) {
-  const s = d.settings;
-  s.launchOk = { ...(isObj(s.launchOk) ? s.launchOk : {}), [h.id]: launchSig(h) };
-}
 
 // Adds the entries of `list` whose seed key has no live record yet.
 function addKeys(d, list, keyOf, fieldsOf, t, newId, after = () => {}) {
@@ -93,7 +82,7 @@ export function seedWin(d, defs, t, newId, force = false) {
   const list = listOf(defs, 'win');
   if ((s.winSeeded && !force) || !list) return false;
   if (force || !liveKeys(d).some(h => moduleOf(h) === 'win')) {
-    addKeys(d, list, el => winKey(el.name), winFields, t, newId, rec => approveLaunch(d, rec));
+    addKeys(d, list, el => winKey(el.name), winFields, t, newId, rec => approveLaunch(d.settings, rec));
   }
   s.winSeeded = true;
   return true;
@@ -266,7 +255,7 @@ export function migrateLaunch(d) {
   const s = d.settings;
   if (s.launchApproved) return false;
   for (const h of liveKeys(d)) {
-    if (moduleOf(h) === 'win' && isObj(h.launch) && h.launch.on === true) approveLaunch(d, h);
+    if (moduleOf(h) === 'win' && isObj(h.launch) && h.launch.on === true) approveLaunch(d.settings, h);
   }
   s.launchApproved = true;
   return true;

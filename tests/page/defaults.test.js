@@ -4,9 +4,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {
   hasSeed, seedRec, seedText, seedGoogle, seedWin, seedWinTop, seedDate, seedSnippets, seedCtx,
-  migrateGoogle, migrateWin, migrateWinNames, migrateLaunch, launchSig,
+  migrateGoogle, migrateWin, migrateWinNames, migrateLaunch,
 } from '../../src/rules/defaults.js';
 import { Transfer } from '../../src/transfer.js';
+import { launchSig } from '../../src/rules/windows-shortcuts.js';
 
 const DEFAULTS = JSON.parse(fs.readFileSync(new URL('../../src/defaults.json', import.meta.url), 'utf8'));
 const T = '2026-03-04T05:06:07.000Z';
