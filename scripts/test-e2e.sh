@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Browser tests: each test file runs the real program under its own Xvfb
 # display and its own D-Bus session, several files side by side. Inside a
-# file the tests run one at a time (one WebDriver session each).
+# file the tests run one at a time (one WebDriver session each); a file that
+# hangs is ended after ten minutes.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,7 +28,7 @@ run_one() {
   done
   trap 'rmdir "/tmp/velquor-display-'"$display"'" 2>/dev/null' RETURN
   if WEBKIT_DISABLE_DMABUF_RENDERER=1 xvfb-run -n "$display" -s "-screen 0 1280x800x24" \
-      dbus-run-session -- node --test --test-concurrency=1 "$file" >"$logs/$name.log" 2>&1; then
+      dbus-run-session -- timeout --kill-after=10 600 node --test --test-concurrency=1 "$file" >"$logs/$name.log" 2>&1; then
     echo "ok   $file"
   else
     echo "FAIL $file"

@@ -108,22 +108,24 @@ test('the backend event reaches a listener', { timeout: TEST_MS }, async () => {
 });
 
 test('a second start hands its arguments to the running instance and exits 0', { timeout: TEST_MS }, async () => {
-  await withApp(['--action=sync'], async (app) => {
-    await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
-    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
-
-    // Another sync start changes nothing: still hidden, still in the background.
-    let second = await secondStart(app, ['--action=sync']);
+  await withApp([], async (app) => {
+    await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
+    // A sync start handed over changes nothing: the running window stays, not in the background.
+    const second = await secondStart(app, ['--action=sync']);
     assert.deepEqual([second.code, second.signal], [0, null], second.errors);
     await new Promise((r) => setTimeout(r, 500));
-    assert.equal((await pageState(app)).visibility, 'hidden');
-    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
-
-    // A plain start brings the running window up and ends the background run.
-    second = await secondStart(app, []);
+    assert.equal((await pageState(app)).visibility, 'visible');
+    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
+  });
+  // A plain start while a background run is under way brings its window up
+  // and keeps the program: the background run ends without ending it.
+  await withApp(['--action=sync'], async (app) => {
+    const second = await secondStart(app, []);
     assert.deepEqual([second.code, second.signal], [0, null], second.errors);
     await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
+    await new Promise((r) => setTimeout(r, 2500));
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
   });
 });
 
@@ -141,13 +143,15 @@ function installWithEngine(home, env) {
   return path.join(folder, 'velquor');
 }
 
-test('a start with --action=sync stays hidden and starts no engine', { timeout: TEST_MS }, async () => {
+test('a start with --action=sync stays hidden, starts no engine and ends without an account', { timeout: TEST_MS }, async () => {
   const fs = require('node:fs');
   await withApp(['--action=sync'], async (app) => {
     await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
-    await new Promise((r) => setTimeout(r, 1500));
     assert.equal((await pageState(app)).visibility, 'hidden');
-    assert.deepEqual(await invoke(app, 'is_background', {}), { ok: true });
+    const pid = programPid(app);
+    assert.ok(pid, 'the program runs');
+    // Nobody is signed in: the background run has nothing to do and ends the program.
+    await waitForExit(pid, STEP_MS);
     assert.equal(fs.existsSync(app.env.VELQUOR_STANDIN_LOG), false, 'the engine was started');
   }, {}, installWithEngine);
   // The same installation without the action starts the engine and shows the window.
