@@ -16,9 +16,12 @@ fi
 # Browser tests: the real program under Xvfb, one WebDriver session at a time.
 if compgen -G "$root/tests/e2e/*.test.js" >/dev/null; then
   echo "== browser (WebKitWebDriver under Xvfb)"
-  (cd "$root" && WEBKIT_DISABLE_DMABUF_RENDERER=1 xvfb-run -a -s "-screen 0 1280x800x24" \
-    dbus-run-session -- node --test --test-concurrency=1 tests/e2e/) || status=1
+  "$root/scripts/test-browser.sh" || status=1
 fi
+
+# run.sh on a fresh copy of the sources: the release build, and its window.
+echo "== run.sh (release build)"
+"$root/scripts/test-run.sh" || status=1
 
 # -- Windows: the core, the command host and the test programs cross-built
 # with MinGW-w64 and run under wine (scripts/test-windows.sh).
