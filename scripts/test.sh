@@ -19,6 +19,10 @@ if compgen -G "$root/tests/e2e/*.test.js" >/dev/null; then
   "$root/scripts/test-e2e.sh" || status=1
 fi
 
+# run.sh on a fresh copy of the sources: the release build, and its window.
+echo "== run.sh (release build)"
+"$root/scripts/test-run.sh" || status=1
+
 # -- Windows: the core, the command host and the test programs cross-built
 # with MinGW-w64 and run under wine (scripts/test-windows.sh).
 echo "== windows (mingw-w64 + wine)"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "commands/data_files.h"
 #include "engine/engine_tsv.h"
-#include "store/atomic_write.h"
-#include "store/data_store.h"
-#include "util/json_text.h"
 #include "engine_tsv_measure.h"
+#include "store/atomic_write.h"
+#include "util/json_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // engine as the program's start does (not for a start with "--action=sync").
 // At the end of input the host waits for running tasks and then for pending
 // watchdogs and the quit timer, so that what they report is never lost.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,11 +18,10 @@
 
 #include "app/managed_state.h"
 #include "commands/dispatcher.h"
-#include "engine/actions.h"
-#include "engine/engine_start.h"
 #include "platform/arguments.h"
 #include "platform/env.h"
 #include "platform/stdio.h"
+#include "startup/start_up.h"
 #include "util/json_text.h"
 #include "util/path_text.h"
 
@@ -92,15 +91,45 @@ void answer(Output& out, const Json& id, const velquor::Answer& result) {
     else out.ordered_line({{"id", id}, {"err", result.error()}});
 }
 
+// Standard input line by line, read in large blocks: the stream's own
+// getline reads a character at a time, which dominated a large save.
+class LineReader {
+public:
+    bool next(std::string& line) {
+        for (;;) {
+            if (auto end = buffer_.find('\n', searched_); end != std::string::npos) {
+                line.assign(buffer_, start_, end - start_);
+                start_ = searched_ = end + 1;
+                return true;
+            }
+            buffer_.erase(0, start_);
+            start_ = 0;
+            searched_ = buffer_.size();
+            if (ended_) break;
+            char block[1 << 16];
+            size_t got = velquor::platform::read_stdin(block, sizeof block);
+            if (got == 0) ended_ = true;
+            buffer_.append(block, got);
+        }
+        if (buffer_.empty()) return false;
+        line = std::move(buffer_); // the last line needs no line end
+        buffer_.clear();
+        searched_ = 0;
+        return true;
+    }
+
+private:
+    std::string buffer_;
+    size_t start_ = 0;    // where the next line begins
+    size_t searched_ = 0; // no line end before this
+    bool ended_ = false;
+};
+
+// Launch arguments as the program's first start handles them; none: only commands.
 void handle_launch(RecordingContext& context, const std::vector<std::string>& args) {
     if (args.empty()) return;
-    bool start_engine = false, sync = false;
-    for (const std::string& arg : args) {
-        start_engine = start_engine || arg == "--start-engine";
-        sync = sync || arg == "--action=sync";
-    }
-    if (start_engine && !sync) velquor::start_engine();
-    velquor::handle_action(context, args);
+    bool start_engine = std::ranges::find(args, "--start-engine") != args.end();
+    velquor::start_up(context, args, {.start_engine = start_engine, .auto_backup = false});
 }
 
 } // namespace
@@ -112,8 +141,9 @@ int main(int argc, char** argv) {
     handle_launch(context, velquor::platform::launch_arguments(argc, argv));
     {
         velquor::CommandRuntime runtime;
+        LineReader input;
         std::string line;
-        while (std::getline(std::cin, line)) {
+        while (input.next(line)) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
             auto request = velquor::parse_json_text(line);
             if (!request || !request->is_object()) {
@@ -127,7 +157,7 @@ int main(int argc, char** argv) {
                 answer(out, id, std::unexpected("invalid request: cmd must be a string"));
                 continue;
             }
-            Json args = request->contains("args") ? (*request)["args"] : Json::object();
+            Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
             std::string command = name.get<std::string>();
             velquor::Call call{command, std::move(args), context,
                                [&out, id](velquor::Answer result) { answer(out, id, result); }};

@@ -5,10 +5,6 @@
 
 #include "platform/http.h"
 
-#ifndef VELQUOR_SERVICE_URL
-#error "VELQUOR_SERVICE_URL must be set by the build"
-#endif
-
 namespace velquor {
 namespace {
 
@@ -62,8 +58,6 @@ std::string_view message_for_error_body(const std::string& body) {
 }
 
 } // namespace
-
-std::string_view service_base_address() { return VELQUOR_SERVICE_URL; }
 
 ServiceEndpoint default_service() { return ServiceEndpoint{std::string(service_base_address())}; }
 

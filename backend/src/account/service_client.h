@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/build_settings.h"
 #include "util/json_text.h"
 
 namespace velquor {
-
-// The build's service address: scheme and host, no trailing "/".
-std::string_view service_base_address();
 
 // Where requests go and how long one may take. Tests point it at a local
 // service and shorten the limit; the program uses default_service().

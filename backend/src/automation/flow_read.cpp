@@ -1,7 +1,7 @@
 #include "automation/flow.h"
 
 #include "automation/flow_values.h"
-#include "engine/doc_read.h"
+#include "util/doc_read.h"
 #include "util/utf8.h"
 
 namespace velquor {

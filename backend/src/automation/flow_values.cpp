@@ -1,6 +1,6 @@
 #include "automation/flow_values.h"
 
-#include "engine/doc_read.h"
+#include "util/doc_read.h"
 
 namespace velquor::flow_values {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/last_error.h"
 #include "util/io_error.h"
 #include "util/utf8.h"
 
@@ -15,7 +16,7 @@ std::expected<std::string, FileReadError> read_utf8_file(const std::filesystem::
         return std::unexpected(FileReadError{false, io_error_text(std::make_error_code(std::errc::is_a_directory))});
 
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(FileReadError{false, last_io_error_text()});
+    if (!in) return std::unexpected(FileReadError{false, platform::last_io_error_text()});
     std::string content;
     char buffer[64 * 1024];
     while (in) {
@@ -25,7 +26,7 @@ std::expected<std::string, FileReadError> read_utf8_file(const std::filesystem::
             return std::unexpected(FileReadError{true, {}});
         content.append(buffer, static_cast<size_t>(got));
     }
-    if (in.bad()) return std::unexpected(FileReadError{false, last_io_error_text()});
+    if (in.bad()) return std::unexpected(FileReadError{false, platform::last_io_error_text()});
     if (!is_valid_utf8(content)) return std::unexpected(FileReadError{false, "stream did not contain valid UTF-8"});
     return content;
 }

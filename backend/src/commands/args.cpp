@@ -24,10 +24,16 @@ std::string ArgReader::missing(std::string_view key) const {
 }
 
 std::expected<std::string, std::string> ArgReader::text(std::string_view key) const {
+    auto text = text_view(key);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::string(*text);
+}
+
+std::expected<std::string_view, std::string> ArgReader::text_view(std::string_view key) const {
     const Json* member = find(key);
     if (member == nullptr) return std::unexpected(missing(key));
     if (!member->is_string()) return std::unexpected(invalid(key, mismatch(*member, "a string")));
-    return member->get<std::string>();
+    return std::string_view(member->get_ref<const std::string&>());
 }
 
 std::expected<bool, std::string> ArgReader::boolean(std::string_view key) const {

@@ -16,6 +16,9 @@ public:
     ArgReader(const Json& args, std::string_view command) : args_(args), command_(command) {}
 
     std::expected<std::string, std::string> text(std::string_view key) const;
+    // The same text without a copy, valid while the arguments live: a
+    // document handed in whole need not be copied on its way to the disk.
+    std::expected<std::string_view, std::string> text_view(std::string_view key) const;
     std::expected<bool, std::string> boolean(std::string_view key) const;
     std::expected<std::uint64_t, std::string> integer(std::string_view key) const;
     std::expected<Json, std::string> value(std::string_view key) const;

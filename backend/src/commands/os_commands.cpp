@@ -15,47 +15,6 @@ bool refused_character(char32_t c) {
     return is_white_space(c);
 }
 
-// Valid UTF-8 stays as it is; every invalid byte becomes U+FFFD.
-std::string lossy_utf8(std::string_view text) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t len = 1;
-        unsigned char lead = static_cast<unsigned char>(text[pos]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
-        if (pos + len <= text.size() && is_valid_utf8(text.substr(pos, len))) {
-            out.append(text.substr(pos, len));
-            pos += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++pos;
-        }
-    }
-    return out;
-}
-
-// Quoting inside a desktop entry's Exec key, then the escaping of the key's value.
-std::string desktop_quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    std::string out;
-    for (char c : quoted) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c == '%') out += "%%";
-        else out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 bool url_acceptable(std::string_view url) {
@@ -65,27 +24,6 @@ bool url_acceptable(std::string_view url) {
     for (size_t pos = 0; pos < url.size();)
         if (refused_character(next_code_point(url, pos))) return false;
     return true;
-}
-
-std::string engine_command_text(const platform::EngineCommand& engine) {
-    std::string text = "\"" + lossy_utf8(engine.program.string()) + "\"";
-    for (const auto& argument : engine.arguments) text += " \"" + lossy_utf8(argument) + "\"";
-    return text + " --autostart";
-}
-
-std::string reg_data_argument(std::string_view command_text) {
-    std::string out = "\"";
-    for (char c : command_text) {
-        if (c == '"') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string desktop_exec_line(const platform::EngineCommand& engine) {
-    std::string line = desktop_quoted(lossy_utf8(engine.program.string()));
-    for (const auto& argument : engine.arguments) line += " " + desktop_quoted(lossy_utf8(argument));
-    return line + " --autostart";
 }
 
 std::expected<void, std::string> open_url(std::string_view url) {

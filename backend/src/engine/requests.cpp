@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "app/managed_state.h"
-#include "automation/flow_validate.h"
 #include "engine/actions.h"
 #include "engine/engine_files.h"
+#include "engine/flow_validate.h"
 
 namespace velquor {
 namespace {

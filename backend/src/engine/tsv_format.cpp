@@ -1,6 +1,6 @@
 #include "engine/tsv_format.h"
 
-#include "engine/doc_read.h"
+#include "util/doc_read.h"
 #include "util/utf8.h"
 
 namespace velquor {

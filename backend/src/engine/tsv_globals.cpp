@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "engine/doc_read.h"
 #include "engine/tsv_format.h"
+#include "util/doc_read.h"
 
 namespace velquor {
 namespace {

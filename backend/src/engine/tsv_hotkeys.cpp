@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "automation/flow.h"
-#include "automation/flow_lines.h"
-#include "engine/doc_read.h"
+#include "engine/flow_lines.h"
 #include "engine/tsv_format.h"
 #include "engine/tsv_window_switch.h"
+#include "util/doc_read.h"
 #include "util/utf8.h"
 
 namespace velquor {

@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "automation/flow_lines.h"
-#include "engine/doc_read.h"
 #include "engine/engine_tsv.h"
 #include "engine/flow_key_index.h"
+#include "engine/flow_lines.h"
 #include "engine/tsv_format.h"
+#include "util/doc_read.h"
 #include "util/utf8.h"
 
 namespace velquor {

@@ -1,7 +1,7 @@
 #include "engine/tsv_window_switch.h"
 
-#include "engine/doc_read.h"
 #include "engine/tsv_format.h"
+#include "util/doc_read.h"
 #include "util/utf8.h"
 
 namespace velquor {

@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "app/launch_args.h"
-#include "backup/backups.h"
 #include "commands/dispatcher.h"
 #include "commands/os_commands.h"
 #include "engine/actions.h"
-#include "engine/engine_start.h"
 #include "platform/env.h"
 #include "shell/bridge.h"
 #include "shell/gtk_context.h"
 #include "shell/scheme.h"
 #include "shell/shell.h"
 #include "shell/window_icon.h"
+#include "startup/start_up.h"
+#include "update/version.h"
 
 namespace velquor {
 namespace {
@@ -49,30 +48,16 @@ void second_instance_callback(Shell& shell, const std::vector<std::string>& argu
 }
 
 void setup_app(Shell& shell, const std::vector<std::string>& arguments) {
-    ManagedState& state = shell.context->state();
-    if (is_background_start(arguments)) {
-        state.background.exchange(true);
-    } else {
-        start_engine(); // reports its own failures; the start goes on
-    }
-
     if (shell.window != nullptr) follow_theme(shell.window);
-
-    // The day's automatic backup, on a thread never joined.
-    if (!start_auto_backup_thread()) {
-        std::fputs("failed to spawn thread\n", stderr);
-        std::abort();
-    }
-
-    // A start without an action brings the window up; a sync start leaves it hidden.
-    handle_action(*shell.context, arguments);
+    start_up(*shell.context, arguments);
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "velquor");
-    webkit_application_info_set_version(info, 0, 3, 19);
+    VersionTriple version = parse_version(VELQUOR_VERSION).value_or(VersionTriple{0, 0, 0});
+    webkit_application_info_set_version(info, version[0], version[1], version[2]);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one web view the program has.

@@ -85,7 +85,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
     std::string name = (*request)["cmd"].get<std::string>();
-    Json args = request->contains("args") ? (*request)["args"] : Json::object();
+    Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
     if (!command_handler(target.runtime, Call{name, std::move(args), target.context, respond}))
         respond(std::unexpected(command_not_found_text(name)));
     return TRUE;

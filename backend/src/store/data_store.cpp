@@ -3,9 +3,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "engine/engine_tsv.h"
+#include "platform/last_error.h"
 #include "store/atomic_write.h"
-#include "store/data_dir.h"
 #include "util/io_error.h"
 #include "util/json_text.h"
 #include "util/utf8.h"
@@ -27,7 +26,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
     if (std::filesystem::is_directory(path, ec))
         return std::unexpected(io_error_text(std::make_error_code(std::errc::is_a_directory)));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(last_io_error_text());
+    if (!in) return std::unexpected(platform::last_io_error_text());
     // read() records a failed read in the stream's state; copying the buffer
     // with << would swallow it and answer a cut-off text.
     std::string content;
@@ -36,7 +35,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
         in.read(buffer, sizeof buffer);
         content.append(buffer, static_cast<size_t>(in.gcount()));
     }
-    if (in.bad()) return std::unexpected(last_io_error_text());
+    if (in.bad()) return std::unexpected(platform::last_io_error_text());
     return content;
 }
 
@@ -56,11 +55,9 @@ bool is_current_schema(const Json& document) {
 
 } // namespace
 
-std::expected<std::string, std::string> load_data() {
-    auto folder = data_dir();
-    if (!folder) return std::unexpected(folder.error());
-    std::filesystem::path file = *folder / kDataFile;
-    if (!exists_quietly(file)) return std::string();
+std::expected<std::optional<StoredData>, std::string> read_data_file(const std::filesystem::path& folder) {
+    std::filesystem::path file = folder / kDataFile;
+    if (!exists_quietly(file)) return std::nullopt;
 
     auto text = read_whole_file(file);
     if (!text) return std::unexpected("data.json nicht lesbar: " + text.error());
@@ -71,23 +68,19 @@ std::expected<std::string, std::string> load_data() {
     if (!document) return std::unexpected("data.json ist beschädigt: " + document.error());
     if (from_newer_version(*document))
         return std::unexpected("data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.");
-
-    // A stale engine.tsv is better than refusing a document that loaded fine.
-    if (auto again = data_dir()) (void)export_engine_file(*document, *again);
-    else return std::unexpected(again.error());
-    return text;
+    return StoredData{std::move(*text), std::move(*document)};
 }
 
-std::expected<void, std::string> save_data(const std::string& json) {
+std::expected<Json, std::string> document_to_store(std::string_view json) {
     auto document = parse_json_text(json);
     if (!document) return std::unexpected("Ungültige Daten: " + document.error());
     if (!is_current_schema(*document))
         return std::unexpected("Unbekannte Schema-Version, es wurde nichts gespeichert.");
+    return document;
+}
 
-    auto folder = data_dir();
-    if (!folder) return std::unexpected(folder.error());
-    if (auto written = write_atomic(*folder / kDataFile, json); !written) return written;
-    return export_engine_file(*document, *folder);
+std::expected<void, std::string> write_data_file(const std::filesystem::path& folder, std::string_view json) {
+    return write_atomic(folder / kDataFile, json);
 }
 
 } // namespace velquor

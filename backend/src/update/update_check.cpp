@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "account/service_client.h"
+#include "app/build_settings.h"
 #include "platform/http.h"
 #include "update/ed25519.h"
 #include "update/version.h"
 #include "util/base64.h"
 #include "util/utf8.h"
-
-#ifndef VELQUOR_UPDATE_PUBLIC_KEY
-#error "VELQUOR_UPDATE_PUBLIC_KEY must be set by the build"
-#endif
 
 namespace velquor {
 namespace {
@@ -30,8 +26,6 @@ bool valid_manifest(const UpdateManifest& manifest, const UpdateSource& source) 
 }
 
 } // namespace
-
-std::string_view update_public_key() { return VELQUOR_UPDATE_PUBLIC_KEY; }
 
 UpdateSource default_update_source() {
     return UpdateSource{std::string(service_base_address()), std::string(update_public_key()), VELQUOR_VERSION};

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/build_settings.h"
 #include "update/manifest.h"
 
 namespace velquor {
@@ -21,9 +22,6 @@ struct UpdateSource {
 
 // The build's service address, update-signing key and version.
 UpdateSource default_update_source();
-
-// The built-in update-signing key, as the build set it.
-std::string_view update_public_key();
 
 inline constexpr std::uint64_t max_installer_size = 209'715'200; // 200 MiB
 

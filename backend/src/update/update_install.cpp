@@ -8,6 +8,7 @@
 
 #include "platform/http.h"
 #include "platform/installer.h"
+#include "platform/last_error.h"
 #include "util/gcrypt.h"
 #include "util/io_error.h"
 
@@ -64,7 +65,7 @@ struct Download {
         file.rdbuf()->pubsetbuf(nullptr, 0);
         file.open(path, std::ios::binary | std::ios::trunc);
         if (!file) {
-            io_error = last_io_error_text();
+            io_error = platform::last_io_error_text();
             return false;
         }
         return true;
@@ -75,7 +76,7 @@ struct Download {
         std::string_view piece = chunk.substr(0, take);
         sha256.feed(piece);
         if (!file.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
-            io_error = last_io_error_text();
+            io_error = platform::last_io_error_text();
             return false;
         }
         received += piece.size();
@@ -98,7 +99,7 @@ std::expected<void, std::string> download(const UpdateManifest& manifest, const 
     if (!outcome) return std::unexpected(std::string(download_failed) + outcome.error());
 
     job.file.close();
-    if (!job.file) return std::unexpected(last_io_error_text());
+    if (!job.file) return std::unexpected(platform::last_io_error_text());
     if (job.received != manifest.size || job.sha256.hex() != manifest.sha256) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);

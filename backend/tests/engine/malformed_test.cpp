@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "commands/data_files.h"
 #include "engine/engine_tsv.h"
-#include "store/data_store.h"
 #include "support/temp_env.h"
 #include "util/json_text.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/data_store.h"
+#include "commands/data_files.h"
 #include "support/os_error.h"
 #include "support/temp_env.h"
 

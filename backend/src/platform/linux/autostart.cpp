@@ -1,6 +1,6 @@
 #include "platform/autostart.h"
 
-#include "commands/os_commands.h"
+#include "platform/autostart_text.h"
 #include "platform/durable_file.h"
 #include "platform/env.h"
 #include "util/io_error.h"

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <thread>
 
-#include "commands/os_commands.h"
+#include "platform/autostart_text.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/wide_text.h"
 #include "util/io_error.h"
 #include "util/utf8.h"
+#include "util/utf8_lossy.h"
 
 namespace velquor::platform {
 namespace {
@@ -82,24 +83,7 @@ std::expected<RegResult, std::error_code> run_reg(const std::vector<std::string>
 }
 
 // Invalid UTF-8 becomes U+FFFD, then white space is trimmed at both ends.
-std::string error_output_text(const std::string& raw) {
-    std::string text;
-    for (size_t pos = 0; pos < raw.size();) {
-        size_t len = 1;
-        unsigned char lead = static_cast<unsigned char>(raw[pos]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
-        if (pos + len <= raw.size() && is_valid_utf8(std::string_view(raw).substr(pos, len))) {
-            text.append(raw, pos, len);
-            pos += len;
-        } else {
-            text += "\xEF\xBF\xBD";
-            ++pos;
-        }
-    }
-    return std::string(trim_white_space(text));
-}
+std::string error_output_text(const std::string& raw) { return std::string(trim_white_space(utf8_lossy(raw))); }
 
 } // namespace
 

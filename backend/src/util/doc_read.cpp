@@ -1,4 +1,4 @@
-#include "engine/doc_read.h"
+#include "util/doc_read.h"
 
 namespace velquor::doc {
 namespace {

@@ -1,8 +1,8 @@
-#include "automation/flow_lines.h"
+#include "engine/flow_lines.h"
 
 #include "automation/flow_signature.h"
-#include "engine/doc_read.h"
 #include "engine/tsv_format.h"
+#include "util/doc_read.h"
 
 namespace velquor {
 namespace {

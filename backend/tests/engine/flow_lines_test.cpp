@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "automation/flow.h"
-#include "automation/flow_lines.h"
 #include "automation/flow_signature.h"
-#include "automation/flow_validate.h"
+#include "engine/flow_lines.h"
+#include "engine/flow_validate.h"
 #include "util/json_text.h"
 
 namespace velquor {

@@ -1,7 +1,7 @@
-#include "automation/flow_validate.h"
+#include "engine/flow_validate.h"
 
 #include "automation/flow.h"
-#include "automation/flow_lines.h"
+#include "engine/flow_lines.h"
 
 namespace velquor {
 
