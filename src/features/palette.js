@@ -4,6 +4,7 @@ import { state } from '../frame/state.js';
 import { go } from '../frame/render.js';
 import { esc, $id } from '../frame/markup.js';
 import { capturing } from '../frame/capture.js';
+import { dropCopies } from './snippet-state.js';
 
 let qlist = [];
 let qi = 0;
@@ -42,6 +43,8 @@ export function qPick(i) {
   const r = qlist[i];
   if (!r) return;
   qClose();
+  // Another snippet's form and decrypted text go; `go` drops a new unsaved one.
+  if (r.id !== state.sel) dropCopies(r.id);
   state.filter = 'Alle';
   state.query = '';
   state.sel = r.id;

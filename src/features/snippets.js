@@ -183,7 +183,8 @@ export const snippets = {
   listeners,
   hooks: {
     pageKeys,
-    saveEditor: () => { if (editorOpen()) saveSnippet(); },
+    // The frame's guard waits for this promise: a question may hold the save.
+    saveEditor: () => (editorOpen() ? saveSnippet() : undefined),
     focusSearch,
     escape,
     placeholderButtons,

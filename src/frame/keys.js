@@ -6,16 +6,21 @@ import { $id } from './markup.js';
 import { state } from './state.js';
 
 // Overlays that keep every key press to themselves while open.
-// The general dialog comes first: it opens over the others.
-const KEY_OVERLAYS = ['xov', 'ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
+const KEY_OVERLAYS = ['ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
+// The general dialog takes only its own keys; the pages' keys stay active
+// under it, which is why a second save needs the guard below.
+const GENERAL = 'xov';
 
-export function openOverlay() {
-  for (const id of KEY_OVERLAYS) {
+function firstShown(ids) {
+  for (const id of ids) {
     const el = $id(id);
     if (el && !el.hidden) return id;
   }
   return '';
 }
+
+// Any overlay, the general dialog first: it opens over the others.
+export function openOverlay() { return firstShown([GENERAL, ...KEY_OVERLAYS]); }
 
 // A save that asks a question (the general dialog) answers only later; a
 // second Ctrl+S meanwhile must neither start a second save nor replace it.
@@ -30,7 +35,12 @@ export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.m
 
 export function pageKey(e) {
   if (e.defaultPrevented || capturing()) return;
-  const open = openOverlay();
+  if (firstShown([GENERAL])) {
+    const general = hookFor('overlayKeys', GENERAL);
+    if (general) general(e);
+    if (e.defaultPrevented) return;
+  }
+  const open = firstShown(KEY_OVERLAYS);
   if (open) {
     const own = hookFor('overlayKeys', open);
     if (own) own(e);

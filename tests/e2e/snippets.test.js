@@ -246,7 +246,7 @@ test('a row\'s toggles store at once; the draft\'s switch is off and cannot be u
   });
 });
 
-test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+F; encryption waits for its feature', { timeout: kit.TEST_MS }, async () => {
+test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+F', { timeout: kit.TEST_MS }, async () => {
   const doc = kit.fixtureDoc({
     snippets: [kit.snippet({ id: 'a', trigger: 'abc', text: 'Hallo' })],
     hotkeys: [kit.hotkey({ id: 'h', action: 'datum', keys: '^f' })],
@@ -261,12 +261,51 @@ test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+
     await kit.waitForToast(app, 'Datum entfernt');
     assert.equal(await value(app, '#e-text'), 'Hallo');
     assert.deepEqual(await kit.focused(app, 'id'), ['e-text'], 'the search did not take the focus');
-    await kit.click(app, '#e-enc');
-    await kit.waitForToast(app, 'Verschlüsselung ist in dieser Version noch nicht verfügbar');
-    assert.equal(await app.driver.executeScript('return document.getElementById("e-enc").checked'), false);
     await kit.click(app, '#save');
     const saved = (await kit.waitForData(app, (d) => d.snippets[0].updatedAt !== T0, 'saved')).snippets[0];
-    assert.equal(saved.encrypted, undefined);
     assert.equal(saved.text, 'Hallo');
+  });
+});
+
+test('a second Ctrl+S while a master-password question is open starts no second save and keeps the question', { timeout: kit.TEST_MS }, async () => {
+  // Asked once per session: nothing needs the keyring.
+  const doc = kit.fixtureDoc({ snippets: [kit.snippet({ id: 'a', trigger: 'pin', text: 'Geheimzahl 4711' })], settings: { security: { mode: 'session', minutes: 0 } } });
+  await kit.withDoc(doc, async (app) => {
+    const stored = () => kit.readData(app).snippets[0];
+    const title = () => kit.text(app, '#x-h');
+    await kit.goTo(app, 'text');
+    await kit.click(app, row('a'));
+    await kit.click(app, '#e-enc');
+    await kit.press(app, Key.CONTROL, 's');
+    await kit.waitFor(() => kit.shown(app, '#xov #cr-pw'), 'the question for a new master password');
+    await kit.typeInto(app, '#cr-pw', 'geheim1');
+    // Each step: the open question, a second Ctrl+S, then what must still hold.
+    const steps = [
+      { question: 'Master-Passwort festlegen', kept: '#cr-pw', value: 'geheim1' },
+      { question: 'Wiederherstellungsschlüssel', kept: '#cr-key' },
+    ];
+    for (const step of steps) {
+      if (step.question === 'Wiederherstellungsschlüssel') {
+        await kit.typeInto(app, '#cr-pw2', 'geheim1');
+        await kit.press(app, Key.ENTER);
+        await kit.waitFor(async () => (await title()) === step.question, 'the recovery key');
+      }
+      assert.equal(await title(), step.question);
+      await kit.press(app, Key.CONTROL, 's');
+      await kit.sleep(1500);
+      assert.equal(await title(), step.question, 'the question stays');
+      assert.equal(await kit.shown(app, step.kept), true, step.question);
+      if (step.value) assert.equal(await value(app, step.kept), step.value, 'the typed answer stays');
+      assert.equal(await kit.shown(app, '#e-trig'), true, `the editor is still open (${step.question})`);
+      assert.deepEqual([stored().text, stored().encrypted], ['Geheimzahl 4711', undefined], `nothing saved yet (${step.question})`);
+    }
+    await kit.click(app, '#cr-saved');
+    await kit.click(app, '#x-go');
+    await kit.waitForToast(app, 'Gespeichert');
+    const saved = (await kit.waitForData(app, (d) => d.snippets[0].encrypted === true, 'the sealed snippet')).snippets[0];
+    assert.equal(saved.text, '');
+    assert.ok(saved.enc, 'the sealed text');
+    assert.ok(!JSON.stringify(kit.readData(app)).includes('Geheimzahl'), 'the text is stored sealed only');
+    assert.equal(await kit.shown(app, '#xov'), false);
   });
 });

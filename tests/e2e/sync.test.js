@@ -284,3 +284,71 @@ test('the update notice: newest version, an available update, the server unreach
     await service('/test/update', { status: 200, body: '{"none":true}' });
   });
 });
+
+// Registers a new account by code through the account page; a session
+// left in the shared keyring is signed out first. Last in this file: its
+// account stays in the keyring should the test stop half way.
+async function registerByCode(app, email) {
+  await goTo(app, 'acc');
+  await waitFor(async () => (await shown(app, '#acc-login')) || (await shown(app, '#acc-logout')), 'the account page');
+  if (await shown(app, '#acc-logout')) {
+    await click(app, '#acc-logout');
+    await waitFor(() => shown(app, '#acc-login'), 'signed out');
+  }
+  await click(app, '#acc-to-register');
+  await typeInto(app, '#acc-email', email);
+  await click(app, '#acc-send');
+  await waitFor(() => shown(app, '#acc-code'), 'the code step');
+  const { code } = await service('/test/link', { email });
+  await typeInto(app, '#acc-code', code);
+  await click(app, '#acc-verify');
+  await waitFor(() => shown(app, '#acc-pw1'), 'the password step');
+  await typeInto(app, '#acc-pw1', PASSWORD);
+  await typeInto(app, '#acc-pw2', PASSWORD);
+  await click(app, '#acc-setpw');
+}
+
+test('first sign-in on a second computer with data of its own asks in the import dialog; "Abgleichen" applies the choices and synchronises', { timeout: TEST_MS * 3 }, async () => {
+  const email = 'erst@anmeldung.de';
+  const docA = fixtureDoc({ snippets: [snip('a-0101', 'gruss', { text: 'Hallo von A' }), snip('a-0102', 'adr', { text: 'A-Straße 1' })] });
+  const docB = fixtureDoc({ snippets: [snip('b-0101', 'adr', { text: 'B-Weg 2' }), snip('b-0102', 'tel', { text: 'B-Telefon' })] });
+  await withDoc(docA, async (a) => {
+    // The account is empty: the first computer's data goes in without a question.
+    await registerByCode(a, email);
+    await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
+    assert.equal(await shown(a, '#xov'), false);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+
+    // The second computer finds the session in the shared keyring at its start.
+    await withDoc(docB, async (b) => {
+      await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the question on B');
+      assert.equal(await text(b, '#x-go'), 'Abgleichen');
+      assert.equal(readData(b).sync, undefined, 'nothing decided before the answer');
+      // Decline A's new snippet, take A's version of the one both have.
+      await click(b, '#x-body input[aria-label="gruss – Hallo von A"]');
+      await kit.choose(b, '#x-body select[aria-label="Umgang mit adr – A-Straße 1"]', 'replace');
+      const sentBefore = (await syncBodies()).length;
+      await click(b, '#x-go');
+      await waitForToast(b, 'Abgeglichen: 0 neu, 1 ersetzt');
+      assert.equal(await shown(b, '#xov'), false);
+      const backups = fs.readdirSync(path.join(dataFolder(b), 'backups'));
+      assert.ok(backups.some((f) => f.startsWith('vor-import-')), backups.join(', '));
+
+      // The manual run afterwards pushes B's own data and pulls the account once more.
+      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run\'s notice');
+      await waitForFooter(b, synced, 'B synchronised');
+      const d = await waitForData(b, (x) => x.sync && x.sync.lastAt, 'B\'s sync state');
+      assert.equal(d.sync.userEmail, email);
+      assert.ok(d.sync.ignored.includes('a-0101'), 'the declined row is remembered');
+      const live = d.snippets.filter((x) => !x.deletedAt);
+      assert.deepEqual(live.map((x) => [x.trigger, x.text]).sort(), [['adr', 'A-Straße 1'], ['tel', 'B-Telefon']]);
+      const pushed = (await syncBodies()).slice(sentBefore).flatMap((body) => body.changes.map((c) => c.id));
+      assert.ok(pushed.includes('b-0102'), 'B\'s own snippet went to the account');
+      assert.equal((await syncBodies()).slice(sentBefore)[0].since, 0, 'the run pulls the whole account');
+      // The keyring is shared: later starts must not find this session.
+      await goTo(b, 'acc');
+      await click(b, '#acc-logout');
+      await waitForToast(b, 'Abgemeldet');
+    });
+  });
+});
