@@ -42,17 +42,18 @@ void append_snippet(std::string& out, const Json& document, const Json& snippet,
     std::string_view mode = mode_member.is_string() ? doc::text(snippet, "mode") : "confirm";
     if (breaks_tsv_line(mode)) return;
 
-    std::string text(doc::text(snippet, "text"));
+    std::string sealed; // an encrypted snippet's text stands for its sealed form
+    std::string_view text = doc::text(snippet, "text");
     if (doc::is_true(snippet, "encrypted")) {
         const Json& enc = doc::member(snippet, "enc");
         const Json& nonce = doc::member(enc, "n");
         const Json& cipher = doc::member(enc, "c");
         if (!nonce.is_string() || !cipher.is_string()) return;
-        text = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
-        if (doc::is_true(snippet, "askAlways")) text += ":ask";
+        sealed = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
+        if (doc::is_true(snippet, "askAlways")) sealed += ":ask";
+        text = sealed;
     }
-    std::string escaped_trigger = tsv_escape(trigger);
-    append_line(out, {escaped_trigger, mode, tsv_escape(text)});
+    append_line(out, {escaped(trigger), mode, escaped(text)});
 
     if (const Json* rules = snippet_rules(document, snippet))
         for (const Json& rule : *rules)
@@ -78,9 +79,9 @@ void append_date_string_lines(std::string& out, const Json& document) {
         std::string_view trigger = doc::text(date, "trigger");
         std::string_view format = doc::text(date, "format");
         if (!usable_trigger(trigger) || format.empty()) continue;
-        append_line(out, {"@datestr", tsv_escape(trigger),
+        append_line(out, {"@datestr", escaped(trigger),
                           doc::text(date, "mode") == "instant" ? "instant" : "confirm",
-                          tsv_escape(format), tsv_flag(doc::is_true(date, "ask"))});
+                          escaped(format), tsv_flag(doc::is_true(date, "ask"))});
     }
 }
 
