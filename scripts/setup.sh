@@ -15,7 +15,7 @@ release=false
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev libgcrypt20-dev libcurl4-openssl-dev libbrotli-dev brotli
+  nlohmann-json3-dev libsimdjson-dev libgcrypt20-dev libcurl4-openssl-dev libbrotli-dev brotli
   libgtk-3-dev libwebkit2gtk-4.1-dev librsvg2-common libsecret-1-dev
 )
 test_packages=(

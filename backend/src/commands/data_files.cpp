@@ -14,7 +14,7 @@ std::expected<std::string, std::string> load_data() {
     if (!*stored) return std::string();
 
     // A stale engine.tsv is better than refusing a document that loaded fine.
-    if (auto again = data_dir()) (void)export_engine_file((*stored)->document, *again);
+    if (auto again = data_dir()) (void)export_engine_file((*stored)->document, *again, (*stored)->text.size());
     else return std::unexpected(again.error());
     return std::move((*stored)->text);
 }
@@ -25,7 +25,8 @@ std::expected<void, std::string> save_data(std::string_view json) {
     auto folder = data_dir();
     if (!folder) return std::unexpected(folder.error());
     if (auto written = write_data_file(*folder, json); !written) return written;
-    return export_engine_file(*document, *folder);
+    // engine.tsv is about as long as the document's text, and seldom longer.
+    return export_engine_file(*document, *folder, json.size());
 }
 
 } // namespace velquor

@@ -8,9 +8,9 @@
 
 namespace velquor {
 
-std::string engine_tsv_settings(const Json& document) {
+std::string engine_tsv_settings(const Json& document, size_t expected_size) {
     std::string out;
-    out.reserve(4096);
+    out.reserve(expected_size);
     append_global_lines(out, document);
     if (!append_snippet_lines(out, document)) return out;
     append_date_string_lines(out, document);
@@ -19,15 +19,15 @@ std::string engine_tsv_settings(const Json& document) {
     return out;
 }
 
-std::string build_engine_tsv(const Json& document) {
-    std::string out = engine_tsv_settings(document);
+std::string build_engine_tsv(const Json& document, size_t expected_size) {
+    std::string out = engine_tsv_settings(document, expected_size);
     out += engine_tsv_menus(document, out);
     return out;
 }
 
-std::expected<void, std::string> export_engine_file(const Json& document,
-                                                    const std::filesystem::path& folder) {
-    return write_atomic(folder / "engine.tsv", build_engine_tsv(document));
+std::expected<void, std::string> export_engine_file(const Json& document, const std::filesystem::path& folder,
+                                                    size_t expected_size) {
+    return write_atomic(folder / "engine.tsv", build_engine_tsv(document, expected_size));
 }
 
 } // namespace velquor

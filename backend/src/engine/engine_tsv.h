@@ -9,13 +9,15 @@ namespace velquor {
 
 // Part 1 of engine.tsv: header, global lines, snippets, date strings,
 // shortcuts and exclusions. Never fails: what cannot be exported is left out.
-std::string engine_tsv_settings(const Json& document);
+// `expected_size` is room to reserve: growing a large text step by step
+// costs more than building it.
+std::string engine_tsv_settings(const Json& document, size_t expected_size = 4096);
 
 // The whole engine.tsv text.
-std::string build_engine_tsv(const Json& document);
+std::string build_engine_tsv(const Json& document, size_t expected_size = 4096);
 
 // Builds engine.tsv from the document and writes it atomically into `folder`.
-std::expected<void, std::string> export_engine_file(const Json& document,
-                                                    const std::filesystem::path& folder);
+std::expected<void, std::string> export_engine_file(const Json& document, const std::filesystem::path& folder,
+                                                    size_t expected_size = 4096);
 
 } // namespace velquor

@@ -8,25 +8,34 @@ namespace velquor {
 std::string tsv_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    append_escaped(out, text);
+    return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    // Runs without a special character go in whole: most text has none.
+    for (;;) {
+        size_t special = text.find_first_of("\\\r\n\t");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos) return;
+        switch (text[special]) {
         case '\\': out += "\\\\"; break;
-        case '\r': break;
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
-        default: out += c;
+        default: break; // CR is dropped
         }
+        text.remove_prefix(special + 1);
     }
-    return out;
 }
 
 bool breaks_tsv_line(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-void append_line(std::string& out, std::initializer_list<std::string_view> fields) {
+void append_line(std::string& out, std::initializer_list<TsvField> fields) {
     bool first = true;
-    for (std::string_view field : fields) {
+    for (const TsvField& field : fields) {
         if (!first) out += '\t';
-        out += field;
+        if (field.escape) append_escaped(out, field.text);
+        else out += field.text;
         first = false;
     }
     out += '\n';
@@ -65,10 +74,10 @@ bool rule_counts(const Json& rule) {
 
 void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
                              const Json& rule) {
-    std::string mode(title_match_mode(trim_white_space(doc::text(rule, "titleMode"))));
-    append_line(out, {tag, tsv_escape(owner), tsv_escape(trim_white_space(doc::text(rule, "exe"))),
-                      tsv_escape(trim_white_space(doc::text(rule, "cls"))), tsv_escape(mode),
-                      tsv_escape(doc::text(rule, "title"))});
+    std::string_view mode = title_match_mode(trim_white_space(doc::text(rule, "titleMode")));
+    append_line(out, {tag, escaped(owner), escaped(trim_white_space(doc::text(rule, "exe"))),
+                      escaped(trim_white_space(doc::text(rule, "cls"))), escaped(mode),
+                      escaped(doc::text(rule, "title"))});
 }
 
 } // namespace velquor

@@ -10,6 +10,9 @@ namespace velquor {
 // Backslashes doubled, CR dropped, LF as "\n", TAB as "\t".
 std::string tsv_escape(std::string_view text);
 
+// tsv_escape(text) appended to `out`, without a string of its own.
+void append_escaped(std::string& out, std::string_view text);
+
 // "1" or "0".
 inline const char* tsv_flag(bool on) { return on ? "1" : "0"; }
 
@@ -18,8 +21,25 @@ inline const char* tsv_flag(bool on) { return on ? "1" : "0"; }
 // program start).
 bool breaks_tsv_line(std::string_view text);
 
+// A field of a line: its text as it is, or escaped on the way into the line.
+struct TsvField {
+    TsvField(std::string_view text) : text(text) {}
+    TsvField(const char* text) : text(text) {}
+    TsvField(const std::string& text) : text(text) {}
+    std::string_view text;
+    bool escape = false;
+};
+
+// A field written as tsv_escape(text) without building that string first:
+// a large document has a few of these on every one of its many lines.
+inline TsvField escaped(std::string_view text) {
+    TsvField field(text);
+    field.escape = true;
+    return field;
+}
+
 // Appends the fields joined by TAB and ends the line with LF.
-void append_line(std::string& out, std::initializer_list<std::string_view> fields);
+void append_line(std::string& out, std::initializer_list<TsvField> fields);
 
 // The device's PC id: /settings/pcId, or "".
 std::string_view device_pc_id(const Json& document);

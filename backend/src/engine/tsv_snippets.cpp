@@ -1,5 +1,7 @@
 #include "engine/tsv_snippets.h"
 
+#include <unordered_map>
+
 #include "engine/tsv_format.h"
 #include "util/doc_read.h"
 #include "util/utf8.h"
@@ -9,32 +11,41 @@ namespace {
 
 bool usable_trigger(std::string_view trigger) { return !trigger.empty() && !has_white_space(trigger); }
 
-// The first category with this id that is not deleted (a deleted one with
-// the same id is passed over).
-const Json* find_category(const Json& document, const Json& snippet) {
-    const Json& wanted = doc::member(snippet, "categoryId");
-    const Json& categories = doc::member(document, "categories");
-    if (!wanted.is_string() || !categories.is_array()) return nullptr;
-    const auto& id = wanted.get_ref<const std::string&>();
-    for (const Json& category : categories) {
-        const Json& category_id = doc::member(category, "id");
-        if (category_id.is_string() && category_id.get_ref<const std::string&>() == id &&
-            doc::member(category, "deletedAt").is_null())
-            return &category;
+// The first category per id that is not deleted (a deleted one with the same
+// id is passed over), found once: every snippet may name one.
+class CategoryIndex {
+public:
+    explicit CategoryIndex(const Json& document) {
+        const Json& categories = doc::member(document, "categories");
+        if (!categories.is_array()) return;
+        for (const Json& category : categories) {
+            const Json& id = doc::member(category, "id");
+            if (id.is_string() && doc::member(category, "deletedAt").is_null())
+                by_id_.try_emplace(id.get_ref<const std::string&>(), &category);
+        }
     }
-    return nullptr;
-}
 
-const Json* snippet_rules(const Json& document, const Json& snippet) {
+    const Json* find(const Json& snippet) const {
+        const Json& wanted = doc::member(snippet, "categoryId");
+        if (!wanted.is_string()) return nullptr;
+        auto found = by_id_.find(wanted.get_ref<const std::string&>());
+        return found == by_id_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, const Json*> by_id_;
+};
+
+const Json* snippet_rules(const CategoryIndex& categories, const Json& snippet) {
     std::string_view mode = doc::text(snippet, "winMode");
     if (mode == "any") return nullptr;
-    const Json* owner = mode == "own" ? &snippet : find_category(document, snippet);
+    const Json* owner = mode == "own" ? &snippet : categories.find(snippet);
     if (owner == nullptr) return nullptr;
     const Json& windows = doc::member(*owner, "windows");
     return windows.is_array() ? &windows : nullptr;
 }
 
-void append_snippet(std::string& out, const Json& document, const Json& snippet, std::string_view pc) {
+void append_snippet(std::string& out, const CategoryIndex& categories, const Json& snippet, std::string_view pc) {
     if (!is_live_record(snippet, pc)) return;
     std::string_view trigger = doc::text(snippet, "trigger");
     if (!usable_trigger(trigger)) return;
@@ -42,19 +53,20 @@ void append_snippet(std::string& out, const Json& document, const Json& snippet,
     std::string_view mode = mode_member.is_string() ? doc::text(snippet, "mode") : "confirm";
     if (breaks_tsv_line(mode)) return;
 
-    std::string text(doc::text(snippet, "text"));
+    std::string sealed; // an encrypted snippet's text stands for its sealed form
+    std::string_view text = doc::text(snippet, "text");
     if (doc::is_true(snippet, "encrypted")) {
         const Json& enc = doc::member(snippet, "enc");
         const Json& nonce = doc::member(enc, "n");
         const Json& cipher = doc::member(enc, "c");
         if (!nonce.is_string() || !cipher.is_string()) return;
-        text = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
-        if (doc::is_true(snippet, "askAlways")) text += ":ask";
+        sealed = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
+        if (doc::is_true(snippet, "askAlways")) sealed += ":ask";
+        text = sealed;
     }
-    std::string escaped_trigger = tsv_escape(trigger);
-    append_line(out, {escaped_trigger, mode, tsv_escape(text)});
+    append_line(out, {escaped(trigger), mode, escaped(text)});
 
-    if (const Json* rules = snippet_rules(document, snippet))
+    if (const Json* rules = snippet_rules(categories, snippet))
         for (const Json& rule : *rules)
             if (rule_counts(rule)) append_window_rule_line(out, "@snipwin", trigger, rule);
 }
@@ -65,7 +77,8 @@ bool append_snippet_lines(std::string& out, const Json& document) {
     const Json& snippets = doc::member(document, "snippets");
     if (!snippets.is_array()) return false;
     std::string_view pc = device_pc_id(document);
-    for (const Json& snippet : snippets) append_snippet(out, document, snippet, pc);
+    CategoryIndex categories(document);
+    for (const Json& snippet : snippets) append_snippet(out, categories, snippet, pc);
     return true;
 }
 
@@ -78,9 +91,9 @@ void append_date_string_lines(std::string& out, const Json& document) {
         std::string_view trigger = doc::text(date, "trigger");
         std::string_view format = doc::text(date, "format");
         if (!usable_trigger(trigger) || format.empty()) continue;
-        append_line(out, {"@datestr", tsv_escape(trigger),
+        append_line(out, {"@datestr", escaped(trigger),
                           doc::text(date, "mode") == "instant" ? "instant" : "confirm",
-                          tsv_escape(format), tsv_flag(doc::is_true(date, "ask"))});
+                          escaped(format), tsv_flag(doc::is_true(date, "ask"))});
     }
 }
 

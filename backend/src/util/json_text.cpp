@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/json_fast.h"
+
 namespace velquor {
 namespace {
 
@@ -51,6 +53,7 @@ std::string with_place(std::string_view text, std::string message) {
 std::expected<Json, std::string> parse_json_text(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         return std::unexpected("syntax error at line 1, column 1: unexpected byte order mark");
+    if (auto value = parse_json_fast(text)) return std::move(*value);
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
