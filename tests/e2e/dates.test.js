@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const {
   Key, TEST_MS, PC, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
   typeInto, waitForToast, text, paintedShot, showTheme, choose, shown, focusOn,
+  captureInto,
 } = require('./kit');
 
 const OTHER_PC = 'pc-test-0000-4000-8000-000000000002';
@@ -22,13 +23,6 @@ function today() {
 const dateRec = (fields) => ({ id: fields.id, trigger: '', format: 'yyMMdd_', mode: 'instant', ask: false, enabled: true, updatedAt: T0, deletedAt: null, ...fields });
 const renRec = (fields) => hotkey({ module: 'date', action: 'rename', fn: 'prefix', format: 'yyMMdd-', enter: true, ask: false, outside: false, ...fields });
 
-async function captureInto(app, selector, ...keys) {
-  // Brings the box into the dialog's view, as Tab would, before the click.
-  await focusOn(app, selector);
-  await click(app, selector);
-  await waitFor(async () => (await text(app, selector)) === 'Tasten drücken …', 'capture running');
-  await press(app, ...keys);
-}
 async function saveRefused(app, message) {
   await click(app, '#d-save');
   await waitForToast(app, message);

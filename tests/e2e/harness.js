@@ -45,7 +45,7 @@ async function waitForPort(port, ms) {
     if (open) return;
     await new Promise((r) => setTimeout(r, 50));
   }
-  throw new Error(`WebKitWebDriver did not listen on ${port}`);
+  throw new Error(`nothing listens on port ${port}`);
 }
 
 // A fresh user for one test: every folder the program may write to.
@@ -150,4 +150,4 @@ async function waitInPage(app, check, what, ms = STEP_MS) {
   }
 }
 
-module.exports = { program, startApp, stopApp, withApp, invoke, secondStart, waitInPage, within, STEP_MS };
+module.exports = { program, freePort, waitForPort, startApp, stopApp, withApp, invoke, secondStart, waitInPage, within, STEP_MS };

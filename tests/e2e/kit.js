@@ -200,6 +200,15 @@ function dropOn(app, fromSel, toSel, opts) { return dragSteps(app, fromSel, toSe
 // A whole drag of `fromSel` onto `toSel`, before or after it.
 function dragOnto(app, fromSel, toSel, opts) { return dragSteps(app, fromSel, toSel, opts, ['start', 'over', 'drop', 'end']); }
 
+// Captures keys into the key box `selector`: brought into view as Tab would,
+// clicked, then the keys pressed once the box is recording.
+async function captureInto(app, selector, ...keys) {
+  await focusOn(app, selector);
+  await click(app, selector);
+  await waitFor(async () => (await text(app, selector)) === 'Tasten drücken …', 'capture running');
+  await press(app, ...keys);
+}
+
 // Hands `--action=NAME` to the instance under test, as the engine does.
 function sendAction(app, name) { return secondStart(app, [`--action=${name}`]); }
 
@@ -326,5 +335,5 @@ module.exports = {
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
-  answerFileDialog, cmdhost, filesUnder,
+  answerFileDialog, cmdhost, filesUnder, captureInto,
 };

@@ -7,34 +7,14 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const { Builder, Capabilities } = require('selenium-webdriver');
-const { within, STEP_MS } = require('./harness');
+const { within, freePort, waitForPort, STEP_MS } = require('./harness');
 
 const root = path.resolve(__dirname, '..', '..');
 const BROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => { const { port } = server.address(); server.close(() => resolve(port)); });
-  });
-}
-async function waitForPort(port) {
-  const end = Date.now() + STEP_MS;
-  while (Date.now() < end) {
-    const open = await new Promise((resolve) => {
-      const s = net.connect(port, '127.0.0.1', () => { s.end(); resolve(true); });
-      s.on('error', () => resolve(false));
-    });
-    if (open) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`nothing listens on ${port}`);
-}
 async function waitInPage(driver, script, what) {
   const end = Date.now() + STEP_MS;
   for (;;) {
@@ -54,8 +34,8 @@ test('the page runs in a plain browser from a static file server', { timeout: 90
   const driverProcess = spawn('WebKitWebDriver', [`--port=${driverPort}`], { stdio: 'ignore', env });
   let driver = null;
   try {
-    await waitForPort(webPort);
-    await waitForPort(driverPort);
+    await waitForPort(webPort, STEP_MS);
+    await waitForPort(driverPort, STEP_MS);
     const caps = new Capabilities();
     caps.setBrowserName('MiniBrowser');
     caps.set('webkitgtk:browserOptions', { binary: BROWSER, args: ['--automation'] });

@@ -10,6 +10,7 @@ const path = require('node:path');
 const {
   Key, TEST_MS, PC, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
   typeInto, waitForToast, text, paintedShot, showTheme, choose, shown, focusOn, sendAction, dataFolder,
+  captureInto,
 } = require('./kit');
 
 const dialogOpen = (app) => shown(app, '#w-body #w-save');
@@ -17,13 +18,6 @@ const value = (app, selector) => app.driver.executeScript('const e = document.qu
 const disabled = (app, selector) => app.driver.executeScript('return document.querySelector(arguments[0]).disabled', selector);
 const live = (d) => d.hotkeys.filter((h) => !h.deletedAt);
 
-async function captureInto(app, selector, ...keys) {
-  // Brings the box into the dialog's view, as Tab would, before the click.
-  await focusOn(app, selector);
-  await click(app, selector);
-  await waitFor(async () => (await text(app, selector)) === 'Tasten drücken …', 'capture running');
-  await press(app, ...keys);
-}
 async function saveRefused(app, message) {
   await click(app, '#w-save');
   await waitForToast(app, message);
