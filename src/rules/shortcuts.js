@@ -137,6 +137,10 @@ export function triggerTaken(doc, trigger, ownId, pcId) {
 }
 
 const WEB_URL = /^https:\/\/[^\s"]+$/i;
+// The engine file takes an address only up to 500 UTF-8 bytes and without
+// control characters; a longer one would be accepted here and then do nothing.
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+const utf8Bytes = s => new TextEncoder().encode(s).length;
 const wholeOf = t => { const n = Number.parseInt(String(t == null ? '' : t).trim(), 10); return Number.isFinite(n) ? n : null; };
 
 // The checks of saving the dialog. `draft` is the working copy, `wText` and
@@ -152,7 +156,7 @@ export function hkCheck(doc, draft, wText, hText, nowIso) {
     name = cpSlice(String(p.name || '').trim(), NAME_MAX);
     url = cpSlice(String(p.url || '').trim(), URL_MAX);
     if (!name) return { error: 'Bitte einen Namen für die Suche eingeben' };
-    if (!WEB_URL.test(url) || !url.includes('{text}')) {
+    if (!WEB_URL.test(url) || !url.includes('{text}') || CONTROL.test(url) || utf8Bytes(url) > URL_MAX) {
       return { error: 'Die Adresse muss mit https:// beginnen, {text} enthalten und darf keine Leerzeichen haben' };
     }
     // The engine takes the scheme only in lower case.

@@ -197,6 +197,9 @@ test('saving checks the working copy and answers the German refusal', () => {
     ['address with a space', web('X', 'https://x.de/?q= {text}'), '', '', URL_ERR],
     ['address with a quote', web('X', 'https://x.de/"{text}'), '', '', URL_ERR],
     ['scheme alone', web('X', 'https://'), '', '', URL_ERR],
+    // 500 characters, but more than the engine file's 500 bytes.
+    ['address over 500 bytes', web('X', 'https://x.de/?q={text}&' + 'ä'.repeat(477)), '', '', URL_ERR],
+    ['address with a control character', web('X', 'https://x.de/?q={text}\u0085'), '', '', URL_ERR],
     ['width too small', draft({ window: true }), '390', '800', SIZE_ERR],
     ['height too large', draft({ window: true }), '1000', '4010', SIZE_ERR],
     ['width empty', draft({ window: true }), '', '800', SIZE_ERR],
