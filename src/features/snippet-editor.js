@@ -144,9 +144,12 @@ async function sealFor(s, f) {
   const who = { ...s, askAlways: f.ask };
   try {
     if (!(await hook('ensureCrypto', who))) return { stop: true };
-    const sealed = await io.call('crypto_encrypt', { text: f.text });
-    hook('cryptoClose', who);
-    return { sealed };
+    // A failed seal must lock again too, or "always" would leave the key open.
+    try {
+      return { sealed: await io.call('crypto_encrypt', { text: f.text }) };
+    } finally {
+      hook('cryptoClose', who);
+    }
   } catch (e) {
     toast('Verschlüsseln fehlgeschlagen: ' + errText(e));
     return { stop: true };

@@ -134,6 +134,7 @@ test('encrypting through the switch: the first master password, the recovery key
     assert.deepEqual(Object.keys(s.enc).sort(), ['c', 'n']);
     assert.equal(opened(meta, s.enc), SECRET, 'sealed under the new master password');
     await waitFor(() => readEngine(app).includes(`iban\tinstant\t@enc:${s.enc.n}:${s.enc.c}\n`), 'the sealed text in engine.tsv');
+    assert.ok(readEngine(app).includes(`@crypto\t${meta.iter}\t${meta.salt}\t${meta.wrapPw.n}\t${meta.wrapPw.c}\n`), 'the @crypto line');
     assert.ok(fs.existsSync(app.env.VELQUOR_KEY_FILE), 'the default mode remembers the key');
     for (const secret of [SECRET, key, key.replace(/-/g, ''), PASSWORD]) {
       nowhere(dataFolder(app), secret);
@@ -147,7 +148,15 @@ test('encrypting through the switch: the first master password, the recovery key
     assert.equal(await prop(app, '#e-text', 'placeholder'), '••••••• verschlüsselt');
     assert.equal((await text(app, '#e-reveal')).trim(), 'Anzeigen / ändern');
     assert.equal(await reveal(app), false, 'unlocked on this PC: no question');
-    nowhere(app.home, SECRET);
+
+    const changed = SECRET.replace('DE89', 'AT61');
+    await typeInto(app, '#e-text', changed);
+    await click(app, '#save');
+    await waitForToast(app, 'Gespeichert');
+    const again = snippetOf(await waitForData(app, (d) => snippetOf(d, s.id).enc.c !== s.enc.c, 'sealed anew'), s.id);
+    assert.equal(again.text, '');
+    assert.equal(opened(meta, again.enc), changed, 'a revealed text is sealed anew on saving');
+    for (const secret of [SECRET, changed]) nowhere(app.home, secret);
   });
 });
 
