@@ -7,9 +7,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const path = require('node:path');
 const {
   Key, TEST_MS, T0, fixtureDoc, snippet, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press, typeInto,
-  waitForToast, text, css, paintedShot, shown, dataFolder, startKeyring, startBareBus, cmdhost, filesUnder,
+  waitForToast, text, css, paintedShot, sendAction, shown, dataFolder, startKeyring, startBareBus, cmdhost, filesUnder,
 } = require('./kit');
 
 const SECRET = 'IBAN DE89 3704 0044 0532 0130 00';
@@ -157,6 +158,28 @@ test('encrypting through the switch: the first master password, the recovery key
     assert.equal(again.text, '');
     assert.equal(opened(meta, again.enc), changed, 'a revealed text is sealed anew on saving');
     for (const secret of [SECRET, changed]) nowhere(app.home, secret);
+  });
+});
+
+test('a marked text taken as a new snippet and encrypted at once is never written in the clear', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc(), async (app) => {
+    fs.writeFileSync(path.join(dataFolder(app), 'pending-text.txt'), SECRET);
+    await sendAction(app, 'add');
+    await waitFor(async () => (await value(app, '#e-text')) === SECRET, 'a draft with the marked text');
+    await typeInto(app, '#e-trig', 'iban');
+    await click(app, '#e-enc');
+    await click(app, '#save');
+    await answer(app, { 'cr-pw': PASSWORD, 'cr-pw2': PASSWORD });
+    await waitFor(async () => (await text(app, '#x-h')) === 'Wiederherstellungsschlüssel', 'the recovery key');
+    await waitForData(app, (d) => d.settings.crypto, 'the metadata stored');
+    nowhere(dataFolder(app), SECRET);
+    await click(app, '#cr-saved');
+    await click(app, '#x-go');
+    await waitForToast(app, 'Gespeichert');
+    const s = (await waitForData(app, (d) => d.snippets.some((x) => x.encrypted), 'sealed')).snippets.find((x) => x.encrypted);
+    assert.deepEqual([s.trigger, s.text, s.draft], ['iban', '', undefined]);
+    assert.equal(opened(readData(app).settings.crypto, s.enc), SECRET);
+    nowhere(app.home, SECRET);
   });
 });
 
