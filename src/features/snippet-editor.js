@@ -142,11 +142,17 @@ async function sealFor(s, f) {
   if (!f.enc || f.locked) return { sealed: null };
   if (!hasHook('ensureCrypto')) { toast(NO_CRYPTO); return { stop: true }; }
   const who = { ...s, askAlways: f.ask };
+  // The first setup saves the document; a draft's text (the engine's marked
+  // text) must not reach the disk in the clear. The form holds it.
+  if (s.draft) s.text = '';
   try {
     if (!(await hook('ensureCrypto', who))) return { stop: true };
-    const sealed = await io.call('crypto_encrypt', { text: f.text });
-    hook('cryptoClose', who);
-    return { sealed };
+    // A failed seal must lock again too, or "always" would leave the key open.
+    try {
+      return { sealed: await io.call('crypto_encrypt', { text: f.text }) };
+    } finally {
+      hook('cryptoClose', who);
+    }
   } catch (e) {
     toast('Verschlüsseln fehlgeschlagen: ' + errText(e));
     return { stop: true };

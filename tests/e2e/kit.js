@@ -290,25 +290,53 @@ async function answerFileDialog(title, file, { save = false } = {}) {
 
 // Starts an unlocked keyring of its own on the test's session bus, so that
 // the program can remember the master key; answers a function that stops it.
+// Start it before any program runs on that bus: a program's first look-up
+// lets the bus start a locked keyring that then holds the name.
 async function startKeyring() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-keyring-'));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: path.join(home, 'data'), XDG_RUNTIME_DIR: home };
   const daemon = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
   daemon.stdin.end('velquor-test');
+  const stop = () => { daemon.kill('SIGTERM'); fs.rmSync(home, { recursive: true, force: true }); };
   const gdbus = (...args) => spawnSync('gdbus', ['call', '--session', ...args], { encoding: 'utf8', timeout: 5000 }).stdout || '';
-  await waitFor(() => gdbus('--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-    '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets').includes('true'), 'keyring on the bus');
-  await waitFor(() => gdbus('--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets/collection/login',
-    '--method', 'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Collection', 'Locked').includes('false'), 'login keyring unlocked');
-  return () => { daemon.kill('SIGTERM'); fs.rmSync(home, { recursive: true, force: true }); };
+  try {
+    await waitFor(() => gdbus('--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
+      '--method', 'org.freedesktop.DBus.NameHasOwner', 'org.freedesktop.secrets').includes('true'), 'keyring on the bus');
+    await waitFor(() => gdbus('--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets/collection/login',
+      '--method', 'org.freedesktop.DBus.Properties.Get', 'org.freedesktop.Secret.Collection', 'Locked').includes('false'), 'login keyring unlocked');
+  } catch (e) {
+    // A daemon left running would keep the test process alive.
+    stop();
+    throw e;
+  }
+  return stop;
+}
+
+// A session bus of its own that can start no service: a desktop without a
+// Secret Service. Answers {env, stop}; `env` points a program at that bus.
+async function startBareBus() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-bus-'));
+  const config = path.join(dir, 'bus.conf');
+  fs.writeFileSync(config, `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=${dir}</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`);
+  const daemon = spawn('dbus-daemon', ['--config-file=' + config, '--nofork', '--print-address'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  let out = '';
+  daemon.stdout.on('data', (c) => { out += c; });
+  const address = await waitFor(() => (out.includes('\n') ? out.trim() : null), 'a bare session bus');
+  return {
+    env: { DBUS_SESSION_BUS_ADDRESS: address },
+    stop: () => { daemon.kill('SIGTERM'); fs.rmSync(dir, { recursive: true, force: true }); },
+  };
 }
 
 // Runs commands through the command host, one process: answers the `ok`
-// values in order, or throws on the first `err`.
-function cmdhost(commands) {
+// values in order, or throws on the first `err`. `extraEnv` joins its environment.
+function cmdhost(commands, extraEnv = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-cmdhost-'));
   const env = { ...process.env, HOME: home, APPDATA: path.join(home, 'appdata'), LOCALAPPDATA: path.join(home, 'local'),
-    VELQUOR_KEY_FILE: path.join(home, 'local', 'key.bin') };
+    VELQUOR_KEY_FILE: path.join(home, 'local', 'key.bin'), ...extraEnv };
   try {
     const input = commands.map(([cmd, args], id) => JSON.stringify({ id, cmd, args })).join('\n') + '\n';
     const out = execFileSync(path.join(root, 'build', 'backend', 'velquor-cmdhost'), [], { input, env, encoding: 'utf8', timeout: 60000 });
@@ -335,5 +363,5 @@ module.exports = {
   Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
-  answerFileDialog, cmdhost, filesUnder, captureInto,
+  answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus,
 };

@@ -246,7 +246,7 @@ test('a row\'s toggles store at once; the draft\'s switch is off and cannot be u
   });
 });
 
-test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+F', { timeout: kit.TEST_MS }, async () => {
+test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+F; the encryption switch on and off again saves plain', { timeout: kit.TEST_MS }, async () => {
   const doc = kit.fixtureDoc({
     snippets: [kit.snippet({ id: 'a', trigger: 'abc', text: 'Hallo' })],
     hotkeys: [kit.hotkey({ id: 'h', action: 'datum', keys: '^f' })],
@@ -261,6 +261,11 @@ test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+
     await kit.waitForToast(app, 'Datum entfernt');
     assert.equal(await value(app, '#e-text'), 'Hallo');
     assert.deepEqual(await kit.focused(app, 'id'), ['e-text'], 'the search did not take the focus');
+    for (const on of [true, false]) {
+      await kit.click(app, '#e-enc');
+      assert.equal(await app.driver.executeScript('return document.getElementById("e-enc").checked'), on);
+      assert.equal(await kit.shown(app, '#e-askrow'), on, 'the ask row follows the switch');
+    }
     await kit.click(app, '#save');
     const saved = (await kit.waitForData(app, (d) => d.snippets[0].updatedAt !== T0, 'saved')).snippets[0];
     assert.equal(saved.text, 'Hallo');
