@@ -268,6 +268,7 @@ test('placeholders toggle with their notices; a placeholder shortcut beats Ctrl+
     }
     await kit.click(app, '#save');
     const saved = (await kit.waitForData(app, (d) => d.snippets[0].updatedAt !== T0, 'saved')).snippets[0];
+    assert.equal(saved.encrypted, undefined);
     assert.equal(saved.text, 'Hallo');
   });
 });
