@@ -115,7 +115,18 @@ function withDocFiles(doc, files, body, extraEnv = {}) {
 }
 
 const css = (app, selector) => app.driver.findElement({ css: selector });
-const click = async (app, selector) => (await css(app, selector)).click();
+// The page redraws whole parts on its own (the sidebar after a sync, a list
+// after a save), so an element found a moment ago may be gone: find it again.
+async function click(app, selector) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await (await css(app, selector)).click();
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt >= 5) throw error;
+      await sleep(50);
+    }
+  }
+}
 async function goTo(app, page) { await click(app, `[data-go="${page}"]`); }
 // Presses keys as a user does: modifiers held while the last key goes down.
 async function press(app, ...keys) {
