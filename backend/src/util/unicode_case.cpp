@@ -19,13 +19,13 @@ struct UpperSpecial {
 #include "util/unicode_upper_table.inc"
 
 void append_upper(std::string& out, char32_t c) {
-    auto special = std::lower_bound(std::begin(kUpperSpecials), std::end(kUpperSpecials), c,
+    auto special = std::lower_bound(std::begin(upper_specials), std::end(upper_specials), c,
                                     [](const UpperSpecial& entry, char32_t cp) { return entry.code_point < cp; });
-    if (special != std::end(kUpperSpecials) && special->code_point == c) {
+    if (special != std::end(upper_specials) && special->code_point == c) {
         out += special->utf8;
         return;
     }
-    append_utf8(out, case_runs::map_by_runs(kUpperRuns, c));
+    append_utf8(out, case_runs::map_by_runs(upper_runs, c));
 }
 
 } // namespace
