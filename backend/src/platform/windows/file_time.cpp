@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/last_error.h"
+#include "platform/windows/unique_handle.h"
 
 namespace velquor::platform {
 namespace {
@@ -12,20 +13,6 @@ namespace {
 // FILETIME counts 100 ns steps since 1601-01-01.
 constexpr std::int64_t steps_per_milli = 10'000;
 constexpr std::int64_t steps_before_1970 = 116'444'736'000'000'000;
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // Only the attributes are asked for, so a file another program holds open
 // still answers; backup semantics let folders be opened as well.
@@ -43,8 +30,8 @@ std::int64_t floor_div(std::int64_t value, std::int64_t by) {
 } // namespace
 
 std::expected<std::int64_t, std::error_code> modified_millis(const std::filesystem::path& path) {
-    FileHandle file(open_attributes(path, FILE_READ_ATTRIBUTES));
-    if (file.get() == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
+    KernelHandle file(open_attributes(path, FILE_READ_ATTRIBUTES));
+    if (!file) return std::unexpected(last_error());
     FILETIME written{};
     if (!GetFileTime(file.get(), nullptr, nullptr, &written)) return std::unexpected(last_error());
     auto steps = static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
@@ -58,8 +45,8 @@ std::error_code set_modified_millis(const std::filesystem::path& path, std::int6
     if (millis < first_milli || millis > last_milli) return std::error_code(ERROR_INVALID_PARAMETER, std::system_category());
     auto steps = static_cast<std::uint64_t>(millis * steps_per_milli + steps_before_1970);
     FILETIME written{static_cast<DWORD>(steps & 0xFFFFFFFFu), static_cast<DWORD>(steps >> 32)};
-    FileHandle file(open_attributes(path, FILE_WRITE_ATTRIBUTES));
-    if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+    KernelHandle file(open_attributes(path, FILE_WRITE_ATTRIBUTES));
+    if (!file) return last_error();
     if (!SetFileTime(file.get(), nullptr, nullptr, &written)) return last_error();
     return {};
 }
