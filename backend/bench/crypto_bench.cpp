@@ -18,11 +18,11 @@
 
 namespace {
 
-const std::string kSecret = "correct horse battery";
+const std::string password = "correct horse battery";
 
 void BM_DeriveKey_1M(benchmark::State& state) {
     velquor::Bytes salt = velquor::random_bytes(16);
-    auto secret = std::span(reinterpret_cast<const std::uint8_t*>(kSecret.data()), kSecret.size());
+    auto secret = std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
     for (auto _ : state) benchmark::DoNotOptimize(velquor::derive_key(secret, salt, 1000000));
 }
 BENCHMARK(BM_DeriveKey_1M)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -33,7 +33,7 @@ void BM_Scrypt_N32768_r8_p1(benchmark::State& state) {
     unsigned char out[32];
     for (auto _ : state) {
         // libgcrypt's scrypt: the subalgorithm is N, the iteration count is p, r is 8.
-        if (gcry_kdf_derive(kSecret.data(), kSecret.size(), GCRY_KDF_SCRYPT, 32768, salt.data(), salt.size(), 1,
+        if (gcry_kdf_derive(password.data(), password.size(), GCRY_KDF_SCRYPT, 32768, salt.data(), salt.size(), 1,
                             sizeof out, out) != 0)
             state.SkipWithError("scrypt failed");
         benchmark::DoNotOptimize(out);

@@ -7,7 +7,7 @@
 
 #include "util/base64.h"
 #include "util/gcrypt.h"
-#include "util/unicode_lower.h"
+#include "util/unicode_case.h"
 #include "util/utf8.h"
 
 namespace velquor {

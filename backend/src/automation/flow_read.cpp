@@ -9,9 +9,9 @@ namespace {
 
 using namespace flow_values;
 
-constexpr size_t kMaxStates = 8;
-constexpr size_t kMaxSteps = 60;
-constexpr std::int64_t kMaxStateMs = 60000;
+constexpr size_t max_states = 8;
+constexpr size_t max_steps = 60;
+constexpr std::int64_t max_state_ms = 60000;
 
 bool valid_id(const Json& value) {
     if (!value.is_string()) return false;
@@ -99,10 +99,10 @@ std::int64_t state_duration(const std::vector<AutomationStep>& steps, std::int64
 
 std::optional<AutomationState> read_state(const Json& state, size_t position, std::int64_t pause) {
     const Json& list = doc::member(state, "steps");
-    if (!list.is_array() || list.empty() || list.size() > kMaxSteps) return std::nullopt;
+    if (!list.is_array() || list.empty() || list.size() > max_steps) return std::nullopt;
     auto steps = parse_flow_steps(list);
     if (!steps || steps->empty()) return std::nullopt;
-    if (state_duration(*steps, pause) > kMaxStateMs) return std::nullopt;
+    if (state_duration(*steps, pause) > max_state_ms) return std::nullopt;
     auto name = text_of(state, "name", 40);
     if (!name) return std::nullopt;
     if (name->empty()) *name = "Zustand " + std::to_string(position);
@@ -169,7 +169,7 @@ std::optional<AutomationFlow> read_automation_flow(const Json& entry) {
     flow.pause = pause.value;
 
     const Json& states = doc::member(entry, "states");
-    if (!states.is_array() || states.empty() || states.size() > kMaxStates) return std::nullopt;
+    if (!states.is_array() || states.empty() || states.size() > max_states) return std::nullopt;
     for (size_t k = 0; k < states.size(); ++k) {
         auto state = read_state(states[k], k + 1, flow.pause);
         if (!state) return std::nullopt;

@@ -6,7 +6,7 @@ namespace {
 // Strings as the page's JSON serialiser writes them: only quote, backslash
 // and characters below U+0020 are escaped; everything else stays raw UTF-8.
 void put_text(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char hex_digits[] = "0123456789abcdef";
     out += '"';
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
@@ -21,8 +21,8 @@ void put_text(std::string& out, std::string_view text) {
         default:
             if (byte < 0x20) {
                 out += "\\u00";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
+                out += hex_digits[byte >> 4];
+                out += hex_digits[byte & 0xF];
             } else {
                 out += c;
             }

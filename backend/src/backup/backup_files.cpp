@@ -9,7 +9,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kKinds[] = {"auto", "vor-import"};
+constexpr std::string_view backup_kinds[] = {"auto", "vor-import"};
 
 // The bytes of an entry's file name; nothing when the system cannot give
 // them as UTF-8 (an unpaired surrogate on Windows).
@@ -36,7 +36,7 @@ std::expected<std::filesystem::path, std::string> backups_dir() {
 
 std::optional<std::string_view> backup_kind(std::string_view name) {
     if (!name.ends_with(".json")) return std::nullopt;
-    for (std::string_view kind : kKinds)
+    for (std::string_view kind : backup_kinds)
         if (name.starts_with(kind) && name.substr(kind.size()).starts_with('-')) return kind;
     return std::nullopt;
 }

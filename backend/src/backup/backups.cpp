@@ -14,14 +14,14 @@
 namespace velquor {
 namespace {
 
-constexpr size_t kKeptPerKind = 5;
-const std::string kInvalidName = "Ungültiger Name der Sicherung.";
+constexpr size_t kept_per_kind = 5;
+const std::string invalid_name_text = "Ungültiger Name der Sicherung.";
 
 // Pruning goes by name; a file that cannot be deleted simply stays.
 void keep_newest(std::string_view kind) {
     auto files = list_backup_files(kind);
     if (!files) return;
-    for (size_t i = kKeptPerKind; i < files->size(); ++i) {
+    for (size_t i = kept_per_kind; i < files->size(); ++i) {
         std::error_code ignored;
         std::filesystem::remove((*files)[i].path, ignored);
     }
@@ -105,7 +105,7 @@ std::expected<OrderedJson, std::string> list_backups() {
 }
 
 std::expected<std::string, std::string> read_backup(std::string_view name) {
-    if (!valid_backup_name(name)) return std::unexpected(kInvalidName);
+    if (!valid_backup_name(name)) return std::unexpected(invalid_name_text);
     auto folder = backups_dir();
     if (!folder) return std::unexpected(folder.error());
     auto text = read_utf8_file(*folder / std::filesystem::path(std::u8string(name.begin(), name.end())));

@@ -8,9 +8,9 @@
 namespace velquor {
 namespace {
 
-constexpr const char* kExtension = "velquor";
-const std::string kTypeName = "VELQUOR-Sicherung";
-const std::string kAllFiles = "Alle Dateien";
+constexpr const char* backup_extension = "velquor";
+const std::string type_name_text = "VELQUOR-Sicherung";
+const std::string all_files_text = "Alle Dateien";
 
 std::string path_text(const std::filesystem::path& path) {
     std::u8string text = path.u8string();
@@ -23,16 +23,16 @@ FileDialog export_dialog(const std::string& proposed_name) {
     return {.save = true,
             .title = "VELQUOR-Sicherung speichern",
             .proposed_name = proposed_name,
-            .types = {{kTypeName, {"*.velquor"}}, {kAllFiles, {"*"}}},
-            .default_extension = kExtension};
+            .types = {{type_name_text, {"*.velquor"}}, {all_files_text, {"*"}}},
+            .default_extension = backup_extension};
 }
 
 FileDialog import_dialog() {
     return {.save = false,
             .title = "VELQUOR-Sicherung öffnen",
             .proposed_name = {},
-            .types = {{kTypeName, {"*.velquor", "*.json"}}, {kAllFiles, {"*"}}},
-            .default_extension = kExtension};
+            .types = {{type_name_text, {"*.velquor", "*.json"}}, {all_files_text, {"*"}}},
+            .default_extension = backup_extension};
 }
 
 std::filesystem::path with_default_extension(const std::filesystem::path& chosen, const std::string& extension) {
@@ -66,9 +66,9 @@ std::expected<std::optional<std::string>, std::string> import_pick_blocking(AppC
     if (std::filesystem::is_regular_file(status)) {
         auto size = std::filesystem::file_size(*chosen, ec);
         if (ec) return std::unexpected(io_error_text(ec));
-        if (size > kImportLimit) return std::unexpected(too_large);
+        if (size > import_limit) return std::unexpected(too_large);
     }
-    auto text = read_utf8_file(*chosen, kImportLimit);
+    auto text = read_utf8_file(*chosen, import_limit);
     if (!text && text.error().too_large) return std::unexpected(too_large);
     if (!text) return std::unexpected("Datei nicht lesbar: " + text.error().text);
     return std::optional<std::string>(std::move(*text));

@@ -11,7 +11,7 @@
 namespace velquor {
 
 // An import file is read only up to this length (20 MiB).
-constexpr std::uintmax_t kImportLimit = 20 * 1024 * 1024;
+constexpr std::uintmax_t import_limit = 20 * 1024 * 1024;
 
 FileDialog export_dialog(const std::string& proposed_name);
 FileDialog import_dialog();

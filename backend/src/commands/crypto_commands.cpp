@@ -9,7 +9,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kLocked = "Gesperrt: bitte das Master-Passwort eingeben";
+constexpr std::string_view locked_text = "Gesperrt: bitte das Master-Passwort eingeben";
 
 Answer fail(std::string_view message) { return std::unexpected(std::string(message)); }
 
@@ -60,7 +60,7 @@ Answer crypto_status(const ArgReader&, AppContext&) {
 
 Answer crypto_remember(const ArgReader&, AppContext&) {
     auto key = session_key();
-    if (!key) return fail(kLocked);
+    if (!key) return fail(locked_text);
     return to_answer(remember_key(key->span()));
 }
 
@@ -68,7 +68,7 @@ Answer crypto_encrypt(const ArgReader& args, AppContext&) {
     auto text = args.text("text");
     if (!text) return std::unexpected(text.error());
     auto key = session_key();
-    if (!key) return fail(kLocked);
+    if (!key) return fail(locked_text);
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
     return to_json(seal(key->span(), bytes));
 }
@@ -77,7 +77,7 @@ Answer crypto_decrypt(const ArgReader& args, AppContext&) {
     auto sealed = sealed_arg(args, "enc");
     if (!sealed) return std::unexpected(sealed.error());
     auto key = session_key();
-    if (!key) return fail(kLocked);
+    if (!key) return fail(locked_text);
     auto plaintext = open_sealed(key->span(), *sealed);
     if (!plaintext) return std::unexpected(plaintext.error());
     if (!is_valid_utf8(plaintext->view())) return fail("Ungültiger Text");

@@ -15,7 +15,7 @@ struct MdClose {
     void operator()(gcry_md_hd_t handle) const { gcry_md_close(handle); }
 };
 
-constexpr size_t kKeySize = 32;
+constexpr size_t key_size = 32;
 
 } // namespace
 
@@ -33,13 +33,13 @@ SecureBytes derive_key(std::span<const std::uint8_t> secret, std::span<const std
     const std::uint8_t block_index[4] = {0, 0, 0, 1};
     gcry_md_write(raw, salt.data(), salt.size());
     gcry_md_write(raw, block_index, sizeof block_index);
-    SecureBytes u(gcry_md_read(raw, GCRY_MD_SHA256), kKeySize);
+    SecureBytes u(gcry_md_read(raw, GCRY_MD_SHA256), key_size);
     SecureBytes key = u;
     for (std::uint32_t i = 1; i < iter; ++i) {
         gcry_md_reset(raw);
-        gcry_md_write(raw, u.data(), kKeySize);
-        std::memcpy(u.data(), gcry_md_read(raw, GCRY_MD_SHA256), kKeySize);
-        for (size_t k = 0; k < kKeySize; ++k) key.data()[k] ^= u.data()[k];
+        gcry_md_write(raw, u.data(), key_size);
+        std::memcpy(u.data(), gcry_md_read(raw, GCRY_MD_SHA256), key_size);
+        for (size_t k = 0; k < key_size; ++k) key.data()[k] ^= u.data()[k];
     }
     return key;
 }

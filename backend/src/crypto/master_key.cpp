@@ -9,19 +9,19 @@
 namespace velquor {
 namespace {
 
-constexpr size_t kKeySize = 32;
-constexpr size_t kSaltSize = 16;
-constexpr size_t kRecoverySize = 20;
+constexpr size_t key_size = 32;
+constexpr size_t salt_size = 16;
+constexpr size_t recovery_size = 20;
 
 std::expected<SecureBytes, std::string> renamed_wrong_key(std::expected<SecureBytes, std::string> opened,
                                                           std::string_view message) {
-    if (!opened && opened.error() == kWrongKeyOrDamaged) return std::unexpected(std::string(message));
+    if (!opened && opened.error() == wrong_key_or_damaged_text) return std::unexpected(std::string(message));
     return opened;
 }
 
 Sealed wrap(std::span<const std::uint8_t> secret, std::span<const std::uint8_t> salt,
             std::span<const std::uint8_t> master_key) {
-    SecureBytes key = derive_key(secret, salt, kNewIterations);
+    SecureBytes key = derive_key(secret, salt, new_iterations);
     return seal(key.span(), master_key);
 }
 
@@ -38,7 +38,7 @@ std::expected<SecureBytes, std::string> unwrap_master_key(std::uint32_t v, std::
     SecureBytes key = derive_key(secret, *salt_bytes, iter);
     auto master_key = open_sealed(key.span(), wrap);
     if (!master_key) return std::unexpected(master_key.error());
-    if (master_key->size() != kKeySize) return std::unexpected(std::string("Ungültiger Schlüssel"));
+    if (master_key->size() != key_size) return std::unexpected(std::string("Ungültiger Schlüssel"));
     return master_key;
 }
 
@@ -56,7 +56,7 @@ std::expected<SecureBytes, std::string> open_with_recovery_key(const CryptoMeta&
 
 CryptoMeta rewrap_password(const CryptoMeta& meta, std::span<const std::uint8_t> master_key,
                            std::span<const std::uint8_t> password) {
-    Bytes salt = random_bytes(kSaltSize);
+    Bytes salt = random_bytes(salt_size);
     SecureBytes key = derive_key(password, salt, meta.iter);
     CryptoMeta rewrapped = meta;
     rewrapped.salt = base64_encode(salt);
@@ -66,15 +66,15 @@ CryptoMeta rewrap_password(const CryptoMeta& meta, std::span<const std::uint8_t>
 
 NewCrypto create_crypto_meta(std::span<const std::uint8_t> password) {
     NewCrypto created;
-    created.master_key = random_secret(kKeySize);
-    SecureBytes recovery_bytes = random_secret(kRecoverySize);
+    created.master_key = random_secret(key_size);
+    SecureBytes recovery_bytes = random_secret(recovery_size);
     created.recovery = format_recovery_key(recovery_bytes.span());
-    Bytes salt = random_bytes(kSaltSize);
-    Bytes salt_rec = random_bytes(kSaltSize);
+    Bytes salt = random_bytes(salt_size);
+    Bytes salt_rec = random_bytes(salt_size);
     std::string normalized = normalize_recovery_key(created.recovery);
     SecureBytes recovery_secret = SecureBytes::take(normalized);
     created.meta.v = 1;
-    created.meta.iter = kNewIterations;
+    created.meta.iter = new_iterations;
     created.meta.salt = base64_encode(salt);
     created.meta.saltRec = base64_encode(salt_rec);
     created.meta.wrapPw = wrap(password, salt, created.master_key.span());

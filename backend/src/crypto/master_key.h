@@ -9,7 +9,7 @@
 
 namespace velquor {
 
-inline constexpr std::uint32_t kNewIterations = 1000000;
+inline constexpr std::uint32_t new_iterations = 1000000;
 
 // Opens the master key sealed in `wrap` under derive_key(secret, salt, iter).
 std::expected<SecureBytes, std::string> unwrap_master_key(std::uint32_t v, std::uint32_t iter,

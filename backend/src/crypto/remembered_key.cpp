@@ -12,7 +12,7 @@
 namespace velquor {
 namespace {
 
-constexpr size_t kKeySize = 32;
+constexpr size_t key_size = 32;
 
 // Nothing for anything but a readable regular file (stream iterators would
 // throw on a folder).
@@ -66,7 +66,7 @@ std::optional<SecureBytes> load_remembered_key() {
     auto opened = platform::account_protect(*content, false);
     if (!opened) return std::nullopt;
     SecureBytes key = SecureBytes::take(*opened);
-    if (key.size() != kKeySize) return std::nullopt;
+    if (key.size() != key_size) return std::nullopt;
     return key;
 }
 

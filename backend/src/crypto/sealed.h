@@ -14,6 +14,6 @@ Sealed seal(std::span<const std::uint8_t> key, std::span<const std::uint8_t> pla
 // The plaintext, or the message why the value does not open.
 std::expected<SecureBytes, std::string> open_sealed(std::span<const std::uint8_t> key, const Sealed& sealed);
 
-inline constexpr std::string_view kWrongKeyOrDamaged = "Falsches Passwort oder beschädigte Daten";
+inline constexpr std::string_view wrong_key_or_damaged_text = "Falsches Passwort oder beschädigte Daten";
 
 } // namespace velquor

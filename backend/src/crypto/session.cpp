@@ -10,8 +10,8 @@
 namespace velquor {
 namespace {
 
-constexpr size_t kKeySize = 32;
-using KeyArray = std::array<std::uint8_t, kKeySize>;
+constexpr size_t key_size = 32;
+using KeyArray = std::array<std::uint8_t, key_size>;
 
 struct SessionState {
     std::mutex lock;
@@ -60,15 +60,15 @@ std::optional<SecureBytes> session_key() {
 }
 
 std::expected<void, std::string> set_session_key(std::span<const std::uint8_t> master_key, bool remember) {
-    if (master_key.size() != kKeySize) return std::unexpected(std::string("Ungültiger Schlüssel"));
+    if (master_key.size() != key_size) return std::unexpected(std::string("Ungültiger Schlüssel"));
     if (remember) {
         if (auto remembered = remember_key(master_key); !remembered) return remembered;
     }
     if (!with_session([&](SessionState& session) {
-            std::memcpy(session.key.data(), master_key.data(), kKeySize);
+            std::memcpy(session.key.data(), master_key.data(), key_size);
             session.unlocked = true;
         }))
-        return std::unexpected(std::string(kSessionBroken));
+        return std::unexpected(std::string(session_broken_text));
     return {};
 }
 
@@ -77,7 +77,7 @@ std::expected<void, std::string> lock_session() {
             session.unlocked = false;
             secure_wipe(session.key.data(), session.key.size());
         }))
-        return std::unexpected(std::string(kSessionBroken));
+        return std::unexpected(std::string(session_broken_text));
     return {};
 }
 

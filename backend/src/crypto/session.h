@@ -10,7 +10,7 @@
 // one lock. An abnormal end inside the lock breaks the session for good.
 namespace velquor {
 
-inline constexpr std::string_view kSessionBroken = "Sitzung gesperrt";
+inline constexpr std::string_view session_broken_text = "Sitzung gesperrt";
 
 // The open master key, else the remembered one (used for this call only), else nothing.
 std::optional<SecureBytes> session_key();

@@ -8,7 +8,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kHeader =
+constexpr std::string_view header =
     "# Velquor engine.tsv v1 \xE2\x80\x93 wird von der Oberfl\xC3\xA4" "che erzeugt, nicht von Hand \xC3\xA4ndern";
 
 std::string_view one_of(std::string_view value, std::initializer_list<std::string_view> known,
@@ -51,7 +51,7 @@ void append_seclock(std::string& out, const Json& settings) {
 } // namespace
 
 void append_global_lines(std::string& out, const Json& document) {
-    out += kHeader;
+    out += header;
     out += '\n';
     const Json& settings = doc::member(document, "settings");
     append_line(out, {"@theme", one_of(doc::text(settings, "theme"), {"dark", "light"}, "system")});

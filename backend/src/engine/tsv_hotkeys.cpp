@@ -13,7 +13,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kDefaultFrameColor = "1FF3CD";
+constexpr std::string_view default_frame_color = "1FF3CD";
 
 std::string_view one_of(std::string_view value, std::initializer_list<std::string_view> known,
                         std::string_view fallback) {
@@ -95,7 +95,7 @@ void append_hotkey_line(std::string& out, const Json& hotkey, std::string_view k
 
 void append_keep_on_top(std::string& out, const Json& hotkey, std::string_view keys) {
     std::string_view color = doc::text(hotkey, "frameColor");
-    std::string_view digits = is_hex_color(color) ? color.substr(1) : kDefaultFrameColor;
+    std::string_view digits = is_hex_color(color) ? color.substr(1) : default_frame_color;
     append_line(out, {"@wtop", tsv_escape(keys), flag_or(hotkey, "frame", true), digits});
 }
 

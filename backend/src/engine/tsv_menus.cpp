@@ -16,7 +16,7 @@ namespace {
 
 // The settings section reads at most a few levels into a record; a copy cut off below that
 // gives the same lines and cannot exhaust the stack on a hostile document.
-constexpr int kCopyDepth = 4;
+constexpr int copy_depth = 4;
 
 Json shallow_copy(const Json& value, int depth) {
     if (!value.is_structured()) return value;
@@ -131,7 +131,7 @@ struct MenuWriter {
             }
             return flow_written(id) ? "@autoref\t" + std::string(id) : std::string();
         }
-        Json copy = shallow_copy(record, kCopyDepth);
+        Json copy = shallow_copy(record, copy_depth);
         if (doc::text(copy, "keys").empty()) copy["keys"] = "F24";
         copy["enabled"] = true;
         return renderer.line("hotkeys", std::move(copy));
@@ -145,7 +145,7 @@ struct MenuWriter {
         // The settings section writes nothing for a record that is no object, so neither do we.
         if (record == nullptr || !record->is_object() || !pc_matches(*record, pc)) return std::string();
         if (src == "hotkey") return hotkey_line(*record);
-        Json copy = shallow_copy(*record, kCopyDepth);
+        Json copy = shallow_copy(*record, copy_depth);
         copy["enabled"] = true;
         return renderer.line(list, std::move(copy));
     }

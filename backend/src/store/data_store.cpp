@@ -12,7 +12,7 @@
 namespace velquor {
 namespace {
 
-constexpr const char* kDataFile = "data.json";
+constexpr const char* data_file = "data.json";
 
 bool exists_quietly(const std::filesystem::path& path) {
     std::error_code ec;
@@ -56,7 +56,7 @@ bool is_current_schema(const Json& document) {
 } // namespace
 
 std::expected<std::optional<StoredData>, std::string> read_data_file(const std::filesystem::path& folder) {
-    std::filesystem::path file = folder / kDataFile;
+    std::filesystem::path file = folder / data_file;
     if (!exists_quietly(file)) return std::nullopt;
 
     auto text = read_whole_file(file);
@@ -80,7 +80,7 @@ std::expected<Json, std::string> document_to_store(std::string_view json) {
 }
 
 std::expected<void, std::string> write_data_file(const std::filesystem::path& folder, std::string_view json) {
-    return write_atomic(folder / kDataFile, json);
+    return write_atomic(folder / data_file, json);
 }
 
 } // namespace velquor

@@ -10,7 +10,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::size_t kTagSize = 16;
+constexpr std::size_t tag_size = 16;
 
 struct CipherClose {
     void operator()(gcry_cipher_hd_t handle) const { gcry_cipher_close(handle); }
@@ -49,24 +49,24 @@ Bytes aes256_gcm_encrypt(std::span<const std::uint8_t> key, std::span<const std:
                          std::span<const std::uint8_t> plaintext) {
     Cipher cipher = open_gcm(key, nonce);
     if (!cipher) std::abort();
-    Bytes out(plaintext.size() + kTagSize);
+    Bytes out(plaintext.size() + tag_size);
     if (!plaintext.empty() &&
         gcry_cipher_encrypt(cipher.get(), out.data(), plaintext.size(), plaintext.data(), plaintext.size()) != 0)
         std::abort();
-    if (gcry_cipher_gettag(cipher.get(), out.data() + plaintext.size(), kTagSize) != 0) std::abort();
+    if (gcry_cipher_gettag(cipher.get(), out.data() + plaintext.size(), tag_size) != 0) std::abort();
     return out;
 }
 
 std::optional<SecureBytes> aes256_gcm_decrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> nonce,
                                               std::span<const std::uint8_t> ciphertext_and_tag) {
-    if (ciphertext_and_tag.size() < kTagSize) return std::nullopt;
+    if (ciphertext_and_tag.size() < tag_size) return std::nullopt;
     Cipher cipher = open_gcm(key, nonce);
     if (!cipher) return std::nullopt;
-    std::size_t length = ciphertext_and_tag.size() - kTagSize;
+    std::size_t length = ciphertext_and_tag.size() - tag_size;
     SecureBytes plain(length);
     if (length > 0 && gcry_cipher_decrypt(cipher.get(), plain.data(), length, ciphertext_and_tag.data(), length) != 0)
         return std::nullopt;
-    if (gcry_cipher_checktag(cipher.get(), ciphertext_and_tag.data() + length, kTagSize) != 0)
+    if (gcry_cipher_checktag(cipher.get(), ciphertext_and_tag.data() + length, tag_size) != 0)
         return std::nullopt; // `plain` is wiped as it goes
     return plain;
 }

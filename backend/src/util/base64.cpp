@@ -5,8 +5,8 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kStandard = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::string_view standard_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view url_safe_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string encode(const std::uint8_t* data, size_t size, std::string_view alphabet, bool pad) {
     std::string out;
@@ -31,15 +31,15 @@ std::string encode(const std::uint8_t* data, size_t size, std::string_view alpha
 constexpr std::array<int, 256> reverse_table() {
     std::array<int, 256> table{};
     for (int& entry : table) entry = -1;
-    for (size_t i = 0; i < kStandard.size(); ++i) table[static_cast<unsigned char>(kStandard[i])] = static_cast<int>(i);
+    for (size_t i = 0; i < standard_alphabet.size(); ++i) table[static_cast<unsigned char>(standard_alphabet[i])] = static_cast<int>(i);
     return table;
 }
 
 } // namespace
 
-std::string base64_encode(const std::uint8_t* data, size_t size) { return encode(data, size, kStandard, true); }
+std::string base64_encode(const std::uint8_t* data, size_t size) { return encode(data, size, standard_alphabet, true); }
 
-std::string base64url_encode(const std::uint8_t* data, size_t size) { return encode(data, size, kUrlSafe, false); }
+std::string base64url_encode(const std::uint8_t* data, size_t size) { return encode(data, size, url_safe_alphabet, false); }
 
 std::optional<Bytes> base64_decode(std::string_view text) {
     static constexpr auto table = reverse_table();

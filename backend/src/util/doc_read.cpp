@@ -2,13 +2,13 @@
 
 namespace velquor::doc {
 namespace {
-const Json kNull;
+const Json null_json;
 }
 
 const Json& member(const Json& object, std::string_view key) {
-    if (!object.is_object()) return kNull;
+    if (!object.is_object()) return null_json;
     auto found = object.find(key);
-    return found == object.end() ? kNull : *found;
+    return found == object.end() ? null_json : *found;
 }
 
 std::string_view text(const Json& object, std::string_view key) {

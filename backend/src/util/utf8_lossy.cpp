@@ -3,7 +3,7 @@
 namespace velquor {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 struct Lead {
     size_t length;              // the whole sequence, 0 when the byte starts none
@@ -44,7 +44,7 @@ std::string utf8_lossy(std::string_view bytes) {
             ++taken;
         }
         if (lead.length != 0 && taken == lead.length) text.append(bytes.substr(i, taken));
-        else text += kReplacement;
+        else text += replacement;
         i += taken;
     }
     return text;

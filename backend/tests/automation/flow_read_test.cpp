@@ -40,8 +40,8 @@ TEST_P(FlowReading, AcceptsOnlyFlowsWithinEveryRule) {
 Json states(const char* json) { return Json{{"states", Json::parse(json)}}; }
 Json step(const char* json) { return Json{{"states", Json::array({{{"steps", Json::array({Json::parse(json)})}}})}}; }
 
-const std::string kLetter = "x";
-const std::string kUmlaut = "\xC3\xA4"; // one character, two bytes
+const std::string letter = "x";
+const std::string umlaut = "\xC3\xA4"; // one character, two bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Identity, FlowReading,
@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"keys missing", {{"keys", nullptr}}, false},
         ReadCase{"keys with a space", {{"keys", "^ a"}}, false},
         ReadCase{"keys with a no-break space", {{"keys", "^\xC2\xA0"}}, false},
-        ReadCase{"keys of 60 characters", {{"keys", repeat(kUmlaut, 60)}}, true},
-        ReadCase{"keys of 61 characters", {{"keys", repeat(kLetter, 61)}}, false},
+        ReadCase{"keys of 60 characters", {{"keys", repeat(umlaut, 60)}}, true},
+        ReadCase{"keys of 61 characters", {{"keys", repeat(letter, 61)}}, false},
         ReadCase{"keys with U+0085", {{"keys", "a\xC2\x85"}}, false},
-        ReadCase{"name of 60 characters", {{"name", repeat(kUmlaut, 60)}}, true},
-        ReadCase{"name of 61 characters", {{"name", repeat(kLetter, 61)}}, false},
+        ReadCase{"name of 60 characters", {{"name", repeat(umlaut, 60)}}, true},
+        ReadCase{"name of 61 characters", {{"name", repeat(letter, 61)}}, false},
         ReadCase{"name with a line break", {{"name", "a\nb"}}, false},
         ReadCase{"name with U+009F", {{"name", "a\xC2\x9F"}}, false},
         ReadCase{"name a number", {{"name", 3}}, true}));
@@ -75,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"title with any", {{"target", {{"exe", ""}, {"title", "T"}}}}, false},
         ReadCase{"title mode in other case", {{"target", {{"exe", ""}, {"titleMode", "Equals"}, {"title", "T"}}}}, false},
         ReadCase{"class only", {{"target", {{"exe", ""}, {"cls", "Notepad"}}}}, true},
-        ReadCase{"exe of 100", {{"target", {{"exe", repeat(kLetter, 100)}}}}, true},
-        ReadCase{"exe of 101", {{"target", {{"exe", repeat(kLetter, 101)}}}}, false},
-        ReadCase{"exe of 101 while any", {{"target", {{"any", true}, {"exe", repeat(kLetter, 101)}}}}, false},
-        ReadCase{"cls of 201", {{"target", {{"cls", repeat(kLetter, 201)}}}}, false},
-        ReadCase{"title of 300", {{"target", {{"titleMode", "starts"}, {"title", repeat(kUmlaut, 300)}}}}, true},
-        ReadCase{"title of 301", {{"target", {{"titleMode", "starts"}, {"title", repeat(kLetter, 301)}}}}, false},
+        ReadCase{"exe of 100", {{"target", {{"exe", repeat(letter, 100)}}}}, true},
+        ReadCase{"exe of 101", {{"target", {{"exe", repeat(letter, 101)}}}}, false},
+        ReadCase{"exe of 101 while any", {{"target", {{"any", true}, {"exe", repeat(letter, 101)}}}}, false},
+        ReadCase{"cls of 201", {{"target", {{"cls", repeat(letter, 201)}}}}, false},
+        ReadCase{"title of 300", {{"target", {{"titleMode", "starts"}, {"title", repeat(umlaut, 300)}}}}, true},
+        ReadCase{"title of 301", {{"target", {{"titleMode", "starts"}, {"title", repeat(letter, 301)}}}}, false},
         ReadCase{"any true names nothing", {{"target", {{"any", true}, {"exe", ""}}}}, true},
         ReadCase{"any as text", {{"target", {{"any", "true"}, {"exe", ""}}}}, false}));
 
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"off step of unknown kind", states(R"([{"steps":[{"t":"fly","off":true},{"t":"click"}]}])"), true},
         ReadCase{"unknown kind not off", states(R"([{"steps":[{"t":"fly"},{"t":"click"}]}])"), false},
         ReadCase{"off as text is not off", states(R"([{"steps":[{"t":"fly","off":"true"},{"t":"click"}]}])"), false},
-        ReadCase{"state name of 40", {{"states", Json::array({{{"name", repeat(kUmlaut, 40)}, {"steps", Json::array({{{"t", "click"}}})}}})}}, true},
-        ReadCase{"state name of 41", {{"states", Json::array({{{"name", repeat(kLetter, 41)}, {"steps", Json::array({{{"t", "click"}}})}}})}}, false},
+        ReadCase{"state name of 40", {{"states", Json::array({{{"name", repeat(umlaut, 40)}, {"steps", Json::array({{{"t", "click"}}})}}})}}, true},
+        ReadCase{"state name of 41", {{"states", Json::array({{{"name", repeat(letter, 41)}, {"steps", Json::array({{{"t", "click"}}})}}})}}, false},
         ReadCase{"two waits of 30 s with pause 500", states(R"([{"steps":[{"t":"wait","ms":10000,"afterMs":10000},{"t":"wait","ms":10000,"afterMs":10000},{"t":"wait","ms":10000},{"t":"wait","ms":10000}]}])"), false},
         ReadCase{"60000 ms exactly", {{"pause", 0}, {"states", Json::parse(R"([{"steps":[{"t":"wait","ms":10000,"afterMs":10000},{"t":"wait","ms":10000,"afterMs":10000},{"t":"wait","ms":10000},{"t":"wait","ms":10000}]}])")}}, true},
         ReadCase{"afterMs 20000 falls back to the pause", states(R"([{"steps":[{"t":"click","afterMs":20000},{"t":"click"}]}])"), true}));

@@ -9,7 +9,7 @@ namespace velquor {
 namespace {
 
 // The shared vectors: the page's signature must match the same file.
-const std::filesystem::path kVectors =
+const std::filesystem::path vectors_file =
     std::filesystem::path(VELQUOR_FIXTURES) / ".." / ".." / "tests" / "fixtures" / "flow-signatures.json";
 
 struct Vector {
@@ -21,7 +21,7 @@ struct Vector {
 void PrintTo(const Vector& v, std::ostream* os) { *os << v.name; }
 
 std::vector<Vector> load_vectors() {
-    auto parsed = parse_json_text(testing::read_file(kVectors));
+    auto parsed = parse_json_text(testing::read_file(vectors_file));
     if (!parsed) throw std::runtime_error(parsed.error());
     std::vector<Vector> vectors;
     for (const Json& c : (*parsed)["cases"]) vectors.push_back({c["name"], c["entry"], c["signature"]});

@@ -156,19 +156,19 @@ TEST_P(ImportFile, IsReadOrRefusedAndLeftAlone) {
     EXPECT_EQ(std::filesystem::file_size(file), content.size());
 }
 
-const std::string kTooLarge = "Die Datei ist zu groß für eine Sicherung.";
-const std::string kNotUtf8 = "Datei nicht lesbar: stream did not contain valid UTF-8";
+const std::string too_large_text = "Die Datei ist zu groß für eine Sicherung.";
+const std::string not_utf8_text = "Datei nicht lesbar: stream did not contain valid UTF-8";
 
 INSTANTIATE_TEST_SUITE_P(
     ExportImport, ImportFile,
     ::testing::Values(ImportCase{"empty", "", ""},
                       ImportCase{"byte_order_mark_kept", "\xEF\xBB\xBF{\"x\":\"\xC3\xA4\"}", ""},
                       ImportCase{"exactly_20_MiB", "", "", 20'971'520},
-                      ImportCase{"one_byte_more", "", kTooLarge, 20'971'521},
-                      ImportCase{"utf16", std::string("\xFF\xFE{\0}\0", 6), kNotUtf8},
-                      ImportCase{"latin1", "{\"x\":\"\xE4\"}", kNotUtf8},
-                      ImportCase{"cut_sequence_at_the_end", "{}\xE2\x82", kNotUtf8},
-                      ImportCase{"surrogate", "\xED\xA0\x80", kNotUtf8}),
+                      ImportCase{"one_byte_more", "", too_large_text, 20'971'521},
+                      ImportCase{"utf16", std::string("\xFF\xFE{\0}\0", 6), not_utf8_text},
+                      ImportCase{"latin1", "{\"x\":\"\xE4\"}", not_utf8_text},
+                      ImportCase{"cut_sequence_at_the_end", "{}\xE2\x82", not_utf8_text},
+                      ImportCase{"surrogate", "\xED\xA0\x80", not_utf8_text}),
     [](const auto& info) { return info.param.label; });
 
 // The length is checked before reading; reading itself stops one byte past

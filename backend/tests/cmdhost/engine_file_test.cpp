@@ -9,7 +9,7 @@ namespace {
 
 using testing::answer_for;
 
-const std::filesystem::path kFixtures = std::filesystem::path(VELQUOR_FIXTURES) / "engine" / "fixtures";
+const std::filesystem::path fixtures_dir = std::filesystem::path(VELQUOR_FIXTURES) / "engine" / "fixtures";
 
 std::string request(int id, const char* cmd, const Json& args) {
     return to_json_text(Json{{"id", id}, {"cmd", cmd}, {"args", args}}) + "\n";
@@ -20,8 +20,8 @@ std::string request(int id, const char* cmd, const Json& args) {
 // must rebuild the same file.
 TEST(EngineFileThroughHost, SaveAndLoadWriteTheWholeFile) {
     testing::IsolatedUser user;
-    std::string document = testing::read_file(kFixtures / "everything.json");
-    std::string expected = testing::read_file(kFixtures / "everything.tsv");
+    std::string document = testing::read_file(fixtures_dir / "everything.json");
+    std::string expected = testing::read_file(fixtures_dir / "everything.tsv");
 
     auto saved = testing::run_cmdhost({}, request(1, "save_data", {{"json", document}}));
     EXPECT_EQ(saved.exit_code, 0) << saved.stderr_text;

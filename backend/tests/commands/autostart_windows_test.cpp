@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/windows/command_line.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #include "support/cmdhost_runner.h"
 #include "support/temp_env.h"
@@ -31,26 +32,25 @@ RegOutput run_reg(const std::vector<std::string>& arguments, const std::filesyst
     auto line = platform::windows_command_line(L"reg.exe", wide);
     if (!line) return {1, "cannot quote"};
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE file = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {1, "cannot open the output file"};
+    platform::KernelHandle file(CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {1, "cannot open the output file"};
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = file;
-    startup.hStdError = file;
+    startup.hStdOutput = file.get();
+    startup.hStdError = file.get();
     PROCESS_INFORMATION process{};
     RegOutput result{1, "cannot start reg"};
     if (CreateProcessW(nullptr, line->data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                        &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &result.exit_code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        platform::KernelHandle started(process.hProcess), thread(process.hThread);
+        WaitForSingleObject(started.get(), INFINITE);
+        GetExitCodeProcess(started.get(), &result.exit_code);
         result.text.clear();
     }
-    CloseHandle(file);
+    file.reset(); // reg's output is read back below
     if (result.text.empty()) result.text = testing::read_file(output);
     return result;
 }

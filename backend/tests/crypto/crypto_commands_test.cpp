@@ -15,7 +15,7 @@ namespace {
 
 using testing::answer_for;
 
-constexpr const char* kLocked = "Gesperrt: bitte das Master-Passwort eingeben";
+constexpr const char* locked_text = "Gesperrt: bitte das Master-Passwort eingeben";
 
 // Runs one command-host process with these commands (ids 1, 2, ...) and answers
 // each as {"ok": value} or {"err": text}.
@@ -56,7 +56,7 @@ TEST(CryptoCommands, SetupEncryptLockUnlockDecrypt) {
     testing::IsolatedUser user;
     auto fresh = run({{"crypto_status", Json::object()}, {"crypto_encrypt", {{"text", "x"}}}});
     EXPECT_EQ(fresh[0], status(false, false));
-    EXPECT_EQ(fresh[1], err(kLocked));
+    EXPECT_EQ(fresh[1], err(locked_text));
 
     SetUpAnswer setup = set_up("Pa55wort", false);
     EXPECT_EQ(setup.crypto["v"], 1);
@@ -76,7 +76,7 @@ TEST(CryptoCommands, SetupEncryptLockUnlockDecrypt) {
                         {"crypto_lock", {{"forget", false}}},
                         {"crypto_decrypt", {{"enc", setup.enc}}},
                         {"crypto_status", Json::object()}});
-    EXPECT_EQ(answers[0], err(kLocked));
+    EXPECT_EQ(answers[0], err(locked_text));
     EXPECT_EQ(answers[1], err("Falsches Master-Passwort"));
     EXPECT_EQ(answers[2], status(false, false));
     EXPECT_EQ(answers[3], ok(nullptr));
@@ -86,7 +86,7 @@ TEST(CryptoCommands, SetupEncryptLockUnlockDecrypt) {
     EXPECT_EQ(answers[7], status(true, false));
     EXPECT_EQ(answers[8]["ok"]["c"].get<std::string>().size(), 24u);
     EXPECT_EQ(answers[9], ok(nullptr));
-    EXPECT_EQ(answers[10], err(kLocked));
+    EXPECT_EQ(answers[10], err(locked_text));
     EXPECT_EQ(answers[11], status(false, false));
     EXPECT_FALSE(std::filesystem::exists(user.root() / "key/key.bin"));
 }
@@ -163,8 +163,8 @@ TEST(CryptoCommands, RememberedKeyOutlivesTheProcessUntilForgotten) {
                           {"crypto_lock", {{"forget", true}}}});
     EXPECT_EQ(forgotten[0], ok(nullptr));
     EXPECT_EQ(forgotten[1], status(false, false));
-    EXPECT_EQ(forgotten[2], err(kLocked));
-    EXPECT_EQ(forgotten[3], err(kLocked));
+    EXPECT_EQ(forgotten[2], err(locked_text));
+    EXPECT_EQ(forgotten[3], err(locked_text));
     EXPECT_EQ(forgotten[4], ok(nullptr)) << "forgetting without key.bin succeeds";
     EXPECT_FALSE(std::filesystem::exists(key_file));
 
@@ -278,7 +278,7 @@ TEST(CryptoCommands, KeyFileOfAnotherKeyringIsNotRemembered) {
                                       "\n{\"id\":4,\"cmd\":\"crypto_remember\"}\n");
     ASSERT_EQ(other.size(), 4u);
     EXPECT_EQ(other[0]["ok"], status(false, false)["ok"]);
-    EXPECT_EQ(other[1]["err"], kLocked);
+    EXPECT_EQ(other[1]["err"], locked_text);
     EXPECT_TRUE(other[2]["ok"].is_null()) << other[2];
     EXPECT_TRUE(other[3]["ok"].is_null()) << "the other keyring works and now owns key.bin: " << other[3];
     EXPECT_EQ(run({{"crypto_status", Json::object()}})[0], status(false, false));
@@ -301,7 +301,7 @@ TEST(CryptoCommands, WithoutASecretServiceRememberingFailsClearly) {
                         {"crypto_decrypt", {{"enc", setup.enc}}}});
     const std::string protection = "Der Schlüssel konnte mit dem Windows-Konto nicht ver- oder entschlüsselt werden";
     EXPECT_EQ(answers[0], status(false, false));
-    EXPECT_EQ(answers[1], err(kLocked));
+    EXPECT_EQ(answers[1], err(locked_text));
     EXPECT_EQ(answers[2], err(protection));
     EXPECT_EQ(answers[3], status(false, false));
     EXPECT_EQ(answers[4], ok(nullptr));

@@ -7,10 +7,10 @@
 namespace velquor {
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(VELQUOR_FIXTURES) / "engine" / "fixtures";
+const std::filesystem::path fixtures_dir = std::filesystem::path(VELQUOR_FIXTURES) / "engine" / "fixtures";
 
 Json fixture_document(const std::string& name) {
-    auto parsed = parse_json_text(testing::read_file(kFixtures / (name + ".json")));
+    auto parsed = parse_json_text(testing::read_file(fixtures_dir / (name + ".json")));
     if (!parsed) throw std::runtime_error(parsed.error());
     return *parsed;
 }
@@ -18,7 +18,7 @@ Json fixture_document(const std::string& name) {
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesTheExpectedFile) {
-    std::string expected = testing::read_file(kFixtures / (GetParam() + ".tsv"));
+    std::string expected = testing::read_file(fixtures_dir / (GetParam() + ".tsv"));
     EXPECT_EQ(build_engine_tsv(fixture_document(GetParam())), expected);
 }
 

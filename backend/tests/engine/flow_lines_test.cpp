@@ -9,10 +9,10 @@
 namespace velquor {
 namespace {
 
-const Json kSimple = Json::parse(R"({"id":"f1","keys":"^F1","states":[{"steps":[{"t":"click"}]}]})");
+const Json simple = Json::parse(R"({"id":"f1","keys":"^F1","states":[{"steps":[{"t":"click"}]}]})");
 
 TEST(FlowLines, SimplestFlow) {
-    auto flow = read_automation_flow(kSimple);
+    auto flow = read_automation_flow(simple);
     ASSERT_TRUE(flow);
     EXPECT_EQ(sig_of(*flow), R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])");
     EXPECT_EQ(flow_lines(*flow),
@@ -59,10 +59,10 @@ void PrintTo(const ApprovalCase& c, std::ostream* os) { *os << c.what; }
 
 class Approval : public ::testing::TestWithParam<ApprovalCase> {};
 
-const std::string kSimpleSig = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])";
+const std::string simple_sig = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])";
 
 TEST_P(Approval, OnlyTheExactSignatureApproves) {
-    std::string lines = flows_to_tsv(kSimple, GetParam().approvals);
+    std::string lines = flows_to_tsv(simple, GetParam().approvals);
     EXPECT_EQ(!lines.empty(), GetParam().written);
     if (GetParam().written) {
         EXPECT_TRUE(lines.starts_with("@auto\tf1\t"));
@@ -71,17 +71,17 @@ TEST_P(Approval, OnlyTheExactSignatureApproves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Approval,
-    ::testing::Values(ApprovalCase{"exact", {{"f1", kSimpleSig}}, true},
+    ::testing::Values(ApprovalCase{"exact", {{"f1", simple_sig}}, true},
                       ApprovalCase{"space after a comma", {{"f1", R"(["^F1", [0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])"}}, false},
-                      ApprovalCase{"other id", {{"f2", kSimpleSig}}, false},
-                      ApprovalCase{"not a text", {{"f1", Json::parse(kSimpleSig)}}, false},
-                      ApprovalCase{"map is a list", Json::array({kSimpleSig}), false},
+                      ApprovalCase{"other id", {{"f2", simple_sig}}, false},
+                      ApprovalCase{"not a text", {{"f1", Json::parse(simple_sig)}}, false},
+                      ApprovalCase{"map is a list", Json::array({simple_sig}), false},
                       ApprovalCase{"no map", nullptr, false}));
 
 TEST(FlowsToTsv, InvalidFlowGivesNothingEvenWhenApproved) {
-    Json entry = kSimple;
+    Json entry = simple;
     entry["pause"] = 2001;
-    EXPECT_EQ(flows_to_tsv(entry, {{"f1", kSimpleSig}}), "");
+    EXPECT_EQ(flows_to_tsv(entry, {{"f1", simple_sig}}), "");
 }
 
 struct ValidateCase {
@@ -108,16 +108,16 @@ TEST_P(ValidateFlow, BlockOrMessage) {
     }
 }
 
-const Json kTwoStates = Json::parse(R"({"id":"test","keys":"^t","states":[{"steps":[{"t":"click"}]},{"steps":[{"t":"wait","ms":1}]}]})");
+const Json two_states = Json::parse(R"({"id":"test","keys":"^t","states":[{"steps":[{"t":"click"}]},{"steps":[{"t":"wait","ms":1}]}]})");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidateFlow,
     ::testing::Values(
-        ValidateCase{"first state", kTwoStates, 0, "@test\t1\n", true},
-        ValidateCase{"second state", kTwoStates, 1, "@test\t2\n", true},
-        ValidateCase{"third of two", kTwoStates, 2, "Dieser Zustand existiert nicht.", false},
-        ValidateCase{"huge index", kTwoStates, UINT64_MAX, "Dieser Zustand existiert nicht.", false},
-        ValidateCase{"unapproved flow passes", kSimple, 0, "@test\t1\n", true},
+        ValidateCase{"first state", two_states, 0, "@test\t1\n", true},
+        ValidateCase{"second state", two_states, 1, "@test\t2\n", true},
+        ValidateCase{"third of two", two_states, 2, "Dieser Zustand existiert nicht.", false},
+        ValidateCase{"huge index", two_states, UINT64_MAX, "Dieser Zustand existiert nicht.", false},
+        ValidateCase{"unapproved flow passes", simple, 0, "@test\t1\n", true},
         ValidateCase{"invalid flow", Json::parse(R"({"id":"x.y","keys":"^t","states":[{"steps":[{"t":"click"}]}]})"), 0,
                      "Der Ablauf ist ungültig und kann nicht getestet werden.", false},
         ValidateCase{"not an object", Json("flow"), 0, "Der Ablauf ist ungültig und kann nicht getestet werden.", false},

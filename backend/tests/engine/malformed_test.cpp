@@ -11,15 +11,15 @@
 namespace velquor {
 namespace {
 
-const std::string kGlobals =
+const std::string globals =
     "# Velquor engine.tsv v1 \xE2\x80\x93 wird von der Oberfl\xC3\xA4" "che erzeugt, nicht von Hand \xC3\xA4ndern\n"
     "@theme\tsystem\n@seclock\tremember\t0\n@browser\tauto\n@insert\tpaste\n@reckeys\t\t\t\n";
 
 // Deep enough that copying it recursively would exhaust the stack.
-constexpr size_t kDepth = 1'000'000;
+constexpr size_t depth = 1'000'000;
 
 std::string with_deep_values(std::string text) {
-    static const std::string deep = std::string(kDepth, '[') + std::string(kDepth, ']');
+    static const std::string deep = std::string(depth, '[') + std::string(depth, ']');
     for (size_t at; (at = text.find("DEEP")) != std::string::npos;) text.replace(at, 4, deep);
     return text;
 }
@@ -37,20 +37,20 @@ class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(Malformed, FallsBackAndWritesTheRest) {
     auto document = parse_json_text(with_deep_values(GetParam().document));
     ASSERT_TRUE(document) << document.error();
-    EXPECT_EQ(build_engine_tsv(*document), kGlobals + GetParam().after_globals);
+    EXPECT_EQ(build_engine_tsv(*document), globals + GetParam().after_globals);
 }
 
-const std::string kAdd = "@hotkey\t^a\tadd\t\t0\t1000\t800\t0\t10\t1\n";
-const std::string kMenuWithText = R"({"id":"m","items":[{"kind":"text","label":"L","text":"x"}]})";
-const std::string kMenuLines = "@ctxkey\t^RButton\n@ctxmenu\tm\t\n@ctxitem\tm\tL\t@text\tx\n";
-const std::string kFlow = R"({"id":"f","keys":"^f","action":"macro","states":[{"steps":[{"t":"click"}]}]})";
+const std::string add_hotkey_line = "@hotkey\t^a\tadd\t\t0\t1000\t800\t0\t10\t1\n";
+const std::string menu_with_text = R"({"id":"m","items":[{"kind":"text","label":"L","text":"x"}]})";
+const std::string menu_lines = "@ctxkey\t^RButton\n@ctxmenu\tm\t\n@ctxitem\tm\tL\t@text\tx\n";
+const std::string flow_json = R"({"id":"f","keys":"^f","action":"macro","states":[{"steps":[{"t":"click"}]}]})";
 
 INSTANTIATE_TEST_SUITE_P(
     WrongKinds, Malformed,
     ::testing::Values(
         MalformedCase{"document is a list", "[1,2]", ""},
         MalformedCase{"document is a text", R"("data")", ""},
-        MalformedCase{"settings is a list", R"({"settings":[1],"snippets":[],"hotkeys":[{"keys":"^a","action":"add"}]})", kAdd},
+        MalformedCase{"settings is a list", R"({"settings":[1],"snippets":[],"hotkeys":[{"keys":"^a","action":"add"}]})", add_hotkey_line},
         MalformedCase{"hotkeys is an object", R"({"snippets":[],"hotkeys":{"keys":"^a","action":"add"}})", ""},
         MalformedCase{"shortcuts of every other kind", R"({"snippets":[],"hotkeys":[null,1,"x",[],true,{}]})", ""},
         MalformedCase{"keys and action of the wrong kind", R"({"snippets":[],"hotkeys":[{"keys":5,"action":"add"},{"keys":"^a","action":["add"]}]})", ""},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
         MalformedCase{"menus, items and rules",
                       R"({"settings":{"ctxMenus":[DEEP,{"id":"m","rules":[DEEP],"items":[DEEP,{"kind":"text","label":"L","text":"x"}]}]}})",
-                      kMenuLines},
+                      menu_lines},
         MalformedCase{"approvals copied for rendering",
                       R"({"settings":{"pcId":DEEP,"autoOk":{"x":DEEP},"launchOk":{"w":DEEP},"ctxMenus":[{"id":"m","items":[{"kind":"ref","src":"hotkey","ref":"w","label":"W"}]}]},
                          "hotkeys":[{"id":"w","keys":"^w","action":"wswitch","launch":{"on":true}}]})",
@@ -132,7 +132,7 @@ TEST(MalformedSave, DeepDocumentIsSavedWhole) {
     ASSERT_TRUE(save_data(text));
     EXPECT_EQ(testing::read_file(user.data_folder() / "data.json"), text);
     EXPECT_EQ(testing::read_file(user.data_folder() / "engine.tsv"),
-              kGlobals + "@hotkey\t^a\tadd\t>\t0\t1000\t800\t0\t10\t1\n@ctxkey\t^RButton\n@ctxmenu\tm\t\n"
+              globals + "@hotkey\t^a\tadd\t>\t0\t1000\t800\t0\t10\t1\n@ctxkey\t^RButton\n@ctxmenu\tm\t\n"
                          "@ctxitem\tm\tH\t@hotkey\t^a\tadd\t>\t0\t1000\t800\t0\t10\t1\n");
 }
 

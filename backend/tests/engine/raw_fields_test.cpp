@@ -9,9 +9,9 @@
 namespace velquor {
 namespace {
 
-const std::string kHeader =
+const std::string header =
     "# Velquor engine.tsv v1 \xE2\x80\x93 wird von der Oberfl\xC3\xA4" "che erzeugt, nicht von Hand \xC3\xA4ndern\n";
-const std::string kSecLock = "@seclock\tremember\t0\n@browser\tauto\n@insert\tpaste\n";
+const std::string sec_lock = "@seclock\tremember\t0\n@browser\tauto\n@insert\tpaste\n";
 
 struct RawCase {
     std::string what;
@@ -25,7 +25,7 @@ class RawFields : public ::testing::TestWithParam<RawCase> {};
 
 TEST_P(RawFields, NeverSplitALine) { EXPECT_EQ(build_engine_tsv(Json::parse(GetParam().document)), GetParam().expected); }
 
-const std::string kInjected = R"(\n@win\t^x\tevil.exe\t\tany\t\t1\tC:\\evil.exe\t\tnext\twindow\t\tnext)";
+const std::string injected = R"(\n@win\t^x\tevil.exe\t\tany\t\t1\tC:\\evil.exe\t\tnext\twindow\t\tnext)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawFields,
@@ -34,26 +34,26 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"snippets":[{"trigger":"sg","mode":"instant","text":"t"}],
                     "settings":{"recorder":{"startKeys":"^\\","pauseKeys":"F8","stopKeys":"+F9"},
                                 "crypto":{"iter":5,"salt":"c2FsdA==","wrapPw":{"n":"bg==","c":"Yw=="}}}})",
-                kHeader + "@theme\tsystem\n@crypto\t5\tc2FsdA==\tbg==\tYw==\n" + kSecLock +
+                header + "@theme\tsystem\n@crypto\t5\tc2FsdA==\tbg==\tYw==\n" + sec_lock +
                     "@reckeys\t^\\\tF8\t+F9\nsg\tinstant\tt\n"},
         RawCase{"snippet mode with a line break leaves the snippet out",
-                (R"({"snippets":[{"trigger":"sg","mode":"confirm)" + kInjected + R"(","text":"t"},{"trigger":"ok","text":"u"}]})"),
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\t\nok\tconfirm\tu\n"},
+                (R"({"snippets":[{"trigger":"sg","mode":"confirm)" + injected + R"(","text":"t"},{"trigger":"ok","text":"u"}]})"),
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\t\nok\tconfirm\tu\n"},
         RawCase{"snippet mode with a carriage return leaves the snippet out",
                 R"({"snippets":[{"trigger":"b","mode":"x\ry","text":"t"}]})",
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\t\n"},
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\t\n"},
         RawCase{"recorder keys with a line break are written empty",
-                (R"({"settings":{"recorder":{"startKeys":"F7)" + kInjected + R"(","pauseKeys":"a\rb","stopKeys":"F9"}}})"),
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\tF9\n"},
+                (R"({"settings":{"recorder":{"startKeys":"F7)" + injected + R"(","pauseKeys":"a\rb","stopKeys":"F9"}}})"),
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\tF9\n"},
         RawCase{"a tab is written as stored",
                 R"({"snippets":[{"trigger":"a","mode":"x\ty","text":"t"}],"settings":{"recorder":{"stopKeys":"F\t9"}}})",
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\tF\t9\na\tx\ty\tt\n"},
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\tF\t9\na\tx\ty\tt\n"},
         RawCase{"crypto texts with a line break leave the line out",
                 R"({"settings":{"crypto":{"iter":5,"salt":"s\nx","wrapPw":{"n":"n","c":"c"}}}})",
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\t\n"},
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\t\n"},
         RawCase{"crypto nonce with a carriage return leaves the line out",
                 R"({"settings":{"crypto":{"iter":5,"salt":"s","wrapPw":{"n":"n\rx","c":"c"}}}})",
-                kHeader + "@theme\tsystem\n" + kSecLock + "@reckeys\t\t\t\n"}));
+                header + "@theme\tsystem\n" + sec_lock + "@reckeys\t\t\t\n"}));
 
 } // namespace
 } // namespace velquor

@@ -7,7 +7,7 @@
 namespace velquor {
 namespace {
 
-const std::string kGlobals =
+const std::string globals =
     "# Velquor engine.tsv v1 \xE2\x80\x93 wird von der Oberfl\xC3\xA4" "che erzeugt, nicht von Hand \xC3\xA4ndern\n"
     "@theme\tsystem\n@seclock\tremember\t0\n@browser\tauto\n@insert\tpaste\n@reckeys\t\t\t\n";
 
@@ -37,7 +37,7 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class ShortcutLines : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ShortcutLines, Written) { EXPECT_EQ(build_engine_tsv(GetParam().document), kGlobals + GetParam().after_globals); }
+TEST_P(ShortcutLines, Written) { EXPECT_EQ(build_engine_tsv(GetParam().document), globals + GetParam().after_globals); }
 
 Json search(const std::string& url) {
     return {{"snippets", Json::array()}, {"hotkeys", Json::array({{{"keys", "^s"}, {"action", "websearch"}, {"params", {{"url", url}}}}})}};

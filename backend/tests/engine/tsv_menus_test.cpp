@@ -48,8 +48,8 @@ TEST_P(Menus, SecondPart) {
     EXPECT_EQ(build_engine_tsv(document), settings_part + GetParam().menu_part);
 }
 
-const std::string kSig = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])";
-const std::string kFlowLines = "@auto\tm1\t^F1\t\t\t\tany\t\t1\t500\t0\t1\n@autostate\tm1\t1\tZustand 1\n"
+const std::string signature = R"(["^F1",[0,"","","any",""],1,500,[[[["click","l",0,null],null]]]])";
+const std::string flow_lines = "@auto\tm1\t^F1\t\t\t\tany\t\t1\t500\t0\t1\n@autostate\tm1\t1\tZustand 1\n"
                                "@autostep\tm1\t1\t1\tclick\tl\t0\t-\t0\t0\t0\t-1\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"settings":{"autoOk":{"m1":"[\"^F1\",[0,\"\",\"\",\"any\",\"\"],1,500,[[[[\"click\",\"l\",0,null],null]]]]"},
                      "ctxMenus":[{"id":"a","items":[{"kind":"ref","src":"hotkey","ref":"m1","label":"F"}]}]},
                      "hotkeys":[{"id":"m1","keys":"^F1","action":"macro","states":[{"steps":[{"t":"click"}]}]}]})",
-                 "@ctxkey\t^RButton\n" + kFlowLines + "@ctxmenu\ta\t\n@ctxitem\ta\tF\t@autoref\tm1\n"},
+                 "@ctxkey\t^RButton\n" + flow_lines + "@ctxmenu\ta\t\n@ctxitem\ta\tF\t@autoref\tm1\n"},
         MenuCase{"unapproved flow of a menu without other entries leaves nothing",
                  R"({"settings":{"ctxMenus":[{"id":"a","items":[{"kind":"ref","src":"hotkey","ref":"m1","label":"F"}]}]},
                      "snippets":[],"hotkeys":[{"id":"m1","keys":"^F1","action":"macro","states":[{"steps":[{"t":"click"}]}]}]})",

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/env.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #include "util/path_text.h"
 
@@ -25,11 +26,10 @@ nlohmann::json arguments_of(int count, wchar_t** values) {
 
 int wmain(int argc, wchar_t** argv) {
     int shell_count = 0;
-    wchar_t** shell = CommandLineToArgvW(GetCommandLineW(), &shell_count);
+    velquor::platform::LocalMemory<wchar_t*> shell(CommandLineToArgvW(GetCommandLineW(), &shell_count));
     nlohmann::json report{{"crt", arguments_of(argc, argv)},
-                          {"shell", shell ? arguments_of(shell_count, shell) : nullptr},
+                          {"shell", shell ? arguments_of(shell_count, shell.get()) : nullptr},
                           {"console", GetConsoleWindow() != nullptr}};
-    LocalFree(shell);
     if (auto file = velquor::platform::env("VELQUOR_ECHO_FILE")) {
         std::ofstream out(velquor::path_from_utf8(*file), std::ios::binary);
         out << report.dump();

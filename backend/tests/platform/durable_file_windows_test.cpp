@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/durable_file.h"
+#include "platform/windows/unique_handle.h"
 #include "store/atomic_write.h"
 #include "support/temp_env.h"
 #include "util/path_text.h"
@@ -12,12 +13,6 @@ namespace {
 
 using testing::read_file;
 using testing::write_file;
-
-struct OpenHandle {
-    explicit OpenHandle(HANDLE handle) : handle(handle) {}
-    ~OpenHandle() { if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle); }
-    HANDLE handle;
-};
 
 HANDLE open_for_reading(const std::filesystem::path& path, DWORD sharing) {
     return CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -60,8 +55,8 @@ TEST_P(WhileAReaderHoldsTheTarget, TheWriteIsWholeOrRefusedWithoutDamage) {
     auto target = dir.path() / "engine.tsv";
     write_file(target, "old");
     {
-        OpenHandle reader(open_for_reading(target, GetParam().sharing));
-        ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
+        platform::KernelHandle reader(open_for_reading(target, GetParam().sharing));
+        ASSERT_NE(reader.get(), INVALID_HANDLE_VALUE);
         auto written = write_atomic(target, "new");
         if (written) {
             EXPECT_EQ(read_file(target), "new");
@@ -70,7 +65,7 @@ TEST_P(WhileAReaderHoldsTheTarget, TheWriteIsWholeOrRefusedWithoutDamage) {
             EXPECT_EQ(read_file(target), "old");
             EXPECT_EQ(read_file(dir.path() / "engine.tmp"), "new");
         }
-        EXPECT_EQ(read_through(reader.handle), "old");
+        EXPECT_EQ(read_through(reader.get()), "old");
     }
     auto again = write_atomic(target, "newer");
     ASSERT_TRUE(again) << again.error();
@@ -89,10 +84,10 @@ TEST(WindowsDurableFile, TheTempFileCanBeRewrittenWhileSomeoneReadsIt) {
     testing::TempDir dir;
     auto file = dir.path() / "data.tmp";
     write_file(file, "first");
-    OpenHandle reader(open_for_reading(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-    ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
+    platform::KernelHandle reader(open_for_reading(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    ASSERT_NE(reader.get(), INVALID_HANDLE_VALUE);
     EXPECT_FALSE(platform::write_flushed(file, "second"));
-    EXPECT_EQ(read_through(reader.handle), "second");
+    EXPECT_EQ(read_through(reader.get()), "second");
 }
 
 TEST(WindowsDurableFile, NonAsciiFolderNamesStayUnicode) {

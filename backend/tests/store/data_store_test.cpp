@@ -57,17 +57,17 @@ TEST_P(SaveRefused, NothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(user.data_folder() / "data.tmp"));
 }
 
-const std::string kUnknownSchema = "Unbekannte Schema-Version, es wurde nichts gespeichert.";
+const std::string unknown_schema_text = "Unbekannte Schema-Version, es wurde nichts gespeichert.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveRefused,
-    ::testing::Values(SaveRefusal{R"({"schemaVersion":1.0})", kUnknownSchema},
-                      SaveRefusal{R"({"schemaVersion":1e0})", kUnknownSchema},
-                      SaveRefusal{R"({"schemaVersion":2})", kUnknownSchema},
-                      SaveRefusal{R"({"schemaVersion":"1"})", kUnknownSchema},
-                      SaveRefusal{R"({"schemaVersion":-1})", kUnknownSchema},
-                      SaveRefusal{R"({"other":1})", kUnknownSchema},
-                      SaveRefusal{R"([1])", kUnknownSchema},
+    ::testing::Values(SaveRefusal{R"({"schemaVersion":1.0})", unknown_schema_text},
+                      SaveRefusal{R"({"schemaVersion":1e0})", unknown_schema_text},
+                      SaveRefusal{R"({"schemaVersion":2})", unknown_schema_text},
+                      SaveRefusal{R"({"schemaVersion":"1"})", unknown_schema_text},
+                      SaveRefusal{R"({"schemaVersion":-1})", unknown_schema_text},
+                      SaveRefusal{R"({"other":1})", unknown_schema_text},
+                      SaveRefusal{R"([1])", unknown_schema_text},
                       SaveRefusal{R"({"schemaVersion":1} x)", "Ungültige Daten: "},
                       SaveRefusal{"\xEF\xBB\xBF{\"schemaVersion\":1}", "Ungültige Daten: "},
                       SaveRefusal{R"({"schemaVersion":)", "Ungültige Daten: "},
@@ -104,13 +104,13 @@ TEST_P(Load, AnswersAsSpecified) {
     EXPECT_EQ(read_file(data_json()), GetParam().content);
 }
 
-const std::string kNewer = "data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.";
+const std::string newer_text = "data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Load,
     ::testing::Values(LoadCase{R"({"schemaVersion":1})", ""},
-                      LoadCase{R"({"schemaVersion":2})", kNewer},
-                      LoadCase{R"({"schemaVersion":99999999999})", kNewer},
+                      LoadCase{R"({"schemaVersion":2})", newer_text},
+                      LoadCase{R"({"schemaVersion":99999999999})", newer_text},
                       LoadCase{R"({"schemaVersion":2.0})", ""},
                       LoadCase{R"({"schemaVersion":"2"})", ""},
                       LoadCase{R"({"schemaVersion":-3})", ""},

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "platform/windows/command_line.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #else
 #include <fcntl.h>
@@ -25,17 +26,7 @@ namespace {
 
 #ifdef _WIN32
 
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) CloseHandle(handle_); }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using platform::KernelHandle;
 
 HANDLE open_inheritable(const std::filesystem::path& path, bool write) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -55,7 +46,7 @@ int run_with_files(const std::filesystem::path& host, const std::vector<std::str
     for (const auto& argument : arguments) wide.push_back(platform::wide_from_utf8(argument));
     auto line = platform::windows_command_line(program, wide);
     if (!line) throw std::runtime_error("cannot quote the command host's arguments");
-    Handle input(open_inheritable(in, false)), output(open_inheritable(out, true)), error(open_inheritable(err, true));
+    KernelHandle input(open_inheritable(in, false)), output(open_inheritable(out, true)), error(open_inheritable(err, true));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -77,7 +68,7 @@ int run_with_files(const std::filesystem::path& host, const std::vector<std::str
         }
     }
     if (!started) throw std::runtime_error("cannot start the command host (error " + std::to_string(failure) + ")");
-    Handle process(info.hProcess), thread(info.hThread);
+    KernelHandle process(info.hProcess), thread(info.hThread);
     WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 0;
     if (!GetExitCodeProcess(process.get(), &code)) return -1;

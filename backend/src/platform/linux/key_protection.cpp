@@ -14,10 +14,10 @@
 namespace velquor::platform {
 namespace {
 
-constexpr const char* kService = "Velquor";
-constexpr const char* kAccount = "key-protection";
-constexpr size_t kKeySize = 32;
-constexpr size_t kNonceSize = 12;
+constexpr const char* keyring_service = "Velquor";
+constexpr const char* keyring_account = "key-protection";
+constexpr size_t key_size = 32;
+constexpr size_t nonce_size = 12;
 
 // Serialises finding or creating the protection key among this user's
 // processes, so that two first uses cannot store two different keys.
@@ -46,20 +46,20 @@ private:
 // protect, never on unprotect (a missing key means nothing can be opened).
 std::expected<SecureBytes, std::string> protection_key(bool create) {
     CreationLock serialised;
-    auto stored = linux_secret::lookup(kService, kAccount);
+    auto stored = linux_secret::lookup(keyring_service, keyring_account);
     if (!stored) return std::unexpected(stored.error());
     if (!*stored) {
         if (!create) return std::unexpected(std::string("no protection key in the Secret Service"));
-        SecureBytes key = random_secret(kKeySize);
+        SecureBytes key = random_secret(key_size);
         std::string text = base64_encode(key.data(), key.size());
-        auto saved = linux_secret::store(kService, kAccount, "Velquor key protection", text);
+        auto saved = linux_secret::store(keyring_service, keyring_account, "Velquor key protection", text);
         secure_wipe(text);
         if (!saved) return std::unexpected(saved.error());
         return key;
     }
     auto decoded = base64_decode(**stored);
     secure_wipe(**stored);
-    if (!decoded || decoded->size() != kKeySize) {
+    if (!decoded || decoded->size() != key_size) {
         if (decoded) secure_wipe(decoded->data(), decoded->size());
         return std::unexpected(std::string("the Secret Service holds a malformed protection key"));
     }
@@ -73,13 +73,13 @@ std::expected<std::vector<std::uint8_t>, std::string> account_protect(std::span<
     auto key = protection_key(protect);
     if (!key) return std::unexpected(key.error());
     if (protect) {
-        Bytes nonce = random_bytes(kNonceSize);
+        Bytes nonce = random_bytes(nonce_size);
         Bytes sealed = aes256_gcm_encrypt(key->span(), nonce, data);
         nonce.insert(nonce.end(), sealed.begin(), sealed.end());
         return nonce;
     }
-    if (data.size() < kNonceSize) return std::unexpected(std::string("protected data too short"));
-    auto opened = aes256_gcm_decrypt(key->span(), data.first(kNonceSize), data.subspan(kNonceSize));
+    if (data.size() < nonce_size) return std::unexpected(std::string("protected data too short"));
+    auto opened = aes256_gcm_decrypt(key->span(), data.first(nonce_size), data.subspan(nonce_size));
     if (!opened) return std::unexpected(std::string("protected data does not open with this user's key"));
     return std::vector<std::uint8_t>(opened->data(), opened->data() + opened->size());
 }

@@ -3,17 +3,17 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
 
 std::vector<std::string> launch_arguments(int, char**) {
     int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return {};
+    LocalMemory<wchar_t*> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!wide) return {};
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(wide[i]));
-    LocalFree(wide);
+    for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(wide.get()[i]));
     return arguments;
 }
 

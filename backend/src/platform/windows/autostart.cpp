@@ -7,6 +7,7 @@
 
 #include "platform/autostart_text.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #include "util/io_error.h"
 #include "util/utf8.h"
@@ -16,13 +17,6 @@ namespace velquor::platform {
 namespace {
 
 constexpr const char* run_key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-struct HandleCloser {
-    HANDLE handle = nullptr;
-    ~HandleCloser() {
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
 
 struct RegResult {
     DWORD exit_code = 0;
@@ -37,47 +31,46 @@ std::expected<RegResult, std::error_code> run_reg(const std::vector<std::string>
         line += quote_windows_argument(wide_from_utf8(argument));
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HandleCloser read_end, write_end;
-    if (!CreatePipe(&read_end.handle, &write_end.handle, &inherit, 0))
+    KernelHandle read_end, write_end;
+    if (!CreatePipe(read_end.out(), write_end.out(), &inherit, 0))
         return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-    SetHandleInformation(read_end.handle, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = write_end.handle;
+    startup.hStdOutput = write_end.get();
     // Standard output is drained and dropped; reg's message comes on standard error.
-    HandleCloser error_read, error_write;
-    if (!CreatePipe(&error_read.handle, &error_write.handle, &inherit, 0))
+    KernelHandle error_read, error_write;
+    if (!CreatePipe(error_read.out(), error_write.out(), &inherit, 0))
         return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-    SetHandleInformation(error_read.handle, HANDLE_FLAG_INHERIT, 0);
-    startup.hStdError = error_write.handle;
+    SetHandleInformation(error_read.get(), HANDLE_FLAG_INHERIT, 0);
+    startup.hStdError = error_write.get();
 
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                         &process))
         return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-    HandleCloser process_handle{process.hProcess}, thread_handle{process.hThread};
-    CloseHandle(write_end.handle);
-    write_end.handle = nullptr;
-    CloseHandle(error_write.handle);
-    error_write.handle = nullptr;
+    KernelHandle process_handle(process.hProcess), thread_handle(process.hThread);
+    // Our copies of the write ends go, or the reads below never see the end.
+    write_end.reset();
+    error_write.reset();
 
     std::string ignored;
     std::thread drain([&] {
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(read_end.handle, buffer, sizeof buffer, &got, nullptr) && got > 0) ignored.append(buffer, got);
+        while (ReadFile(read_end.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) ignored.append(buffer, got);
     });
     RegResult result;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(error_read.handle, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (ReadFile(error_read.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
         result.standard_error.append(buffer, got);
     drain.join();
-    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &result.exit_code))
+    if (WaitForSingleObject(process_handle.get(), INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process_handle.get(), &result.exit_code))
         return std::unexpected(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
     return result;
 }

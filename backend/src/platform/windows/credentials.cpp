@@ -3,9 +3,8 @@
 #include <windows.h>
 #include <wincred.h>
 
-#include <memory>
-
 #include "platform/windows/system_message.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
@@ -19,20 +18,16 @@ std::string store_error(DWORD error) {
 // entries of different users of one service stay apart.
 std::wstring target_of(const CredentialEntry& entry) { return wide_from_utf8(entry.user + "." + entry.service); }
 
-struct CredFreeDeleter {
-    void operator()(CREDENTIALW* credential) const { CredFree(credential); }
-};
-
 } // namespace
 
 std::expected<std::optional<std::string>, std::string> read_credential(const CredentialEntry& entry) {
-    CREDENTIALW* found = nullptr;
-    if (!CredReadW(target_of(entry).c_str(), CRED_TYPE_GENERIC, 0, &found)) {
+    CredentialHandle owned;
+    if (!CredReadW(target_of(entry).c_str(), CRED_TYPE_GENERIC, 0, owned.out())) {
         DWORD error = GetLastError();
         if (error == ERROR_NOT_FOUND) return std::optional<std::string>();
         return std::unexpected(store_error(error));
     }
-    std::unique_ptr<CREDENTIALW, CredFreeDeleter> owned(found);
+    CREDENTIALW* found = owned.get();
     // The secret is kept as UTF-16, the store's own text form.
     if (found->CredentialBlobSize % sizeof(wchar_t) != 0)
         return std::unexpected(std::string("Anmeldeinformationsverwaltung: unlesbarer Eintrag"));

@@ -5,36 +5,15 @@
 #include <algorithm>
 
 #include "platform/last_error.h"
+#include "platform/windows/unique_handle.h"
 
 namespace velquor::platform {
-namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { if (valid()) CloseHandle(handle_); }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-    std::error_code close() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(handle) ? std::error_code{} : last_error();
-    }
-
-private:
-    HANDLE handle_;
-};
-
-} // namespace
-
 std::error_code write_flushed(const std::filesystem::path& path, std::string_view bytes) {
     // Readers such as the engine may hold the file open; sharing all three
     // ways keeps them from blocking our write and us from blocking them.
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return last_error();
+    KernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return last_error();
     while (!bytes.empty()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
@@ -42,7 +21,7 @@ std::error_code write_flushed(const std::filesystem::path& path, std::string_vie
         bytes.remove_prefix(written);
     }
     if (!FlushFileBuffers(file.get())) return last_error();
-    return file.close();
+    return file.close() ? std::error_code{} : last_error();
 }
 
 std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {

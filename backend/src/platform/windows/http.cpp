@@ -4,20 +4,15 @@
 #include <winhttp.h>
 
 #include <chrono>
-#include <memory>
 
 #include "platform/windows/system_message.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct InternetClose {
-    void operator()(void* handle) const { WinHttpCloseHandle(static_cast<HINTERNET>(handle)); }
-};
-using Handle = std::unique_ptr<void, InternetClose>;
 
 std::string describe(DWORD error) {
     std::string text = system_message(error, GetModuleHandleW(L"winhttp.dll"));
@@ -74,7 +69,7 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
     bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     if (!secure && parts.nScheme != INTERNET_SCHEME_HTTP) return std::unexpected(std::string("Ungültige Adresse"));
 
-    Handle session(WinHttpOpen(L"Velquor/" VELQUOR_VERSION, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+    InternetHandle session(WinHttpOpen(L"Velquor/" VELQUOR_VERSION, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
         // Older systems know no automatic proxy; the default proxy settings serve there.
@@ -82,16 +77,16 @@ std::expected<HttpStreamOutcome, std::string> http_stream(const HttpRequest& req
                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     }
     if (!session) return std::unexpected(last_failure());
-    Handle connection(WinHttpConnect(static_cast<HINTERNET>(session.get()), host, parts.nPort, 0));
+    InternetHandle connection(WinHttpConnect(session.get(), host, parts.nPort, 0));
     if (!connection) return std::unexpected(last_failure());
 
     std::wstring object = std::wstring(path) + extra;
     std::wstring method = wide_from_utf8(request.method);
-    Handle handle(WinHttpOpenRequest(static_cast<HINTERNET>(connection.get()), method.c_str(), object.c_str(),
+    InternetHandle handle(WinHttpOpenRequest(connection.get(), method.c_str(), object.c_str(),
                                      nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                      secure ? WINHTTP_FLAG_SECURE : 0));
     if (!handle) return std::unexpected(last_failure());
-    HINTERNET req = static_cast<HINTERNET>(handle.get());
+    HINTERNET req = handle.get();
 
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(req, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never));

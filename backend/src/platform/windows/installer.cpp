@@ -4,6 +4,7 @@
 
 #include "platform/last_error.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
@@ -24,8 +25,8 @@ std::error_code start_installer(const std::filesystem::path& file, const std::ve
     if (!::CreateProcessW(file.c_str(), command_line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                           nullptr, &startup, &process))
         return last_error();
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    // The installer runs on alone; our handles to it go now.
+    KernelHandle thread(process.hThread), started(process.hProcess);
     return {};
 }
 

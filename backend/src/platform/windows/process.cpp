@@ -2,41 +2,28 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "platform/last_error.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace velquor::platform {
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
-struct AttributeListDeleter {
-    void operator()(LPPROC_THREAD_ATTRIBUTE_LIST list) const {
-        DeleteProcThreadAttributeList(list);
-        delete[] reinterpret_cast<char*>(list);
-    }
-};
-
 // Inheritable copies of this process's standard handles, so that the child
 // writes where we write; only these are handed down, no other handle leaks.
 struct StandardHandles {
-    OwnedHandle in, out, err;
+    KernelHandle in, out, err;
     std::vector<HANDLE> unique;
 };
 
-OwnedHandle inheritable_copy(DWORD which) {
+KernelHandle inheritable_copy(DWORD which) {
     HANDLE handle = GetStdHandle(which);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
     HANDLE copy = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return nullptr;
-    return OwnedHandle(copy);
+        return {};
+    return KernelHandle(copy);
 }
 
 StandardHandles standard_handles() {
@@ -47,8 +34,8 @@ StandardHandles standard_handles() {
     return handles;
 }
 
-std::expected<OwnedHandle, std::error_code> spawn(const std::filesystem::path& program,
-                                                  const std::vector<std::string>& arguments) {
+std::expected<KernelHandle, std::error_code> spawn(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& arguments) {
     std::vector<std::wstring> wide_arguments;
     for (const auto& argument : arguments) wide_arguments.push_back(wide_from_utf8(argument));
     auto line = windows_command_line(program.wstring(), wide_arguments);
@@ -58,7 +45,7 @@ std::expected<OwnedHandle, std::error_code> spawn(const std::filesystem::path& p
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
-    std::unique_ptr<std::remove_pointer_t<LPPROC_THREAD_ATTRIBUTE_LIST>, AttributeListDeleter> attributes;
+    AttributeList attributes;
     bool inherit = !handles.unique.empty();
     if (inherit) {
         SIZE_T size = 0;
@@ -88,8 +75,8 @@ std::expected<OwnedHandle, std::error_code> spawn(const std::filesystem::path& p
     if (!CreateProcessW(program.has_parent_path() ? application.c_str() : nullptr, line->data(), nullptr,
                         nullptr, inherit ? TRUE : FALSE, flags, nullptr, nullptr, &startup.StartupInfo, &info))
         return std::unexpected(last_error());
-    CloseHandle(info.hThread);
-    return OwnedHandle(info.hProcess);
+    KernelHandle thread(info.hThread);
+    return KernelHandle(info.hProcess);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// Figures of the large save through the bridge, as the page makes it: the
+// time of `__velquor.invoke('save_data', {json})` for 10,000 snippets and
+// 1,000 date strings, beside an unknown command with the same payload (the
+// bridge's own cost) and the bare write and fsync of the same two files.
+// Run: xvfb-run -a dbus-run-session node tests/e2e/save-bench.js [RUNS]
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startApp, stopApp } = require('./harness');
+
+// The document of the backend's save benchmarks (backend/bench/large_document.cpp).
+function largeDocument(snippets, dateStrings) {
+  const categories = [];
+  for (let i = 0; i < 50; ++i) categories.push({ id: `cat-${i}`, windows: [{ exe: `app${i}.exe` }] });
+  const list = [];
+  for (let i = 0; i < snippets; ++i) {
+    const snippet = {
+      id: `s${i}`, trigger: `trg${i}`, mode: i % 2 ? 'instant' : 'confirm',
+      text: `Sehr geehrte Damen und Herren,\n\tZeile ${i} mit \\ Backslash`, categoryId: `cat-${i % 50}`,
+    };
+    if (i % 10 === 0) Object.assign(snippet, { winMode: 'own', windows: [{ exe: ' own.exe ' }] });
+    list.push(snippet);
+  }
+  const dates = [];
+  for (let i = 0; i < dateStrings; ++i) dates.push({ trigger: `dd${i}`, format: 'dd.MM.yyyy', ask: i % 3 === 0 });
+  return { schemaVersion: 1, settings: { pcId: 'pc-1', theme: 'dark' }, categories, snippets: list, dateStrings: dates };
+}
+
+// Times each call in the page; answers the milliseconds and the last outcome.
+const timeCalls = `
+  const [name, args, runs, done] = arguments;
+  (async () => {
+    const times = [];
+    let last = null;
+    for (let i = 0; i < runs; ++i) {
+      const start = performance.now();
+      try { await window.__velquor.invoke(name, args); last = 'ok'; } catch (error) { last = String(error); }
+      times.push(performance.now() - start);
+    }
+    done({ times, last });
+  })();`;
+
+function find(folder, name) {
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const full = path.join(folder, entry.name);
+    if (entry.isDirectory()) { const found = find(full, name); if (found) return found; }
+    else if (entry.name === name) return full;
+  }
+  return null;
+}
+
+function writeAndSync(file, bytes) {
+  const fd = fs.openSync(file, 'w');
+  try { fs.writeSync(fd, bytes); fs.fsyncSync(fd); } finally { fs.closeSync(fd); }
+}
+
+const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+(async () => {
+  const runs = Number(process.argv[2] || 20);
+  const json = JSON.stringify(largeDocument(10000, 1000));
+  const app = await startApp([]);
+  let save, unknown, bytes;
+  try {
+    unknown = await app.driver.executeAsyncScript(timeCalls, 'no_such_command', { json }, runs);
+    save = await app.driver.executeAsyncScript(timeCalls, 'save_data', { json }, runs);
+    if (save.last !== 'ok') throw new Error(`save_data answered ${save.last}`);
+    const files = ['data.json', 'engine.tsv'].map((name) => find(app.home, name));
+    if (files.includes(null)) throw new Error('the saved files were not found under the test home');
+    bytes = files.map((file) => fs.readFileSync(file)); // the home goes with the program
+  } finally {
+    await stopApp(app);
+  }
+  // The same bytes, written and synced one after the other as the save does.
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-save-bench-'));
+  const bare = [];
+  for (let i = 0; i < runs; ++i) {
+    const start = process.hrtime.bigint();
+    bytes.forEach((b, k) => writeAndSync(path.join(scratch, `file${k}`), b));
+    bare.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
+
+  const m = { save: median(save.times), unknown: median(unknown.times), bare: median(bare) };
+  console.log(JSON.stringify({ save: save.times, unknown: unknown.times, bare }));
+  console.log(`payload ${(json.length / 1e6).toFixed(2)} MB; files ${bytes.map((b) => b.length).join(' + ')} bytes; ${runs} runs`);
+  console.log(`save_data through the bridge: median ${m.save.toFixed(1)} ms`);
+  console.log(`unknown command, same payload: median ${m.unknown.toFixed(1)} ms (${unknown.last})`);
+  console.log(`bare write and fsync of the two files: median ${m.bare.toFixed(1)} ms`);
+  console.log(`save / bare: ${(m.save / m.bare).toFixed(1)}x; save less bridge / bare: ${((m.save - m.unknown) / m.bare).toFixed(1)}x`);
+})().catch((error) => { console.error(error); process.exitCode = 1; });
