@@ -2,11 +2,11 @@ import test, { mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
-import { installIo } from '../../src/frame/io.js';
 import { cryptoCheck, cryptoAnswer, secMode, secMinutes } from '../../src/rules/crypto.js';
 import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, revealSnippet, stopRelock } from '../../src/features/crypto.js';
 import { secSetMode, secAction } from '../../src/features/security.js';
 import { xs, xClose } from '../../src/features/xov.js';
+import { fakeBridge as bridge } from './fake-bridge.js';
 
 const dom = installFakeDom();
 const META = { v: 1, iter: 1000000, salt: 's', wrapPw: 'w', saltRec: 'r', wrapRec: 'x' };
@@ -57,22 +57,6 @@ async function until(check, what) {
   throw new Error('never: ' + what);
 }
 
-// Answers are values, Errors (the call fails with the message) or functions of the arguments.
-function bridge(answers = {}) {
-  const calls = [];
-  installIo({
-    bridge: true,
-    call(name, args) {
-      calls.push([name, args]);
-      let a = answers[name];
-      if (Array.isArray(a)) a = a.length > 1 ? a.shift() : a[0];
-      const v = typeof a === 'function' ? a(args) : a;
-      return v instanceof Error ? Promise.reject(v.message) : Promise.resolve(v === undefined ? null : v);
-    },
-    listen() {}, localGet: () => null, localSet() {}, notify() {},
-  });
-  return calls;
-}
 const names = calls => calls.map(c => c[0]).filter(n => n !== 'save_data');
 const argsOf = (calls, name) => calls.filter(c => c[0] === name).map(c => c[1]);
 

@@ -7,12 +7,12 @@ import {
   modCount, exportName, xDescribe, startChoice, chooseAll, chooseNew, chooseNone, importIntro, newerNote, keepCrypto, fmtWhen,
 } from '../../src/rules/exchange.js';
 import { state } from '../../src/frame/state.js';
-import { installIo } from '../../src/frame/io.js';
 import { saveData, allSaved } from '../../src/frame/store.js';
 import { xs } from '../../src/features/xov.js';
 import { register } from '../../src/frame/register.js';
 import { backups } from '../../src/features/backups.js';
 import { xImportOpen, xPlan, xImportGo, xUndoImport, xExportOpen, xExportGo, importUndo } from '../../src/features/transfer-dialog.js';
+import { fakeBridge as bridge } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(backups);
@@ -168,19 +168,6 @@ test('a different master password from a file never replaces this computer\'s', 
 
 // --- the dialog against a fake bridge ---
 
-function bridge(answers = {}) {
-  const calls = [];
-  installIo({
-    bridge: true,
-    call(name, args) {
-      calls.push([name, args]);
-      const v = typeof answers[name] === 'function' ? answers[name](args) : answers[name];
-      return v instanceof Error ? Promise.reject(v.message) : Promise.resolve(v === undefined ? null : v);
-    },
-    listen() {}, localGet: () => null, localSet() {}, notify() {},
-  });
-  return calls;
-}
 function useDoc(d) {
   state.data = d;
   state.docLoaded = true;

@@ -5,7 +5,6 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
-import { installIo } from '../../src/frame/io.js';
 import { register } from '../../src/frame/register.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
 import { security } from '../../src/features/security.js';
@@ -13,6 +12,7 @@ import { xs, xClose } from '../../src/features/xov.js';
 import { cryptoGo } from '../../src/features/crypto.js';
 import { snip } from '../../src/features/snippet-state.js';
 import { saveSnippet } from '../../src/features/snippet-editor.js';
+import { fakeBridge as bridge } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(security);
@@ -27,20 +27,6 @@ async function until(check, what) {
   throw new Error('never: ' + what);
 }
 
-// Answers are values, Errors (the call fails with the message), or missing (null).
-function bridge(answers) {
-  const calls = [];
-  installIo({
-    bridge: true,
-    call(name, args) {
-      calls.push([name, args]);
-      const v = answers[name];
-      return v instanceof Error ? Promise.reject(v.message) : Promise.resolve(v === undefined ? null : v);
-    },
-    listen() {}, localGet: () => null, localSet() {}, notify() {},
-  });
-  return calls;
-}
 
 // One plain snippet open in the editor with the switch turned on.
 function editing(settings, ask) {
