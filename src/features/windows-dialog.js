@@ -144,25 +144,25 @@ function done(text) {
   toast(text);
 }
 
-// Saving a keep-on-top or file-extension shortcut.
-export function wSaveTop(d = wDraft) {
-  if (!d) return;
-  const r = wTopCheck(state.data, d, now());
+// Checks, stores and saves the working copy; a refusal leaves it open.
+function saveChecked(d, check, text) {
+  const r = check(state.data, d, now());
   if (r.error) { toast(r.error); return; }
   wStore(state.data, d, r.values, uuid);
   saveData();
-  done('Shortcut gespeichert');
+  done(text);
+}
+
+// Saving a keep-on-top or file-extension shortcut.
+export function wSaveTop(d = wDraft) {
+  if (d) saveChecked(d, wTopCheck, 'Shortcut gespeichert');
 }
 
 export function wSave() {
   const d = wDraft;
   if (!d) return;
-  if (d.type === 'top') { wSaveTop(d); return; }
-  const r = wCheck(state.data, d, now());
-  if (r.error) { toast(r.error); return; }
-  wStore(state.data, d, r.values, uuid);
-  saveData();
-  done('Fenster-Wechsel gespeichert');
+  if (d.type === 'top') wSaveTop(d);
+  else saveChecked(d, wCheck, 'Fenster-Wechsel gespeichert');
 }
 
 export function wRemove() {
