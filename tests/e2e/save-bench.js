@@ -56,6 +56,15 @@ function writeAndSync(file, bytes) {
   try { fs.writeSync(fd, bytes); fs.fsyncSync(fd); } finally { fs.closeSync(fd); }
 }
 
+// As the save must write a file that a crash may not leave half written:
+// beside it, synced, renamed over it, and the folder synced.
+function writeSafely(file, bytes) {
+  writeAndSync(`${file}.tmp`, bytes);
+  fs.renameSync(`${file}.tmp`, file);
+  const fd = fs.openSync(path.dirname(file), 'r');
+  try { fs.fsyncSync(fd); } finally { fs.closeSync(fd); }
+}
+
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 (async () => {
@@ -75,19 +84,22 @@ const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2
   }
   // The same bytes, written and synced one after the other as the save does.
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-save-bench-'));
-  const bare = [];
-  for (let i = 0; i < runs; ++i) {
+  const timeWrites = (write) => Array.from({ length: runs }, () => {
     const start = process.hrtime.bigint();
-    bytes.forEach((b, k) => writeAndSync(path.join(scratch, `file${k}`), b));
-    bare.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
+    bytes.forEach((b, k) => write(path.join(scratch, `file${k}`), b));
+    return Number(process.hrtime.bigint() - start) / 1e6;
+  });
+  const bare = timeWrites(writeAndSync);
+  const safe = timeWrites(writeSafely);
   fs.rmSync(scratch, { recursive: true, force: true });
 
-  const m = { save: median(save.times), unknown: median(unknown.times), bare: median(bare) };
-  console.log(JSON.stringify({ save: save.times, unknown: unknown.times, bare }));
+  const m = { save: median(save.times), unknown: median(unknown.times), bare: median(bare), safe: median(safe) };
+  console.log(JSON.stringify({ save: save.times, unknown: unknown.times, bare, safe }));
   console.log(`payload ${(json.length / 1e6).toFixed(2)} MB; files ${bytes.map((b) => b.length).join(' + ')} bytes; ${runs} runs`);
   console.log(`save_data through the bridge: median ${m.save.toFixed(1)} ms`);
   console.log(`unknown command, same payload: median ${m.unknown.toFixed(1)} ms (${unknown.last})`);
   console.log(`bare write and fsync of the two files: median ${m.bare.toFixed(1)} ms`);
-  console.log(`save / bare: ${(m.save / m.bare).toFixed(1)}x; save less bridge / bare: ${((m.save - m.unknown) / m.bare).toFixed(1)}x`);
+  console.log(`the same written safely (beside, synced, renamed, folder synced): median ${m.safe.toFixed(1)} ms`);
+  console.log(`save / bare: ${(m.save / m.bare).toFixed(1)}x; save / safe: ${(m.save / m.safe).toFixed(1)}x; ` +
+    `save less bridge / bare: ${((m.save - m.unknown) / m.bare).toFixed(1)}x`);
 })().catch((error) => { console.error(error); process.exitCode = 1; });

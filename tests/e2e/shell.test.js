@@ -6,6 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { withApp, invoke, secondStart, waitInPage, within, STEP_MS } = require('./harness');
+const { withDoc, fixtureDoc, snippet, readData, readEngine } = require('./kit');
 
 const CSP = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:";
 const TEST_MS = 90000;
@@ -91,6 +92,39 @@ test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async
         .then(done, (e) => done(String(e)));
     }), 'parallel calls');
     assert.deepEqual(many, Array(20).fill('0.3.19'));
+  });
+});
+
+test('a long text crosses the bridge whole and in the order of the calls', { timeout: TEST_MS }, async () => {
+  // Long enough to travel ahead of its call, with what escaping and UTF-8 could break.
+  const long = 'Zeile "ä€😀" \\ \t\r\n</script>'.repeat(4000);
+  const doc = fixtureDoc({ snippets: [snippet({ id: 'lang', text: long })] });
+  const json = JSON.stringify(doc);
+  await withDoc(fixtureDoc(), async (app) => {
+    const seen = await within(STEP_MS, app.driver.executeAsyncScript(function (json, done) {
+      (async () => {
+        const bridge = window.__velquor;
+        // Not awaited: the short call made after it must find the document saved.
+        const saving = bridge.invoke('save_data', { json });
+        const loaded = await bridge.invoke('load_data');
+        const saved = await saving;
+        const refused = await bridge.invoke('save_data', { json: json.slice(0, -1) }).then(() => 'saved', (e) => e);
+        const unsent = await window.webkit.messageHandlers.velquor.postMessage(
+          JSON.stringify({ cmd: 'save_data', args: {}, texts: { json: '999999' } }));
+        const strayKey = await fetch('/__velquor/upload/x', { method: 'POST', body: 'a' }).then((r) => r.status);
+        done({ same: loaded === json, saved, refused, unsent, strayKey });
+      })().catch((error) => done({ error: String(error) }));
+    }, json), 'long text calls');
+    assert.equal(seen.error, undefined, seen.error);
+    assert.equal(seen.same, true);
+    assert.equal(seen.saved, null);
+    assert.match(seen.refused, /^Ungültige Daten: /);
+    assert.deepEqual(JSON.parse(seen.unsent), { err: 'invalid request: a long text did not arrive' });
+    assert.equal(seen.strayKey, 404);
+    // The refused save left the saved files as they were.
+    assert.equal(readData(app).snippets[0].text, long);
+    const line = readEngine(app).split('\n').find((l) => l.startsWith('lang\t'));
+    assert.equal(line, `lang\tinstant\t${'Zeile "ä€😀" \\\\ \\t\\n</script>'.repeat(4000)}`);
   });
 });
 

@@ -78,7 +78,7 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
 
 void create_window(Shell& shell) {
     WebKitWebContext* web_context = webkit_web_context_new();
-    register_app_scheme(web_context);
+    register_app_scheme(web_context, PostHandler{take_upload, shell.bridge});
     if (shell.automation) {
         webkit_web_context_set_automation_allowed(web_context, TRUE);
         g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), &shell);
@@ -161,7 +161,7 @@ int run(int argc, char** argv) {
     int status = 0;
     {
         CommandRuntime runtime;
-        BridgeTarget bridge{runtime, context, g_main_context_default()};
+        BridgeTarget bridge{runtime, context, g_main_context_default(), nullptr, {}};
         shell.context = &context;
         shell.runtime = &runtime;
         shell.bridge = &bridge;

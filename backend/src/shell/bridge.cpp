@@ -1,32 +1,61 @@
 #include "shell/bridge.h"
 
+#include <algorithm>
 #include <string>
 
 #include "shell/main_loop.h"
 #include "shell/scheme.h"
+#include "util/utf8.h"
 
 namespace velquor {
 namespace {
 
 // Runs before any script of the page. Answers travel as JSON text in an
 // envelope ({"ok":…} or {"err":"…"}) so the page gets the exact error text.
+// A long text argument (a whole document) goes ahead as the body of a POST
+// and the call names it under "texts": inside the message it would be
+// escaped, and handing a long script value to the program costs several
+// times the save it carries. Messages still leave in the order of the calls.
 constexpr const char* bridge_script = R"JS((() => {
   if (window.__velquor || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.velquor) return;
   const channel = window.webkit.messageHandlers.velquor;
   const listeners = new Map();
+  const errorText = (error) => typeof error === 'string' ? error : String(error && error.message || error);
+  const longText = 65536;
+  let uploads = 0;
+  let sent = Promise.resolve();
+  const upload = ([key, text]) => fetch('/__velquor/upload/' + key, { method: 'POST', body: text })
+    .then((response) => response.ok ? undefined : response.text().then((reason) => { throw reason; }));
   const bridge = {
     invoke(name, args) {
       let message;
+      const ahead = [];
       try {
-        message = JSON.stringify({ cmd: String(name), args: args === undefined ? {} : args });
+        let rest = args === undefined ? {} : args;
+        const texts = {};
+        if (rest !== null && typeof rest === 'object' && !Array.isArray(rest)) {
+          for (const field of Object.keys(rest)) {
+            if (typeof rest[field] !== 'string' || rest[field].length < longText) continue;
+            if (rest === args) rest = { ...args };
+            texts[field] = String(++uploads);
+            ahead.push([texts[field], rest[field]]);
+            delete rest[field];
+          }
+        }
+        const call = { cmd: String(name), args: rest };
+        if (ahead.length) call.texts = texts;
+        message = JSON.stringify(call);
       } catch (error) {
-        return Promise.reject(String(error && error.message || error));
+        return Promise.reject(errorText(error));
       }
-      return channel.postMessage(message).then((text) => {
+      const posted = sent.then(() => Promise.all(ahead.map(upload)))
+        .then(() => ({ answer: channel.postMessage(message) }));
+      sent = posted.then(() => undefined, () => undefined);
+      return posted.then(({ answer }) => answer).then((text) => {
         const answer = JSON.parse(text);
         if (Object.prototype.hasOwnProperty.call(answer, 'err')) throw answer.err;
         return answer.ok;
-      }, (error) => { throw String(error && error.message || error); });
+      }, (error) => { throw errorText(error); });
     },
     listen(event, callback) {
       const name = String(event);
@@ -67,10 +96,52 @@ Responder make_responder(GMainContext* loop, WebKitScriptMessageReply* reply, JS
     };
 }
 
+// At most a few texts wait for their call; one whose call never came (the
+// page went away in between) is dropped with the oldest.
+constexpr size_t held_uploads = 8;
+
+void hold(std::vector<std::pair<std::string, std::string>>& uploads, std::string key, std::string text) {
+    std::erase_if(uploads, [&](const auto& held) { return held.first == key; });
+    if (uploads.size() >= held_uploads) uploads.erase(uploads.begin());
+    uploads.emplace_back(std::move(key), std::move(text));
+}
+
+// Puts each text named in `texts` ({field: key}) into `args` as `field`.
+bool take_texts(std::vector<std::pair<std::string, std::string>>& uploads, const Json& texts, Json& args) {
+    if (!texts.is_object() || !args.is_object()) return false;
+    for (const auto& [field, key] : texts.items()) {
+        if (!key.is_string()) return false;
+        auto held = std::ranges::find(uploads, key.get_ref<const std::string&>(), &std::pair<std::string, std::string>::first);
+        if (held == uploads.end()) return false;
+        args[field] = std::move(held->second);
+        uploads.erase(held);
+    }
+    return true;
+}
+
+bool from_page(const BridgeTarget& target, WebKitWebView* view) {
+    return target.view != nullptr && view == target.view && is_page_uri(webkit_web_view_get_uri(view));
+}
+
+std::expected<std::string, std::string> read_body(WebKitURISchemeRequest* request) {
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (body == nullptr) return std::unexpected(std::string("invalid request: no text"));
+    std::string text;
+    char block[64 * 1024];
+    gssize got = 0;
+    while ((got = g_input_stream_read(body, block, sizeof block, nullptr, nullptr)) > 0)
+        text.append(block, static_cast<size_t>(got));
+    g_object_unref(body);
+    if (got < 0) return std::unexpected(std::string("invalid request: the text could not be read"));
+    // The page's fetch sends UTF-8; anything else would not survive the command's JSON.
+    if (!is_valid_utf8(text)) return std::unexpected(std::string("invalid request: not UTF-8"));
+    return text;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto& target = *static_cast<BridgeTarget*>(data);
     Responder respond = make_responder(target.loop, reply, jsc_value_get_context(value));
-    if (target.view == nullptr || !is_page_uri(webkit_web_view_get_uri(target.view))) {
+    if (!from_page(target, target.view)) {
         respond(std::unexpected(std::string("invalid request: not the program's page")));
         return TRUE;
     }
@@ -86,12 +157,36 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     }
     std::string name = (*request)["cmd"].get<std::string>();
     Json args = request->contains("args") ? std::move((*request)["args"]) : Json::object();
+    if (request->contains("texts") && !take_texts(target.uploads, (*request)["texts"], args)) {
+        respond(std::unexpected(std::string("invalid request: a long text did not arrive")));
+        return TRUE;
+    }
     if (!command_handler(target.runtime, Call{name, std::move(args), target.context, respond}))
         respond(std::unexpected(command_not_found_text(name)));
     return TRUE;
 }
 
+constexpr std::string_view upload_path = "/__velquor/upload/";
+
+bool is_upload_key(std::string_view key) {
+    return !key.empty() && key.size() <= 32 && std::ranges::all_of(key, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
+
+void take_upload(WebKitURISchemeRequest* request, gpointer data) {
+    auto& target = *static_cast<BridgeTarget*>(data);
+    if (!from_page(target, webkit_uri_scheme_request_get_web_view(request)))
+        return finish_with_text(request, 403, "invalid request: not the program's page");
+    const char* asked = webkit_uri_scheme_request_get_path(request);
+    std::string_view path = asked != nullptr ? asked : "";
+    if (!path.starts_with(upload_path) || !is_upload_key(path.substr(upload_path.size())))
+        return finish_with_text(request, 404, "invalid request");
+    auto text = read_body(request);
+    if (!text) return finish_with_text(request, 400, text.error());
+    hold(target.uploads, std::string(path.substr(upload_path.size())), std::move(*text));
+    finish_with_text(request, 200, "");
+}
 
 void install_bridge(WebKitUserContentManager* manager, BridgeTarget& target) {
     WebKitUserScript* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
