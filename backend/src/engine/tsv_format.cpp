@@ -1,5 +1,7 @@
 #include "engine/tsv_format.h"
 
+#include <algorithm>
+
 #include "util/doc_read.h"
 #include "util/utf8.h"
 
@@ -14,10 +16,12 @@ std::string tsv_escape(std::string_view text) {
 
 void append_escaped(std::string& out, std::string_view text) {
     // Runs without a special character go in whole: most text has none.
+    // (find_first_of would call memchr on the set for every character.)
+    auto is_special = [](char c) { return c == '\\' || c == '\r' || c == '\n' || c == '\t'; };
     for (;;) {
-        size_t special = text.find_first_of("\\\r\n\t");
+        size_t special = static_cast<size_t>(std::ranges::find_if(text, is_special) - text.begin());
         out.append(text.substr(0, special));
-        if (special == std::string_view::npos) return;
+        if (special == text.size()) return;
         switch (text[special]) {
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
