@@ -3,6 +3,7 @@
 #include "engine/engine_tsv.h"
 #include "store/data_dir.h"
 #include "store/data_store.h"
+#include "util/beside.h"
 
 namespace velquor {
 
@@ -24,9 +25,20 @@ std::expected<void, std::string> save_data(std::string_view json) {
     if (!document) return std::unexpected(document.error());
     auto folder = data_dir();
     if (!folder) return std::unexpected(folder.error());
-    if (auto written = write_data_file(*folder, json); !written) return written;
-    // engine.tsv is about as long as the document's text, and seldom longer.
-    return export_engine_file(*document, *folder, json.size());
+
+    // Syncing a file is mostly waiting, building engine.tsv and freeing the
+    // document all work: each write runs beside one of them. engine.tsv is
+    // still written only once data.json is. The document is freed on this
+    // thread: memory freed on another is not reused by the next save here.
+    std::expected<void, std::string> stored;
+    std::string tsv;
+    run_beside([&] { stored = write_data_file(*folder, json); },
+               // engine.tsv is about as long as the document's text, and seldom longer.
+               [&] { tsv = build_engine_tsv(*document, json.size()); });
+    if (!stored) return stored;
+    std::expected<void, std::string> exported;
+    run_beside([&] { exported = write_engine_file(*folder, tsv); }, [&] { Json freed = std::move(*document); });
+    return exported;
 }
 
 } // namespace velquor

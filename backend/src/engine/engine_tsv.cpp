@@ -25,9 +25,13 @@ std::string build_engine_tsv(const Json& document, size_t expected_size) {
     return out;
 }
 
+std::expected<void, std::string> write_engine_file(const std::filesystem::path& folder, std::string_view text) {
+    return write_atomic(folder / "engine.tsv", text);
+}
+
 std::expected<void, std::string> export_engine_file(const Json& document, const std::filesystem::path& folder,
                                                     size_t expected_size) {
-    return write_atomic(folder / "engine.tsv", build_engine_tsv(document, expected_size));
+    return write_engine_file(folder, build_engine_tsv(document, expected_size));
 }
 
 } // namespace velquor

@@ -16,6 +16,9 @@ std::string engine_tsv_settings(const Json& document, size_t expected_size = 409
 // The whole engine.tsv text.
 std::string build_engine_tsv(const Json& document, size_t expected_size = 4096);
 
+// Writes a built engine.tsv atomically into `folder`.
+std::expected<void, std::string> write_engine_file(const std::filesystem::path& folder, std::string_view text);
+
 // Builds engine.tsv from the document and writes it atomically into `folder`.
 std::expected<void, std::string> export_engine_file(const Json& document, const std::filesystem::path& folder,
                                                     size_t expected_size = 4096);
