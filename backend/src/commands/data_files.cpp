@@ -4,6 +4,7 @@
 #include "store/data_dir.h"
 #include "store/data_store.h"
 #include "util/beside.h"
+#include "util/lean_snippets.h"
 
 namespace velquor {
 
@@ -21,8 +22,17 @@ std::expected<std::string, std::string> load_data() {
 }
 
 std::expected<void, std::string> save_data(std::string_view json) {
-    auto document = document_to_store(json);
-    if (!document) return std::unexpected(document.error());
+    // Read without building a value for every snippet where that reading can
+    // stand for the whole document; the usual reading otherwise, which also
+    // words every error.
+    std::optional<LeanDocument> lean = parse_lean_document(json);
+    if (lean && (!has_current_schema(lean->rest) || needs_whole_snippets(*lean))) lean.reset();
+    std::optional<Json> whole;
+    if (!lean) {
+        auto document = document_to_store(json);
+        if (!document) return std::unexpected(document.error());
+        whole = std::move(*document);
+    }
     auto folder = data_dir();
     if (!folder) return std::unexpected(folder.error());
 
@@ -32,12 +42,15 @@ std::expected<void, std::string> save_data(std::string_view json) {
     // thread: memory freed on another is not reused by the next save here.
     std::expected<void, std::string> stored;
     std::string tsv;
+    // engine.tsv is about as long as the document's text, and seldom longer.
     run_beside([&] { stored = write_data_file(*folder, json); },
-               // engine.tsv is about as long as the document's text, and seldom longer.
-               [&] { tsv = build_engine_tsv(*document, json.size()); });
+               [&] { tsv = lean ? build_engine_tsv(*lean, json.size()) : build_engine_tsv(*whole, json.size()); });
     if (!stored) return stored;
     std::expected<void, std::string> exported;
-    run_beside([&] { exported = write_engine_file(*folder, tsv); }, [&] { Json freed = std::move(*document); });
+    run_beside([&] { exported = write_engine_file(*folder, tsv); }, [&] {
+        lean.reset();
+        whole.reset();
+    });
     return exported;
 }
 

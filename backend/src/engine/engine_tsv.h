@@ -4,6 +4,7 @@
 #include <string>
 
 #include "util/json_text.h"
+#include "util/lean_snippets.h"
 
 namespace velquor {
 
@@ -15,6 +16,14 @@ std::string engine_tsv_settings(const Json& document, size_t expected_size = 409
 
 // The whole engine.tsv text.
 std::string build_engine_tsv(const Json& document, size_t expected_size = 4096);
+
+// True when engine.tsv needs the snippets' whole records (a menu entry names
+// a snippet): a document read without them cannot give the file then.
+bool needs_whole_snippets(const LeanDocument& document);
+
+// The same text from a document read without its snippets' values, where
+// needs_whole_snippets is false.
+std::string build_engine_tsv(const LeanDocument& document, size_t expected_size = 4096);
 
 // Writes a built engine.tsv atomically into `folder`.
 std::expected<void, std::string> write_engine_file(const std::filesystem::path& folder, std::string_view text);

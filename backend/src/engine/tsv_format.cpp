@@ -69,19 +69,24 @@ std::string_view title_match_mode(std::string_view mode) {
     return "any";
 }
 
-bool rule_counts(const Json& rule) {
-    if (!trim_white_space(doc::text(rule, "exe")).empty()) return true;
-    if (!trim_white_space(doc::text(rule, "cls")).empty()) return true;
-    return title_match_mode(doc::text(rule, "titleMode")) != "any" &&
-           !trim_white_space(doc::text(rule, "title")).empty();
+bool rule_counts(const LeanRule& rule) {
+    if (!trim_white_space(rule.exe.str()).empty()) return true;
+    if (!trim_white_space(rule.cls.str()).empty()) return true;
+    return title_match_mode(rule.title_mode.str()) != "any" && !trim_white_space(rule.title.str()).empty();
+}
+
+bool rule_counts(const Json& rule) { return rule_counts(lean_rule(rule)); }
+
+void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
+                             const LeanRule& rule) {
+    std::string_view mode = title_match_mode(trim_white_space(rule.title_mode.str()));
+    append_line(out, {tag, escaped(owner), escaped(trim_white_space(rule.exe.str())),
+                      escaped(trim_white_space(rule.cls.str())), escaped(mode), escaped(rule.title.str())});
 }
 
 void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
                              const Json& rule) {
-    std::string_view mode = title_match_mode(trim_white_space(doc::text(rule, "titleMode")));
-    append_line(out, {tag, escaped(owner), escaped(trim_white_space(doc::text(rule, "exe"))),
-                      escaped(trim_white_space(doc::text(rule, "cls"))), escaped(mode),
-                      escaped(doc::text(rule, "title"))});
+    append_window_rule_line(out, tag, owner, lean_rule(rule));
 }
 
 } // namespace velquor

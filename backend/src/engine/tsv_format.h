@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "util/json_text.h"
+#include "util/lean_snippets.h"
 
 // The conventions every part of engine.tsv follows.
 namespace velquor {
@@ -54,9 +55,12 @@ bool is_live_record(const Json& record, std::string_view device_pc);
 std::string_view title_match_mode(std::string_view mode);
 
 // A rule that would not match every window.
+bool rule_counts(const LeanRule& rule);
 bool rule_counts(const Json& rule);
 
 // The rule as a line: tag, owner, exe, cls, title mode, title (all escaped).
+void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
+                             const LeanRule& rule);
 void append_window_rule_line(std::string& out, std::string_view tag, std::string_view owner,
                              const Json& rule);
 

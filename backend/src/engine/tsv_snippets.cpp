@@ -25,10 +25,9 @@ public:
         }
     }
 
-    const Json* find(const Json& snippet) const {
-        const Json& wanted = doc::member(snippet, "categoryId");
+    const Json* find(const LeanValue& wanted) const {
         if (!wanted.is_string()) return nullptr;
-        auto found = by_id_.find(wanted.get_ref<const std::string&>());
+        auto found = by_id_.find(wanted.text);
         return found == by_id_.end() ? nullptr : found->second;
     }
 
@@ -36,39 +35,44 @@ private:
     std::unordered_map<std::string_view, const Json*> by_id_;
 };
 
-const Json* snippet_rules(const CategoryIndex& categories, const Json& snippet) {
-    std::string_view mode = doc::text(snippet, "winMode");
-    if (mode == "any") return nullptr;
-    const Json* owner = mode == "own" ? &snippet : categories.find(snippet);
-    if (owner == nullptr) return nullptr;
-    const Json& windows = doc::member(*owner, "windows");
-    return windows.is_array() ? &windows : nullptr;
+bool is_live(const LeanSnippet& snippet, std::string_view device_pc) {
+    if (!snippet.deleted_at.is_null() || snippet.enabled.is_false()) return false;
+    return !snippet.pc_id.is_string() || snippet.pc_id.text.empty() || snippet.pc_id.text == device_pc;
 }
 
-void append_snippet(std::string& out, const CategoryIndex& categories, const Json& snippet, std::string_view pc) {
-    if (!is_live_record(snippet, pc)) return;
-    std::string_view trigger = doc::text(snippet, "trigger");
+void append_snippet(std::string& out, const CategoryIndex& categories, const LeanSnippet& snippet, std::string_view pc) {
+    if (!is_live(snippet, pc)) return;
+    std::string_view trigger = snippet.trigger.str();
     if (!usable_trigger(trigger)) return;
-    const Json& mode_member = doc::member(snippet, "mode");
-    std::string_view mode = mode_member.is_string() ? doc::text(snippet, "mode") : "confirm";
+    std::string_view mode = snippet.mode.is_string() ? snippet.mode.text : "confirm";
     if (breaks_tsv_line(mode)) return;
 
     std::string sealed; // an encrypted snippet's text stands for its sealed form
-    std::string_view text = doc::text(snippet, "text");
-    if (doc::is_true(snippet, "encrypted")) {
-        const Json& enc = doc::member(snippet, "enc");
-        const Json& nonce = doc::member(enc, "n");
-        const Json& cipher = doc::member(enc, "c");
-        if (!nonce.is_string() || !cipher.is_string()) return;
-        sealed = "@enc:" + nonce.get<std::string>() + ":" + cipher.get<std::string>();
-        if (doc::is_true(snippet, "askAlways")) sealed += ":ask";
+    std::string_view text = snippet.text.str();
+    if (snippet.encrypted.is_true()) {
+        if (!snippet.enc_n.is_string() || !snippet.enc_c.is_string()) return;
+        sealed = "@enc:";
+        sealed += snippet.enc_n.text;
+        sealed += ':';
+        sealed += snippet.enc_c.text;
+        if (snippet.ask_always.is_true()) sealed += ":ask";
         text = sealed;
     }
     append_line(out, {escaped(trigger), mode, escaped(text)});
 
-    if (const Json* rules = snippet_rules(categories, snippet))
-        for (const Json& rule : *rules)
+    std::string_view win_mode = snippet.win_mode.str();
+    if (win_mode == "any") return;
+    if (win_mode == "own") {
+        for (const LeanRule& rule : snippet.windows)
             if (rule_counts(rule)) append_window_rule_line(out, "@snipwin", trigger, rule);
+        return;
+    }
+    const Json* category = categories.find(snippet.category_id);
+    if (category == nullptr) return;
+    const Json& rules = doc::member(*category, "windows");
+    if (!rules.is_array()) return;
+    for (const Json& rule : rules)
+        if (LeanRule lean = lean_rule(rule); rule_counts(lean)) append_window_rule_line(out, "@snipwin", trigger, lean);
 }
 
 } // namespace
@@ -78,8 +82,14 @@ bool append_snippet_lines(std::string& out, const Json& document) {
     if (!snippets.is_array()) return false;
     std::string_view pc = device_pc_id(document);
     CategoryIndex categories(document);
-    for (const Json& snippet : snippets) append_snippet(out, categories, snippet, pc);
+    for (const Json& snippet : snippets) append_snippet(out, categories, lean_snippet(snippet), pc);
     return true;
+}
+
+void append_snippet_lines(std::string& out, const Json& rest, const std::vector<LeanSnippet>& snippets) {
+    std::string_view pc = device_pc_id(rest);
+    CategoryIndex categories(rest);
+    for (const LeanSnippet& snippet : snippets) append_snippet(out, categories, snippet, pc);
 }
 
 void append_date_string_lines(std::string& out, const Json& document) {

@@ -47,12 +47,6 @@ bool from_newer_version(const Json& document) {
     return whole && *whole > 1;
 }
 
-bool is_current_schema(const Json& document) {
-    if (!document.is_object()) return false;
-    auto version = document.find("schemaVersion");
-    return version != document.end() && whole_number(*version) == 1u;
-}
-
 } // namespace
 
 std::expected<std::optional<StoredData>, std::string> read_data_file(const std::filesystem::path& folder) {
@@ -71,10 +65,16 @@ std::expected<std::optional<StoredData>, std::string> read_data_file(const std::
     return StoredData{std::move(*text), std::move(*document)};
 }
 
+bool has_current_schema(const Json& document) {
+    if (!document.is_object()) return false;
+    auto version = document.find("schemaVersion");
+    return version != document.end() && whole_number(*version) == 1u;
+}
+
 std::expected<Json, std::string> document_to_store(std::string_view json) {
     auto document = parse_json_text(json);
     if (!document) return std::unexpected("Ungültige Daten: " + document.error());
-    if (!is_current_schema(*document))
+    if (!has_current_schema(*document))
         return std::unexpected("Unbekannte Schema-Version, es wurde nichts gespeichert.");
     return document;
 }

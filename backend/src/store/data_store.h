@@ -23,6 +23,10 @@ std::expected<std::optional<StoredData>, std::string> read_data_file(const std::
 // schema version. Read once; the caller builds everything else from it.
 std::expected<Json, std::string> document_to_store(std::string_view json);
 
+// True for a document of the current schema version: what document_to_store
+// checks once the text has been read.
+bool has_current_schema(const Json& document);
+
 // Stores `json` byte for byte as data.json in `folder`.
 std::expected<void, std::string> write_data_file(const std::filesystem::path& folder, std::string_view json);
 
