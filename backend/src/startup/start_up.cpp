@@ -7,10 +7,12 @@
 #include "backup/backups.h"
 #include "engine/actions.h"
 #include "engine/engine_start.h"
+#include "platform/memory.h"
 
 namespace velquor {
 
 void start_up(AppContext& context, const std::vector<std::string>& arguments, StartUpSteps steps) {
+    platform::keep_freed_memory_for_reuse();
     if (is_background_start(arguments)) {
         context.state().background.exchange(true);
     } else if (steps.start_engine) {
