@@ -11,12 +11,11 @@ import { saveData } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { now } from '../frame/time.js';
 import { dragAttrs } from './order.js';
-import { switchCell, delCell } from './shortcut-rows.js';
+import { switchCell, delCell, showSwitchState } from './shortcut-rows.js';
 import { dOpen, dialogKeys, dialogListeners, modeToggle } from './date-dialog.js';
 
 export { dOpen, dSave, dRemove, dClose, dState } from './date-dialog.js';
 
-const SWITCH_TIP = 'Ein: der Shortcut ist wirksam.\nAus: es bleibt gespeichert, löst aber nichts aus.';
 const DATES_HINT = esc('Tippe einen Shortcut, zum Beispiel') + ' <b>ddd</b> ' +
   esc('und VELQUOR ersetzt ihn durch das heutige Datum im festgelegten Format. Das Format stellst du pro Shortcut ein. ' +
   'Auf Wunsch fragt vorher ein kleines Fenster nach einem anderen Datum.');
@@ -37,9 +36,7 @@ function dateRow(s) {
     `${s.ask === true ? '<div class="sub">fragt nach dem Datum</div>' : ''}</td>` +
     `<td class="mono">${esc(s.format)}</td><td class="d-prevcell">${esc(fmtDate(s.format, new Date()))}</td>` +
     `<td>${modeToggle(s.mode, `data-dmode="${esc(s.id)}"`)}</td>` +
-    `<td><label class="sw-cell" data-tip="${esc(SWITCH_TIP)}"><span class="switch"><input type="checkbox" data-don="${esc(s.id)}" aria-label="Aktiv"${on ? ' checked' : ''}><span></span></span>` +
-    `<span class="sw-l">${on ? 'Ein' : 'Aus'}</span></label></td>` +
-    `<td class="hk-del"><button type="button" class="btn icon ghost danger" data-ddel="${esc(s.id)}" aria-label="Löschen">${ic('trash')}</button></td></tr>`;
+    `<td>${switchCell(s, 'data-don')}</td><td class="hk-del">${delCell(s, 'data-ddel')}</td></tr>`;
 }
 
 export function dTable() {
@@ -112,8 +109,7 @@ function listeners(on) {
     saveData();
     const row = el.closest('tr');
     if (row) row.classList.toggle('off', !el.checked);
-    const label = el.closest('.sw-cell') && el.closest('.sw-cell').querySelector('.sw-l');
-    if (label) label.textContent = el.checked ? 'Ein' : 'Aus';
+    showSwitchState(el);
   });
   on('click', '[data-ddel]', el => {
     const s = dateById(el.getAttribute('data-ddel'));

@@ -15,15 +15,22 @@ export function hotkeyById(id) {
   return (state.data.hotkeys || []).find(h => isObj(h) && h.id === id && !h.deletedAt) || null;
 }
 
-export function switchCell(h) {
+// `attr` names the record for the listener of its table.
+export function switchCell(h, attr = 'data-on') {
   const on = h.enabled !== false;
   return `<label class="sw-cell" data-tip="${esc(SWITCH_TIP)}"><span class="switch">` +
-    `<input type="checkbox" data-on="${esc(h.id)}" aria-label="Aktiv"${on ? ' checked' : ''}><span></span></span>` +
+    `<input type="checkbox" ${attr}="${esc(h.id)}" aria-label="Aktiv"${on ? ' checked' : ''}><span></span></span>` +
     `<span class="sw-l">${on ? 'Ein' : 'Aus'}</span></label>`;
 }
 
-export function delCell(h) {
-  return `<button type="button" class="btn icon ghost danger" data-hkdel="${esc(h.id)}" aria-label="Löschen">${ic('trash')}</button>`;
+// The word beside a switched switch, without redrawing its row.
+export function showSwitchState(input) {
+  const label = input.closest('.sw-cell') && input.closest('.sw-cell').querySelector('.sw-l');
+  if (label) label.textContent = input.checked ? 'Ein' : 'Aus';
+}
+
+export function delCell(h, attr = 'data-hkdel') {
+  return `<button type="button" class="btn icon ghost danger" ${attr}="${esc(h.id)}" aria-label="Löschen">${ic('trash')}</button>`;
 }
 
 // Clicks on these open nothing: they have their own job.
@@ -36,8 +43,7 @@ export function rowListeners(on) {
     h.enabled = el.checked;
     h.updatedAt = now();
     saveData();
-    const label = el.closest('.sw-cell') && el.closest('.sw-cell').querySelector('.sw-l');
-    if (label) label.textContent = el.checked ? 'Ein' : 'Aus';
+    showSwitchState(el);
   });
   on('click', '[data-hkdel]', el => {
     const h = hotkeyById(el.getAttribute('data-hkdel'));
