@@ -49,18 +49,22 @@ std::string_view device_pc_id(const Json& document) {
     return doc::text(doc::at(document, "/settings"), "pcId");
 }
 
+bool pc_matches(const LeanValue& pc_id, std::string_view device_pc) {
+    return !pc_id.is_string() || pc_id.text.empty() || pc_id.text == device_pc;
+}
+
 bool pc_matches(const Json& record, std::string_view device_pc) {
-    const Json& pc = doc::member(record, "pcId");
-    if (!pc.is_string()) return true;
-    const auto& named = pc.get_ref<const std::string&>();
-    return named.empty() || named == device_pc;
+    return pc_matches(lean_value(doc::member(record, "pcId")), device_pc);
+}
+
+bool is_live_record(const LeanValue& deleted_at, const LeanValue& enabled, const LeanValue& pc_id,
+                    std::string_view device_pc) {
+    return deleted_at.is_null() && !enabled.is_false() && pc_matches(pc_id, device_pc);
 }
 
 bool is_live_record(const Json& record, std::string_view device_pc) {
-    const Json& deleted = doc::member(record, "deletedAt");
-    if (!deleted.is_null()) return false;
-    if (doc::is_false(record, "enabled")) return false;
-    return pc_matches(record, device_pc);
+    return is_live_record(lean_value(doc::member(record, "deletedAt")), lean_value(doc::member(record, "enabled")),
+                          lean_value(doc::member(record, "pcId")), device_pc);
 }
 
 std::string_view title_match_mode(std::string_view mode) {

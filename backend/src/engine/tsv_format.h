@@ -46,9 +46,12 @@ void append_line(std::string& out, std::initializer_list<TsvField> fields);
 std::string_view device_pc_id(const Json& document);
 
 // A record names no PC, or names this one.
+bool pc_matches(const LeanValue& pc_id, std::string_view device_pc);
 bool pc_matches(const Json& record, std::string_view device_pc);
 
 // Not deleted, not switched off, and meant for this PC.
+bool is_live_record(const LeanValue& deleted_at, const LeanValue& enabled, const LeanValue& pc_id,
+                    std::string_view device_pc);
 bool is_live_record(const Json& record, std::string_view device_pc);
 
 // One of the known title modes unchanged, anything else "any".

@@ -35,13 +35,8 @@ private:
     std::unordered_map<std::string_view, const Json*> by_id_;
 };
 
-bool is_live(const LeanSnippet& snippet, std::string_view device_pc) {
-    if (!snippet.deleted_at.is_null() || snippet.enabled.is_false()) return false;
-    return !snippet.pc_id.is_string() || snippet.pc_id.text.empty() || snippet.pc_id.text == device_pc;
-}
-
 void append_snippet(std::string& out, const CategoryIndex& categories, const LeanSnippet& snippet, std::string_view pc) {
-    if (!is_live(snippet, pc)) return;
+    if (!is_live_record(snippet.deleted_at, snippet.enabled, snippet.pc_id, pc)) return;
     std::string_view trigger = snippet.trigger.str();
     if (!usable_trigger(trigger)) return;
     std::string_view mode = snippet.mode.is_string() ? snippet.mode.text : "confirm";

@@ -14,11 +14,7 @@ LeanValue lean_value(const Json& value) {
 }
 
 namespace {
-LeanValue lean_member(const Json& record, std::string_view key) {
-    if (!record.is_object()) return {};
-    auto found = record.find(key);
-    return found == record.end() ? LeanValue{} : lean_value(*found);
-}
+LeanValue lean_member(const Json& record, std::string_view key) { return lean_value(doc::member(record, key)); }
 } // namespace
 
 LeanRule lean_rule(const Json& rule) {
