@@ -112,7 +112,11 @@ test('a long text crosses the bridge whole and in the order of the calls', { tim
         const unsent = await window.webkit.messageHandlers.velquor.postMessage(
           JSON.stringify({ cmd: 'save_data', args: {}, texts: { json: '999999' } }));
         const strayKey = await fetch('/__velquor/upload/x', { method: 'POST', body: 'a' }).then((r) => r.status);
-        done({ same: loaded === json, saved, refused, unsent, strayKey });
+        // Only a string's body is read: WebKit fails on reading a Blob's.
+        const blob = await fetch('/__velquor/upload/7', { method: 'POST', body: new Blob(['a'], { type: 'text/plain' }) })
+          .then((r) => r.status);
+        const still = await bridge.invoke('app_version');
+        done({ same: loaded === json, saved, refused, unsent, strayKey, blob, still });
       })().catch((error) => done({ error: String(error) }));
     }, json), 'long text calls');
     assert.equal(seen.error, undefined, seen.error);
@@ -121,6 +125,8 @@ test('a long text crosses the bridge whole and in the order of the calls', { tim
     assert.match(seen.refused, /^Ungültige Daten: /);
     assert.deepEqual(JSON.parse(seen.unsent), { err: 'invalid request: a long text did not arrive' });
     assert.equal(seen.strayKey, 404);
+    assert.equal(seen.blob, 415);
+    assert.equal(seen.still, '0.3.19');
     // The refused save left the saved files as they were.
     assert.equal(readData(app).snippets[0].text, long);
     const line = readEngine(app).split('\n').find((l) => l.startsWith('lang\t'));

@@ -1,5 +1,7 @@
 #include "shell/bridge.h"
 
+#include <libsoup/soup.h>
+
 #include <algorithm>
 #include <string>
 
@@ -123,6 +125,20 @@ bool from_page(const BridgeTarget& target, WebKitWebView* view) {
     return target.view != nullptr && view == target.view && is_page_uri(webkit_web_view_get_uri(view));
 }
 
+// The bridge sends a string, which fetch labels "text/plain;charset=UTF-8".
+// WebKit's body reader takes the program down on a Blob's body, so nothing
+// labelled otherwise is read.
+bool is_string_body(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (headers == nullptr) return false;
+    GHashTable* params = nullptr;
+    const char* type = soup_message_headers_get_content_type(headers, &params);
+    const char* charset = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, "charset")) : nullptr;
+    bool text = g_strcmp0(type, "text/plain") == 0 && charset != nullptr && g_ascii_strcasecmp(charset, "UTF-8") == 0;
+    if (params != nullptr) g_hash_table_destroy(params);
+    return text;
+}
+
 std::expected<std::string, std::string> read_body(WebKitURISchemeRequest* request) {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (body == nullptr) return std::unexpected(std::string("invalid request: no text"));
@@ -182,6 +198,7 @@ void take_upload(WebKitURISchemeRequest* request, gpointer data) {
     std::string_view path = asked != nullptr ? asked : "";
     if (!path.starts_with(upload_path) || !is_upload_key(path.substr(upload_path.size())))
         return finish_with_text(request, 404, "invalid request");
+    if (!is_string_body(request)) return finish_with_text(request, 415, "invalid request: not a text");
     auto text = read_body(request);
     if (!text) return finish_with_text(request, 400, text.error());
     hold(target.uploads, std::string(path.substr(upload_path.size())), std::move(*text));
