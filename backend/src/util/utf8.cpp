@@ -1,11 +1,22 @@
 #include "util/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velquor {
 
 bool is_valid_utf8(std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
+        // Documents are mostly ASCII: eight bytes at a time where no high bit is set.
+        while (i + 8 <= n) {
+            std::uint64_t block;
+            std::memcpy(&block, text.data() + i, 8);
+            if ((block & 0x8080808080808080ull) != 0) break;
+            i += 8;
+        }
+        if (i >= n) break;
         auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) { ++i; continue; }
         size_t length;

@@ -31,5 +31,23 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPartOnce) {
     }
 }
 
+// The check skips ASCII in blocks; a sequence must be judged the same
+// wherever it falls against a block's edge.
+TEST(Utf8Valid, JudgesASequenceAlikeAtEveryPlaceInAnAsciiRun) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC3\xA4", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xFF", false}, {"\x80", false}, {"\xE2\x82", false}, {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xF5", false},
+    };
+    for (const auto& [bytes, valid] : cases) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (size_t after = 0; after <= 9; ++after) {
+                std::string text = std::string(before, 'a') + bytes + std::string(after, 'b');
+                EXPECT_EQ(is_valid_utf8(text), valid) << ::testing::PrintToString(text);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace velquor
