@@ -15,6 +15,8 @@ const SHOTS = path.join(root, 'build', 'e2e-artifacts');
 const TEST_MS = 120000;
 const PC = 'pc-test-0000-4000-8000-000000000001';
 const T0 = '2026-01-01T00:00:00.000Z';
+// The version the build gives the program: the project's own, in CMakeLists.txt.
+const VERSION = fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8').match(/project\(velquor VERSION ([0-9.]+)/)[1];
 
 // Every group of default entries counts as seeded and every migration as
 // done, so that the page adds nothing of its own to a fixture.
@@ -371,7 +373,7 @@ function filesUnder(dir) {
 
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
-  Key, TEST_MS, PC, T0, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
+  Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus,

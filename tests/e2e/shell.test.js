@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { withApp, invoke, secondStart, waitInPage, within, STEP_MS } = require('./harness');
-const { withDoc, fixtureDoc, snippet, readData, readEngine } = require('./kit');
+const { withDoc, fixtureDoc, snippet, readData, readEngine, VERSION } = require('./kit');
 
 const CSP = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:";
 const TEST_MS = 90000;
@@ -63,7 +63,7 @@ test('the page loads from the embedded assets under the policy', { timeout: TEST
 
 test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async () => {
   await withApp([], async (app) => {
-    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: VERSION });
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
     // The page stores its first document on its own, filled with the default
     // entries in several saves; wait for the last migration's marker and the writes after it.
@@ -91,7 +91,7 @@ test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async
       Promise.all(Array.from({ length: 20 }, () => window.__velquor.invoke('app_version')))
         .then(done, (e) => done(String(e)));
     }), 'parallel calls');
-    assert.deepEqual(many, Array(20).fill('0.3.19'));
+    assert.deepEqual(many, Array(20).fill(VERSION));
   });
 });
 
@@ -126,7 +126,7 @@ test('a long text crosses the bridge whole and in the order of the calls', { tim
     assert.deepEqual(JSON.parse(seen.unsent), { err: 'invalid request: a long text did not arrive' });
     assert.equal(seen.strayKey, 404);
     assert.equal(seen.blob, 415);
-    assert.equal(seen.still, '0.3.19');
+    assert.equal(seen.still, VERSION);
     // The refused save left the saved files as they were.
     assert.equal(readData(app).snippets[0].text, long);
     const line = readEngine(app).split('\n').find((l) => l.startsWith('lang\t'));
@@ -165,7 +165,7 @@ test('a second start hands its arguments to the running instance and exits 0', {
     await waitInPage(app, 'return document.visibilityState === "visible"', 'window shown');
     assert.deepEqual(await invoke(app, 'is_background', {}), { ok: false });
     await new Promise((r) => setTimeout(r, 2500));
-    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: VERSION });
   });
 });
 
@@ -207,7 +207,7 @@ test('a start with --action=sync stays hidden, starts no engine and ends without
 test('without a session bus the program starts alone and says so', { timeout: TEST_MS }, async () => {
   await withApp([], async (app) => {
     await waitInPage(app, 'return document.readyState === "complete"', 'page loaded');
-    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: '0.3.19' });
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: VERSION });
     assert.match(app.log(), /no session bus; starting as a non-unique instance/);
   }, { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/velquor-bus' });
 });

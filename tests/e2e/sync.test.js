@@ -269,9 +269,9 @@ function signedUpdate(version) {
 
 test('the update notice: newest version, an available update, the server unreachable', { timeout: TEST_MS }, async () => {
   await withDoc(fixtureDoc(), async (app) => {
-    await waitFor(async () => (await text(app, '#ver')) === 'Version 0.3.19', 'the version in the footer');
+    await waitFor(async () => (await text(app, '#ver')) === `Version ${kit.VERSION}`, 'the version in the footer');
     await click(app, '#ver');
-    await waitForToast(app, 'Du hast die neueste Version (0.3.19)');
+    await waitForToast(app, `Du hast die neueste Version (${kit.VERSION})`);
     await service('/test/update', { status: 200, body: signedUpdate('0.3.20') });
     await click(app, '#ver');
     await waitForToast(app, 'Update verfügbar: 0.3.20. Unten rechts auf „Update verfügbar“ klicken zum Installieren.');

@@ -180,7 +180,7 @@ TEST_F(OsCommandsHost, FixedFactsAndBackgroundFlag) {
 {"id":3,"cmd":"is_background"}
 {"id":4,"cmd":"exit_background"}
 )");
-    EXPECT_EQ(testing::answer_for(run, 1), (Json{{"id", 1}, {"ok", "0.3.19"}}));
+    EXPECT_EQ(testing::answer_for(run, 1), (Json{{"id", 1}, {"ok", VELQUOR_VERSION}}));
     EXPECT_EQ(testing::answer_for(run, 2), (Json{{"id", 2}, {"ok", "BUERO-PC"}}));
     EXPECT_EQ(testing::answer_for(run, 3), (Json{{"id", 3}, {"ok", false}}));
     EXPECT_EQ(testing::answer_for(run, 4), (Json{{"id", 4}, {"ok", nullptr}}));

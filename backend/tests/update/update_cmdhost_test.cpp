@@ -58,7 +58,7 @@ TEST_F(UpdateCommands, CheckAnswersTheNewerVersionWithItsNotes) {
     service.set_update_answer(200, R"({"none":true})");
     EXPECT_EQ(testing::answer_for(run("update_check"), 1), (Json{{"id", 1}, {"ok", nullptr}}));
 
-    service.set_update_answer(200, testing::signed_answer(manifest_for("x", "0.3.19")));
+    service.set_update_answer(200, testing::signed_answer(manifest_for("x", VELQUOR_VERSION)));
     EXPECT_EQ(testing::answer_for(run("update_check"), 1), (Json{{"id", 1}, {"ok", nullptr}}));
 
     service.set_update_answer(200, testing::signed_answer(manifest_for("x")));
