@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Writes backend/src/util/case_tables.inc and tests/fixtures/case-mapping.json
-// from this Node's Unicode data, so the backend maps case exactly as the page
-// and the service do (String.prototype.toUpperCase and toLowerCase, no locale).
+// from this Node's Unicode data, so the backend maps case exactly as the
+// service does (String.prototype.toUpperCase and toLowerCase, no locale).
 // Run it again to move to a newer Unicode; the fixture test then checks both.
 'use strict';
 const fs = require('fs');

@@ -6,19 +6,17 @@
 #include <chrono>
 #include <random>
 
+#include "util/unicode_case.h"
+#include "util/utf8.h"
+
 namespace velquor::testing {
 namespace {
 
 using nlohmann::json;
 
-std::string lower_ascii(std::string text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    auto last = text.find_last_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+// The service keys accounts by the address trimmed and in lower case by
+// Unicode's rules (Node's toLowerCase).
+std::string account_key(std::string_view email) { return to_lower_full(trim_white_space(email)); }
 
 std::string error_body(const std::string& code) { return json{{"error", code}}.dump(); }
 
@@ -183,7 +181,7 @@ TestService::Reply TestService::handle_account(const ReceivedRequest& request, c
         if (found == setups_.end()) return Reply{400, error_body("invalid_setup_token")};
         auto auth = text_of(body, "auth");
         if (!auth || auth->size() != 43 || !text_of(body, "device")) return Reply{400, error_body("invalid_auth")};
-        std::string key = lower_ascii(found->second);
+        std::string key = account_key(found->second);
         Account& account = accounts_[key];
         account.email = found->second;
         account.auth = *auth;
@@ -196,7 +194,7 @@ TestService::Reply TestService::handle_account(const ReceivedRequest& request, c
         auto email = text_of(body, "email");
         auto auth = text_of(body, "auth");
         if (!email || !auth || !text_of(body, "device")) return Reply{400, error_body("invalid_auth")};
-        auto account = accounts_.find(lower_ascii(*email));
+        auto account = accounts_.find(account_key(*email));
         if (account == accounts_.end() || account->second.auth != *auth)
             return Reply{401, error_body("invalid_credentials")};
         std::string token = issue("tok-");
@@ -342,7 +340,7 @@ void TestService::set_sync_page(size_t size) {
 
 bool TestService::has_account(const std::string& email) {
     std::lock_guard guard(lock_);
-    return accounts_.contains(lower_ascii(email));
+    return accounts_.contains(account_key(email));
 }
 
 std::vector<ReceivedRequest> TestService::requests() {

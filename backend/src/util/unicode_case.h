@@ -5,8 +5,10 @@
 namespace velquor {
 
 // Case mapping as Node's String.prototype.toUpperCase and toLowerCase do it,
-// from the same Unicode data: the page and the service must get the same
-// recovery key and e-mail address. No language-specific rules. `text` is valid UTF-8.
+// from the same Unicode data: the service must get the same recovery key and
+// e-mail address. (The page maps case only for its own comparisons, with the
+// web view's Unicode data, which may be older.) No language-specific rules.
+// `text` is valid UTF-8.
 
 // Upper case by the full mapping ("ß" becomes "SS", "ﬁ" becomes "FI").
 std::string to_upper_full(std::string_view text);

@@ -122,6 +122,16 @@ TEST_F(AccountOps, UnexpectedAnswersToTheLinkSteps) {
     EXPECT_EQ(account_poll_blocking(endpoint(), "req-unknown").error(), "Die Anfrage ist abgelaufen. Bitte neu beginnen.");
 }
 
+// The service finds an account by its address in lower case by Unicode's
+// rules, as the proof's salt is built: letters beyond ASCII too.
+TEST_F(AccountOps, LoginFindsTheAccountWhateverTheCaseOfItsLetters) {
+    sign_up("jörg.ølund@example.org", "richtig1");
+    account_logout_blocking(endpoint());
+    auto right = account_login_blocking(endpoint(), "JÖRG.ØLUND@Example.org", "richtig1");
+    ASSERT_TRUE(right) << right.error();
+    EXPECT_EQ(right->email, "jörg.ølund@example.org");
+}
+
 TEST_F(AccountOps, LoginWithWrongPasswordStoresNothing) {
     sign_up("carla@example.org", "richtig1");
     account_logout_blocking(endpoint());
