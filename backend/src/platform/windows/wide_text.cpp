@@ -4,9 +4,14 @@
 
 #include <climits>
 
+#include "util/utf8.h"
+#include "util/utf8_lossy.h"
+
 namespace velquor::platform {
 
 std::wstring wide_from_utf8(std::string_view text) {
+    // The system replaces broken UTF-8 by rules of its own; the program has one.
+    if (!is_valid_utf8(text)) return wide_from_utf8(utf8_lossy(text));
     if (text.empty() || text.size() > INT_MAX) return {};
     int size = static_cast<int>(text.size());
     int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
