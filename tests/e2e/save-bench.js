@@ -2,7 +2,7 @@
 // time of `__velquor.invoke('save_data', {json})` for 10,000 snippets and
 // 1,000 date strings, beside an unknown command with the same payload (the
 // bridge's own cost) and the bare write and fsync of the same two files.
-// Run: xvfb-run -a dbus-run-session node tests/e2e/save-bench.js [RUNS]
+// Run: xvfb-run -a dbus-run-session node tests/e2e/save-bench.js [ROUNDS]
 'use strict';
 
 const fs = require('node:fs');
@@ -67,37 +67,48 @@ function writeSafely(file, bytes) {
 
 const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// The same bytes, written and synced one after the other as the save does.
+function timeWrites(write, bytes, scratch) {
+  const start = process.hrtime.bigint();
+  bytes.forEach((b, k) => write(path.join(scratch, `file${k}`), b));
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
 (async () => {
   const runs = Number(process.argv[2] || 20);
   const json = JSON.stringify(largeDocument(10000, 1000));
   const app = await startApp([]);
-  let save, unknown, bytes;
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-save-bench-'));
+  const times = { save: [], unknown: [], bare: [], safe: [] };
+  let bytes, unknownAnswer;
   try {
-    unknown = await app.driver.executeAsyncScript(timeCalls, 'no_such_command', { json }, runs);
-    save = await app.driver.executeAsyncScript(timeCalls, 'save_data', { json }, runs);
-    if (save.last !== 'ok') throw new Error(`save_data answered ${save.last}`);
+    const call = (name, count) => app.driver.executeAsyncScript(timeCalls, name, { json }, count);
+    const warm = await call('save_data', 3);
+    if (warm.last !== 'ok') throw new Error(`save_data answered ${warm.last}`);
     const files = ['data.json', 'engine.tsv'].map((name) => find(app.home, name));
     if (files.includes(null)) throw new Error('the saved files were not found under the test home');
-    bytes = files.map((file) => fs.readFileSync(file)); // the home goes with the program
+    bytes = files.map((file) => fs.readFileSync(file));
+    // Each round times all four, so that every figure sees the machine alike.
+    for (let i = 0; i < runs; ++i) {
+      const unknown = await call('no_such_command', 1);
+      const save = await call('save_data', 1);
+      if (save.last !== 'ok') throw new Error(`save_data answered ${save.last}`);
+      unknownAnswer = unknown.last;
+      times.unknown.push(unknown.times[0]);
+      times.save.push(save.times[0]);
+      times.bare.push(timeWrites(writeAndSync, bytes, scratch));
+      times.safe.push(timeWrites(writeSafely, bytes, scratch));
+    }
   } finally {
     await stopApp(app);
+    fs.rmSync(scratch, { recursive: true, force: true });
   }
-  // The same bytes, written and synced one after the other as the save does.
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'velquor-save-bench-'));
-  const timeWrites = (write) => Array.from({ length: runs }, () => {
-    const start = process.hrtime.bigint();
-    bytes.forEach((b, k) => write(path.join(scratch, `file${k}`), b));
-    return Number(process.hrtime.bigint() - start) / 1e6;
-  });
-  const bare = timeWrites(writeAndSync);
-  const safe = timeWrites(writeSafely);
-  fs.rmSync(scratch, { recursive: true, force: true });
 
-  const m = { save: median(save.times), unknown: median(unknown.times), bare: median(bare), safe: median(safe) };
-  console.log(JSON.stringify({ save: save.times, unknown: unknown.times, bare, safe }));
-  console.log(`payload ${(json.length / 1e6).toFixed(2)} MB; files ${bytes.map((b) => b.length).join(' + ')} bytes; ${runs} runs`);
+  const m = Object.fromEntries(Object.entries(times).map(([k, v]) => [k, median(v)]));
+  console.log(JSON.stringify(times));
+  console.log(`payload ${(json.length / 1e6).toFixed(2)} MB; files ${bytes.map((b) => b.length).join(' + ')} bytes; ${runs} rounds`);
   console.log(`save_data through the bridge: median ${m.save.toFixed(1)} ms`);
-  console.log(`unknown command, same payload: median ${m.unknown.toFixed(1)} ms (${unknown.last})`);
+  console.log(`unknown command, same payload: median ${m.unknown.toFixed(1)} ms (${unknownAnswer})`);
   console.log(`bare write and fsync of the two files: median ${m.bare.toFixed(1)} ms`);
   console.log(`the same written safely (beside, synced, renamed, folder synced): median ${m.safe.toFixed(1)} ms`);
   console.log(`save / bare: ${(m.save / m.bare).toFixed(1)}x; save / safe: ${(m.save / m.safe).toFixed(1)}x; ` +
