@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "account/auth_proof.h"
@@ -12,11 +7,10 @@
 #include "account/session.h"
 #include "platform/http.h"
 #include "support/cmdhost_runner.h"
+#include "support/cmdhost_session.h"
 #include "support/loopback_port.h"
 #include "support/temp_env.h"
 #include "test_service.h"
-
-extern char** environ;
 
 namespace velquor {
 namespace {
@@ -257,27 +251,10 @@ TEST_F(AccountCommands, AServiceThatNeverAnswersTimesOutAfterFifteenSeconds) {
 
 // The service as a program of its own, for tests in other languages.
 TEST(TestServiceProgram, ServesOnAFreePortAndTakesControlRequests) {
-    int to_child[2], from_child[2];
-    ASSERT_EQ(::pipe(to_child), 0);
-    ASSERT_EQ(::pipe(from_child), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    posix_spawn_file_actions_addclose(&actions, to_child[1]);
-    posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    std::string program = VELQUOR_TEST_SERVICE;
-    std::vector<char*> argv{program.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-
-    std::string first_line;
-    char c;
-    while (::read(from_child[0], &c, 1) == 1 && c != '\n') first_line += c;
-    int port = Json::parse(first_line).at("port").get<int>();
+    testing::CmdhostSession program({}, VELQUOR_TEST_SERVICE);
+    Json first = program.wait_for([](const Json&) { return true; });
+    ASSERT_TRUE(first.is_object()) << "no first line";
+    int port = first.at("port").get<int>();
     std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     auto send = [&](std::string method, std::string path, std::optional<std::string> body) {
@@ -300,11 +277,7 @@ TEST(TestServiceProgram, ServesOnAFreePortAndTakesControlRequests) {
     EXPECT_TRUE(Json::parse(send("POST", "/v1/auth/status", Json{{"requestId", found["requestId"]}}.dump()).body)
                     .contains("setupToken"));
 
-    ::close(to_child[1]); // end of input stops it
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(from_child[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(program.finish().exit_code, 0); // end of input stops it
 }
 
 } // namespace

@@ -15,7 +15,8 @@
 
 namespace velquor::testing {
 
-// A command host that runs while the test talks to it: requests can be sent
+// A command host (or another program that writes JSON lines, such as the
+// substitute service) that runs while the test talks to it: requests can be sent
 // after earlier output has arrived (for what a watchdog or a timer reports
 // later). The child inherits this process's environment. A session that is
 // not finished is killed when it goes out of scope.
