@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND } from './sync.js';
 import { isObj } from '../rules/base.js';
@@ -96,22 +96,22 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
 }
 
-// An incoming snippet or date string that equals the first live local entry
-// of its trigger, or a hotkey equal to the first on its keys.
+// The local entry that an incoming snippet or date string equals (the first
+// live one of its trigger), or a hotkey equal to the first on its keys. A
+// local-only entry is no twin: it never travels, so the account's record
+// must come in beside it.
 function twinOf(ix, kind, r) {
+  let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    const first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
-    if (!first) return false;
-    if (ix.kindOf(first) !== kind) return false;
-    return kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r);
-  }
-  if (kind === 'hotkey') {
-    const first = r.keys
+    first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
+    if (!first || ix.kindOf(first) !== kind || !(kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r))) return null;
+  } else if (kind === 'hotkey') {
+    first = r.keys
       ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => lc(h.keys) === lc(r.keys))
       : ix.byRank(ix.bare.get(keyless(r)))[0];
-    return !!first && sameHotkey(first, r);
+    if (!first || !sameHotkey(first, r)) return null;
   }
-  return false;
+  return first && !first.localOnly ? first : null;
 }
 
 // Of two colliding entries the one with the greater id yields, the same on
@@ -231,9 +231,16 @@ export function syncMerge(local, rows, opts) {
         changed = true;
       }
     }
-    if (twinOf(ix, kind, r)) {
-      ignoredIds.push(r.id);
-      continue;
+    // Identical twins become one, the same on every computer: the smaller
+    // id stays. Kept apart, neither computer would ever see the other's edits.
+    const twin = twinOf(ix, kind, r);
+    if (twin) {
+      if (!(r.id < String(twin.id))) continue;
+      ix.untrack(twin);
+      twin.deletedAt = stamp;
+      twin.updatedAt = stamp;
+      delete twin.seed;
+      renameRefs(out.settings, kind, twin.id, r.id);
     }
     where[list].set(r, out[list].length);
     out[list].push(r);

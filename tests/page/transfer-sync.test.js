@@ -74,6 +74,29 @@ test('rowsToRemote reads rows as a data state', () => {
   assert.equal(Transfer.countLive(doc({ snippets: [sn('a', 'a'), sn('b', 'b', { deletedAt: T1 }), sn('c', 'c', { draft: true })] })), 1);
 });
 
+test('rowsToRemote: a record the service sent several times is one entry, as its newest row', () => {
+  const cases = [
+    { name: 'older versions, then the newest', rows: [row('snippet', 's', T0, { trigger: 'a', text: 'v1' }), row('snippet', 's', T2, { trigger: 'a', text: 'v3' }), row('snippet', 's', T1, { trigger: 'a', text: 'v2' })],
+      want: [['s', 'v3']] },
+    { name: 'a later deletion is no entry', rows: [row('snippet', 's', T0, { trigger: 'a', text: 'v1' }), row('snippet', 's', T1, { id: 's', deletedAt: T1 }, true)],
+      want: [] },
+    { name: 'deleted, then live again', rows: [row('snippet', 's', T0, { trigger: 'a' }, true), row('snippet', 's', T1, { trigger: 'a', text: 'back' })],
+      want: [['s', 'back']] },
+    { name: 'equal times: the later row', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'first' }), row('snippet', 's', T1, { trigger: 'a', text: 'second' })],
+      want: [['s', 'second']] },
+    { name: 'one id in two kinds is two records', rows: [row('snippet', 'x', T0, { trigger: 'a', text: 's' }), row('date', 'x', T0, { trigger: 'b', format: 'f' })],
+      want: [['x', 's']] },
+  ];
+  for (const c of cases) {
+    const r = Transfer.rowsToRemote(c.rows);
+    assert.deepEqual(r.snippets.map(e => [e.id, e.text]), c.want, c.name);
+  }
+  const seeds = Transfer.rowsToRemote([row('snippet', 's', T0, { seedKey: 'k' }, true), row('snippet', 's', T1, { seedKey: 'k', trigger: 'k' }),
+    row('setting', 'theme', T2, { v: 'dark' }), row('setting', 'theme', T1, { v: 'light' })]);
+  assert.deepEqual(seeds.deletedSeeds, [], 'a default deleted and brought back is no deleted default');
+  assert.deepEqual(seeds.settings, { theme: 'dark' }, 'a setting as its newest row');
+});
+
 test('syncMerge takes newer rows and leaves the rest', () => {
   const cases = [
     { name: 'newer row replaces every member', local: [sn('s1', 'a', { text: 'old', extra: 1 })],
@@ -133,20 +156,34 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.equal(d.snippets[0].deletedAt, NOW);
         assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
       } },
-    { name: 'an identical twin is ignored, not added',
+    { name: 'an identical twin with a greater id is left out, not ignored (it goes when the other computer takes ours)',
       local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
-      check: (d, m) => { assert.equal(d.snippets.length, 1); assert.deepEqual(m.ignoredIds, ['theirs']); } },
+      check: (d, m) => { assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null]]); assert.deepEqual(m.ignoredIds, []); assert.equal(m.changed, false); } },
+    { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
+      local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo' })], settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-mine' }, { id: 'j', kind: 'ref', src: 'hotkey', ref: 'z-mine' }] }] } },
+      rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', NOW], ['a-theirs', null]]);
+        assert.deepEqual(d.settings.ctxMenus[0].items.map(i => i.ref), ['a-theirs', 'z-mine']);
+        assert.equal(m.changed, true);
+      } },
+    { name: 'a local-only entry is no twin: the account record comes in beside it and collides',
+      local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo', localOnly: true })] }, rows: [row('snippet', 'a-theirs', T1, { trigger: 'Gruss', text: 'Hallo' })],
+      check: d => assert.deepEqual(d.snippets.map(s => [s.id, s.trigger, s.deletedAt]), [['z-mine', 'Gruss2', null], ['a-theirs', 'Gruss', null]]) },
     { name: 'a date string on a snippet trigger is no twin but collides',
       local: { snippets: [sn('a-mine', 'heute', { text: 'x' })] }, rows: [row('date', 'b-theirs', T1, { trigger: 'heute', format: 'x' })],
       check: (d, m) => { assert.equal(d.dateStrings[0].trigger, 'heute2'); assert.deepEqual(m.ignoredIds, []); } },
-    { name: 'a hotkey twin on the same keys',
-      local: { hotkeys: [{ id: 'h1', keys: '^a', action: 'x', updatedAt: T0 }] },
-      rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
-      check: (d, m) => { assert.equal(d.hotkeys.length, 1); assert.deepEqual(m.ignoredIds, ['h2']); } },
-    { name: 'a keyless hotkey twin',
+    { name: 'a hotkey twin on the same keys, smaller id: approvals follow',
+      local: { hotkeys: [{ id: 'h2', keys: '^a', action: 'x', updatedAt: T0 }], settings: { launchOk: { h2: 'sig' } } },
+      rows: [row('hotkey', 'h1', T1, { keys: '^a', action: 'x' })],
+      check: d => {
+        assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', NOW], ['h1', null]]);
+        assert.deepEqual(d.settings.launchOk, { h1: 'sig' });
+      } },
+    { name: 'a keyless hotkey twin with a greater id is left out',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
-      check: (d, m) => assert.deepEqual(m.ignoredIds, ['h2']) },
+      check: d => assert.deepEqual(d.hotkeys.map(h => h.id), ['h1']) },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc(structuredClone(c.local)), c.rows, opts());
