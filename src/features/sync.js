@@ -75,6 +75,9 @@ export function syncApplyRows(rows) {
   const st = syncState();
   const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
+  // What the merge changed on its own carries an older time than the next
+  // pass collects: it goes out by name.
+  if (m.resend && m.resend.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(m.resend);
   if (m.changed) {
     for (const k of LISTS) state.data[k] = m.data[k];
     state.data.settings = m.data.settings;
@@ -126,11 +129,25 @@ function purgeRows(d, purge, at) {
   return rows;
 }
 
+// Rows for the records a merge changed on its own, unless collected anyway.
+function resendRows(d, list, pending) {
+  const have = new Set(pending.map(r => r.kind + '\n' + r.id));
+  const ids = new Set();
+  for (const p of list) {
+    if (!isObj(p) || !LIST_OF_KIND[p.kind]) continue;
+    const key = p.kind + '\n' + p.id;
+    if (!have.has(key)) ids.add(key);
+  }
+  return Transfer.collectChanges(d, '').filter(r => ids.has(r.kind + '\n' + r.id));
+}
+
 export async function syncRound() {
   const email = acct.info.email;
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
+  let resend = Array.isArray(syncState().resend) ? syncState().resend.length : 0;
+  if (resend) pending.push(...resendRows(state.data, syncState().resend, pending));
   const purged = syncState().purge.length;
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0;
@@ -141,15 +158,32 @@ export async function syncRound() {
     received += r.received;
     i += SYNC_BATCH;
   } while (i < pending.length);
+  // What the answers made the merge change on its own goes out in this pass
+  // already, so that the other computers see it at their next one.
+  let sent = pending.length;
+  for (let more = 0; more < 2; more++) {
+    const fresh = (syncState().resend || []).slice(resend);
+    if (!fresh.length) break;
+    resend += fresh.length;
+    const rows = resendRows(state.data, fresh, []);
+    for (let j = 0; j < rows.length; j += SYNC_BATCH) {
+      const r = await syncPull(rows.slice(j, j + SYNC_BATCH));
+      changed = changed || r.changed;
+      received += r.received;
+    }
+    sent += rows.length;
+  }
   const st = syncState();
-  // Records marked "Geheim" during the pass go out with the next one.
+  // Records marked "Geheim" or changed by a merge during the pass go out with the next one.
   st.purge = st.purge.slice(purged);
+  if (resend) st.resend = st.resend.slice(resend);
+  if (Array.isArray(st.resend) && !st.resend.length) delete st.resend;
   st.lastPushAt = startedAt;
   st.lastAt = now();
   st.userEmail = email;
   saveData(true);
   if (changed) syncAfterChange();
-  return { changed, received, sent: pending.length };
+  return { changed, received, sent };
 }
 
 export function passNote(r) {

@@ -127,10 +127,10 @@ test('answers from another computer are merged into the document', async () => {
   const r = await syncRound();
   assert.equal(r.changed, true);
   assert.deepEqual(state.data.snippets.map(s => s.trigger), ['x', 'x2']);
-  // The renamed one goes back with the next pass.
-  const before = svc.bodies.length;
-  await syncRound();
-  assert.ok(svc.bodies[before].changes.some(c => c.id === 'b' && c.body.trigger === 'x2'));
+  // The renamed one goes back in the same pass, stamped just after the version it renamed.
+  assert.deepEqual(svc.bodies.map(b => b.changes.filter(c => c.kind === 'snippet').map(c => c.id + ':' + c.body.trigger)), [['a:x'], ['b:x2']]);
+  assert.equal(svc.bodies[1].changes.find(c => c.id === 'b').updatedAt, '2026-02-01T00:00:00.001Z');
+  assert.equal(r.sent, 2);
 });
 
 test('the ignored list keeps the last 2000 ids without repeats', () => {

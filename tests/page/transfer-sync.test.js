@@ -6,6 +6,8 @@ const T0 = '2026-01-01T00:00:00.000Z';
 const T1 = '2026-02-01T00:00:00.000Z';
 const T2 = '2026-03-01T00:00:00.000Z';
 const NOW = '2026-09-09T09:09:09.000Z';
+const JUST_AFTER_T0 = '2026-01-01T00:00:00.001Z';
+const JUST_AFTER_T1 = '2026-02-01T00:00:00.001Z';
 const opts = (ignored = []) => ({ ignored, now: () => NOW, uuid: () => 'new-id' });
 
 const doc = (lists = {}) => ({ categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: {}, ...lists });
@@ -156,14 +158,19 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.equal(d.snippets[0].deletedAt, NOW);
         assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
       } },
-    { name: 'an identical twin with a greater id is left out, not ignored (it goes when the other computer takes ours)',
+    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too',
       local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
-      check: (d, m) => { assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null]]); assert.deepEqual(m.ignoredIds, []); assert.equal(m.changed, false); } },
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null], ['theirs', JUST_AFTER_T1]]);
+        assert.deepEqual(m.ignoredIds, []);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }]);
+      } },
     { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
       local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo' })], settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-mine' }, { id: 'j', kind: 'ref', src: 'hotkey', ref: 'z-mine' }] }] } },
       rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
       check: (d, m) => {
-        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', NOW], ['a-theirs', null]]);
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', JUST_AFTER_T0], ['a-theirs', null]]);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }]);
         assert.deepEqual(d.settings.ctxMenus[0].items.map(i => i.ref), ['a-theirs', 'z-mine']);
         assert.equal(m.changed, true);
       } },
@@ -177,13 +184,13 @@ test('syncMerge: defaults, twins and seed keys', () => {
       local: { hotkeys: [{ id: 'h2', keys: '^a', action: 'x', updatedAt: T0 }], settings: { launchOk: { h2: 'sig' } } },
       rows: [row('hotkey', 'h1', T1, { keys: '^a', action: 'x' })],
       check: d => {
-        assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', NOW], ['h1', null]]);
+        assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', JUST_AFTER_T0], ['h1', null]]);
         assert.deepEqual(d.settings.launchOk, { h1: 'sig' });
       } },
-    { name: 'a keyless hotkey twin with a greater id is left out',
+    { name: 'a keyless hotkey twin with a greater id is kept as deleted',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
-      check: d => assert.deepEqual(d.hotkeys.map(h => h.id), ['h1']) },
+      check: d => assert.deepEqual(d.hotkeys.map(h => [h.id, !!h.deletedAt]), [['h1', false], ['h2', true]]) },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc(structuredClone(c.local)), c.rows, opts());
@@ -199,6 +206,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
       rows: [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2' }, fresh: 'b' },
     { name: 'T2 taken gives T3', local: [sn('a', 'T', { text: 'mine' }), sn('c', 't2', { text: 'other' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T3', c: 't2' }, fresh: 'b' },
+    { name: 'a local-only entry yields even with the smaller id: it never renames what every computer holds',
+      local: [sn('a', 'T', { text: 'mine', localOnly: true })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T2', b: 'T' }, fresh: 'a' },
     { name: 'different computers do not collide', local: [sn('a', 'T', { text: 'mine', pcId: 'p1' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs', pcId: 'p2' })], want: { a: 'T', b: 'T' } },
   ];
@@ -206,13 +216,46 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
     const got = Object.fromEntries(m.data.snippets.map(s => [s.id, s.trigger]));
     assert.deepEqual(got, c.want, c.name);
-    for (const s of m.data.snippets) assert.equal(s.updatedAt === NOW, s.id === c.fresh, c.name + ': only the loser gets a fresh time');
+    // The loser's time moves just past its own version, so that an edit made
+    // elsewhere before this merge still wins; it is sent again by name.
+    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), s.id === c.fresh, c.name + ': only the loser is stamped');
+    assert.deepEqual(m.resend.map(r => r.id), c.fresh ? [c.fresh] : [], c.name);
   }
   // Both computers reach the same names from the two sides.
   const left = Transfer.syncMerge(doc({ snippets: [sn('id-1', 'T', { text: '1' })] }), [row('snippet', 'id-2', T1, { trigger: 'T', text: '2' })], opts());
   const right = Transfer.syncMerge(doc({ snippets: [sn('id-2', 'T', { text: '2' })] }), [row('snippet', 'id-1', T1, { trigger: 'T', text: '1' })], opts());
   const names = d => Object.fromEntries(d.snippets.map(s => [s.id, s.trigger]));
   assert.deepEqual(names(left.data), names(right.data));
+});
+
+test('syncMerge: a merge\'s own changes never beat an edit or deletion made elsewhere before them', () => {
+  // A collision renames the local "b" (greater id); the deletion of "b" made on
+  // a third computer before that merge arrives afterwards and still wins.
+  const m = Transfer.syncMerge(doc({ snippets: [sn('b', 'T', { text: 'mine' })] }),
+    [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' }), row('snippet', 'b', T2, { trigger: 'T', text: 'mine' }, true)], opts());
+  assert.deepEqual(m.data.snippets.map(s => [s.id, s.trigger, !!s.deletedAt]), [['b', 'T', true], ['a', 'T', false]]);
+  // The same in two answers: the rename's time stays below the deletion's.
+  const first = Transfer.syncMerge(doc({ snippets: [sn('b', 'T', { text: 'mine' })] }), [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' })], opts());
+  assert.equal(first.data.snippets[0].updatedAt, JUST_AFTER_T0);
+  const second = Transfer.syncMerge(first.data, [row('snippet', 'b', T2, { trigger: 'T', text: 'mine' }, true)], opts());
+  assert.equal(second.data.snippets[0].deletedAt, T2);
+  // A snippet moved to the kept one of two categories of one name: an edit elsewhere wins.
+  const cats = Transfer.syncMerge(doc({ categories: [{ id: 'c2', name: 'Privat', updatedAt: T0 }], snippets: [sn('s', 'x', { categoryId: 'c2' })] }),
+    [row('category', 'c1', T0, { name: 'privat' })], opts());
+  assert.deepEqual([cats.data.snippets[0].categoryId, cats.data.snippets[0].updatedAt], ['c1', JUST_AFTER_T0]);
+  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c2', 'snippet:s']);
+  const edited = Transfer.syncMerge(cats.data, [row('snippet', 's', T1, { trigger: 'x', text: 'neu', categoryId: 'c2' })], opts());
+  assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].updatedAt], ['neu', T1]);
+});
+
+test('syncMerge: two versions with one time end as the same one on every computer', () => {
+  const x = { trigger: 'k', text: 'eins' }, y = { trigger: 'k', text: 'zwei' };
+  const left = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, y)], opts());
+  const right = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...y, updatedAt: T1 })] }), [row('snippet', 's', T1, x)], opts());
+  assert.equal(left.data.snippets[0].text, right.data.snippets[0].text);
+  // An echo of the same version changes nothing.
+  const echo = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, { ...x })], opts());
+  assert.equal(echo.changed, false);
 });
 
 test('syncMerge hotkey collisions', () => {
