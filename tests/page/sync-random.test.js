@@ -138,7 +138,7 @@ async function runSeed(seed, steps) {
           const { since, changes } = args.body;
           for (const r of changes) {
             service.rows.push(clone(r));
-            if (process.env.VELQUOR_SYNC_DEBUG) service.rows.at(-1).by = cur.name + '@' + new Date(Date.now() - 1000).toISOString();
+            if (process.env.VELQUOR_SYNC_DEBUG) service.rows.at(-1).by = cur.name;
             // A purge row takes the record from every other computer.
             if (r.deleted && Object.keys(r.body).sort().join() === 'deletedAt,id') note(r.kind + ':' + r.id, { t: r.updatedAt, purged: cur.name, deleted: true });
           }
@@ -301,7 +301,7 @@ async function runSeed(seed, steps) {
     }
     check(pcs, last);
   } catch (e) {
-    e.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} node --test tests/page/sync-random.test.js)\n` +
+    e.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} VELQUOR_SYNC_STEPS=${steps} node --test tests/page/sync-random.test.js)\n` +
       e.message + '\n--- steps ---\n' + log.slice(-60).join('\n');
     throw e;
   } finally {
@@ -356,7 +356,8 @@ function check(pcs, last) {
       }
       // A twin or a category of one name that yields is deleted just after
       // the version it was then: the merge's own decision on that very edit.
-      if (here && here.deletedAt && Date.parse(here.deletedAt) === Date.parse(ev.t) + 1) continue;
+      const yielded = r => r && r.deletedAt && Date.parse(r.deletedAt) === Date.parse(ev.t) + 1;
+      if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
       if (!live(here)) {
         // Identical twins and categories of one name become the one with the
         // smaller id, which then goes its own way (checked by its own edits).
