@@ -470,7 +470,6 @@ test('a row from the other computer merged while the recovery key is shown: the 
       await press(a, Key.ENTER);
       await waitFor(async () => (await text(a, '#x-h')) === 'Wiederherstellungsschlüssel', 'the recovery key');
       await waitFor(async () => liveSnips(readData(a)).some((s) => s.trigger === 'vonb'), 'B\'s row merged on A meanwhile');
-      shot('sync-merge-under-recovery-key.png');
       await click(a, '#cr-saved');
       await click(a, '#x-go');
       await waitForToast(a, 'Gespeichert');
