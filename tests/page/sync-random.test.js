@@ -355,8 +355,13 @@ function check(pcs, last) {
         continue;
       }
       // A twin or a category of one name that yields is deleted just after
-      // the version it was then: the merge's own decision on that very edit.
-      const yielded = r => r && r.deletedAt && Date.parse(r.deletedAt) === Date.parse(ev.t) + 1;
+      // the version it was then (a millisecond per change of the merge's own;
+      // the users' clock moves a second at a time): the merge's own decision
+      // on that very edit.
+      const yielded = r => {
+        const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
+        return after > 0 && after < 1000;
+      };
       if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
       if (!live(here)) {
         // Identical twins and categories of one name become the one with the
