@@ -169,10 +169,12 @@ function justAfter(t, fallback) {
 }
 
 // A row wins when it is newer; of two different versions with the same time
-// the greater canonical text, the same choice on every computer.
+// a deletion, else the greater canonical text: the same choice on every
+// computer.
 function newer(r, L) {
   const t = String(L.updatedAt || '');
   if (r.updatedAt !== t) return r.updatedAt > t;
+  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
   const mine = clone(L);
   delete mine.seed;
   return stable(r) > stable(mine);

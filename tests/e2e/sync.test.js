@@ -152,7 +152,13 @@ test('250 pending rows go out as 100, 100 and 50', { timeout: TEST_MS * 2 }, asy
     await signIn(app);
     await waitForFooter(app, synced, 'pass done');
     const mine = (await syncBodies()).slice(before).filter((body) => body.changes.length);
-    assert.deepEqual(mine.map((body) => body.changes.length), [100, 100, 50]);
+    // After them, in the same pass, only what the merge of the account's
+    // rows changed on its own (a renamed trigger).
+    assert.deepEqual(mine.slice(0, 3).map((body) => body.changes.length), [100, 100, 50]);
+    const original = new Map(many.map((s) => [s.id, s.trigger]));
+    for (const c of mine.slice(3).flatMap((body) => body.changes)) {
+      assert.notEqual(c.body.trigger, original.get(c.id), `no pending row goes twice (${c.id})`);
+    }
   });
 });
 
@@ -369,6 +375,12 @@ async function toggleLocal(app, id) {
   await waitForToast(app, 'Gespeichert');
 }
 const liveSnips = (d) => d.snippets.filter((s) => !s.deletedAt);
+// "Jetzt synchronisieren" once no run is under way (the button is off then).
+async function syncNowOn(app) {
+  await goTo(app, 'acc');
+  await waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), 'the button free');
+  await click(app, '#acc-sync');
+}
 async function signOut(app) {
   await goTo(app, 'acc');
   await click(app, '#acc-logout');
@@ -390,15 +402,13 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
     await click(a, '.sn-row[data-sel="a-0003"]');
     await click(a, '#del');
     await waitForToast(a, 'GelöschtRückgängig');
-    await goTo(a, 'acc');
-    await click(a, '#acc-sync');
+    await syncNowOn(a);
     await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0003' && c.deleted)), 'the deletion went out');
     // "Geheim" on and off again, both before a pass.
     await toggleLocal(a, 'a-0004');
     await toggleLocal(a, 'a-0004');
     const before = (await syncBodies()).length;
-    await goTo(a, 'acc');
-    await click(a, '#acc-sync');
+    await syncNowOn(a);
     await waitFor(async () => (await syncBodies()).length > before && /^Aktualisiert/.test(await kit.toastText(a)), 'A\'s pass');
     const afterGeheim = (await syncBodies()).slice(before).flatMap((body) => body.changes).filter((c) => c.id === 'a-0004');
     assert.deepEqual(afterGeheim.map((c) => [c.deleted, c.body.text]), [[false, 'bleibt']], 'shared whole, no deletion');
@@ -418,17 +428,15 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
       assert.equal(liveSnips(d).find((s) => s.id === 'a-0004').localOnly, undefined);
 
       // A gets B's record and keeps its own last edits.
-      await goTo(a, 'acc');
-      await click(a, '#acc-sync');
+      await syncNowOn(a);
       const onA = await waitForData(a, (x) => liveSnips(x).some((s) => s.id === 'b-0002'), 'B\'s record on A');
       assert.deepEqual(liveSnips(onA).map((s) => [s.id, s.trigger, s.text]).sort(), want, 'the same document on A');
 
       // An edit of the twin on B reaches A.
       await editText(b, 'a-0001', 'Hallo von B');
-      await goTo(b, 'acc');
-      await click(b, '#acc-sync');
+      await syncNowOn(b);
       await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0001' && c.body.text === 'Hallo von B')), 'B pushed the edit');
-      await click(a, '#acc-sync');
+      await syncNowOn(a);
       await waitForData(a, (x) => liveSnips(x).some((s) => s.id === 'a-0001' && s.text === 'Hallo von B'), 'the twin\'s edit on A');
       assert.equal(liveSnips(readData(a)).filter((s) => s.trigger === 'gr').length, 1);
       // The keyring is shared: later starts must not find this session.
@@ -454,8 +462,7 @@ test('a row from the other computer merged while the recovery key is shown: the 
       await typeInto(b, '#e-text', 'Von B');
       await click(b, '#save');
       await waitForToast(b, 'Gespeichert');
-      await goTo(b, 'acc');
-      await click(b, '#acc-sync');
+      await syncNowOn(b);
       await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.body && c.body.trigger === 'vonb')), 'B pushed');
 
       // A seals its snippet; the setup saves, and the pass that save asks for
@@ -482,8 +489,7 @@ test('a row from the other computer merged while the recovery key is shown: the 
       assert.ok(liveSnips(d).some((x) => x.trigger === 'vonb'), 'B\'s row kept');
       // The account gets the sealed version, never the clear text again.
       const before = (await syncBodies()).length;
-      await goTo(a, 'acc');
-      await click(a, '#acc-sync');
+      await syncNowOn(a);
       await waitFor(async () => (await syncBodies()).slice(before).some((body) => body.changes.some((c) => c.id === 'a-0001' && c.body.encrypted === true)), 'the sealed row went out');
       assert.ok(!JSON.stringify((await syncBodies()).slice(before)).includes('Geheimzahl'));
       // The keyring is shared: later starts must not find this session.

@@ -253,6 +253,11 @@ test('syncMerge: two versions with one time end as the same one on every compute
   const left = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, y)], opts());
   const right = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...y, updatedAt: T1 })] }), [row('snippet', 's', T1, x)], opts());
   assert.equal(left.data.snippets[0].text, right.data.snippets[0].text);
+  // A deletion with the same time as a live version wins on both sides.
+  const del = { trigger: 'k', text: 'eins', deletedAt: T1 };
+  const keep = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...del, updatedAt: T1 })] }), [row('snippet', 's', T1, x)], opts());
+  const take = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, x, true)], opts());
+  assert.deepEqual([keep.data.snippets[0].deletedAt, take.data.snippets[0].deletedAt], [T1, T1]);
   // An echo of the same version changes nothing.
   const echo = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, { ...x })], opts());
   assert.equal(echo.changed, false);
