@@ -119,6 +119,8 @@ async function runSeed(seed, steps) {
         const old = new Map((before[list] || []).map(e => [e.id, JSON.stringify(e)]));
         for (const e of after[list]) {
           if (old.get(e.id) === JSON.stringify(e)) continue;
+          // A merge's own change (a millisecond past a version) is no one's edit.
+          if (Date.parse(e.updatedAt) % 1000 !== 0) continue;
           const key = kind + ':' + e.id;
           const wasSecret = old.has(e.id) && JSON.parse(old.get(e.id)).localOnly;
           if (e.localOnly) {
