@@ -6,7 +6,10 @@
 // anywhere: nothing lost, nothing deleted alive, nothing twice.
 //
 // A failing seed is printed; replay it with VELQUOR_SYNC_SEED=<seed>.
-// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40), VELQUOR_SYNC_STEPS=<steps per seed>.
+// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40), VELQUOR_SYNC_STEPS=<steps per
+// seed> (default 60), VELQUOR_SYNC_ROUNDS=<closing passes per computer> (default 2).
+// VELQUOR_SYNC_DEBUG=<record id> prints that record's rows and copies before the
+// checks (with VELQUOR_SYNC_TRIGGER=<start of a trigger>: the snippets it names).
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
