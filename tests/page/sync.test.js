@@ -11,6 +11,8 @@ import {
 } from '../../src/features/sync.js';
 import { handleAction, bgSyncThenExit } from '../../src/features/actions.js';
 import { setLocalOnly } from '../../src/rules/model.js';
+import { setFirstSignIn } from '../../src/features/sync.js';
+import { syncFirst } from '../../src/features/sync-first.js';
 import { qRender, qOpen, qState } from '../../src/features/palette.js';
 
 const $ = installFakeDom();
@@ -152,6 +154,24 @@ test('the ignored list keeps the last 2000 ids without repeats', () => {
     { kind: 'snippet', id: 'twin', updatedAt: T0, deleted: false, body: { trigger: 'G', text: 'same' } }]);
   assert.deepEqual(state.data.snippets.map(s => [s.id, !!s.deletedAt]), [['z', true], ['twin', false]]);
   assert.deepEqual(syncState().ignored, old);
+});
+
+test('a first sign-in without the dialog runs the manual pass right after the import step, with its notice', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 1_000_000 });
+  setFirstSignIn(syncFirst);
+  const svc = fakeService();
+  svc.rows.push({ kind: 'snippet', id: 'acc', updatedAt: T0, deleted: false, body: { trigger: 'k', text: 'vom Konto' } });
+  freshPage({}, { userEmail: '', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] });
+  const outer = syncNow(true);
+  for (let i = 0; i < 4; i++) { await flush(); t.mock.timers.tick(700); }
+  await outer;
+  for (let i = 0; i < 4; i++) { await flush(); t.mock.timers.tick(700); }
+  assert.equal(run.busy, false);
+  assert.match($('toast').innerHTML, /^Aktualisiert/, 'the manual pass told what it did');
+  assert.deepEqual(state.data.snippets.map(s => s.text), ['vom Konto']);
+  assert.equal(syncState().userEmail, 'a@b.de');
+  // The first pull, then the manual pass from the start, before any timer of 1.5 s.
+  assert.deepEqual(svc.bodies.map(b => b.since), [0, 0]);
 });
 
 test('pass notes', () => {
