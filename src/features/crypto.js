@@ -167,7 +167,10 @@ export async function revealSnippet(s) {
       return null;
     }
     try {
-      return await io.call('crypto_decrypt', { enc: s.enc });
+      // The question may have let a merge bring a newer version.
+      const cur = (state.data.snippets || []).find(x => x && x.id === s.id && !x.deletedAt);
+      if (!cur || !cur.encrypted) return null;
+      return await io.call('crypto_decrypt', { enc: cur.enc });
     } finally {
       cryptoClose(s);
     }

@@ -75,20 +75,23 @@ export async function secSetMode(mode, minutes) {
   toast(MODE_NOTICE[mode]);
 }
 
+// A merge during a question or a command replaces `settings`: the new
+// metadata goes into the settings of that moment.
 export async function secAction(id) {
-  const s = settings();
   try {
     if (id === 'change') {
       const a = await askCrypto('change');
       if (!a) return;
-      s.crypto = await io.call('crypto_change_password', { crypto: s.crypto, oldPassword: a.old, newPassword: a.pw });
+      const next = await io.call('crypto_change_password', { crypto: settings().crypto, oldPassword: a.old, newPassword: a.pw });
+      settings().crypto = next;
       saveData();
       toast('Master-Passwort geändert');
     } else if (id === 'recover') {
       const a = await askCrypto('recover');
       if (!a) return;
-      const mode = secMode(s);
-      s.crypto = await io.call('crypto_recover', { crypto: s.crypto, recovery: a.rec, newPassword: a.pw, remember: mode === 'remember' });
+      const mode = secMode(settings());
+      const next = await io.call('crypto_recover', { crypto: settings().crypto, recovery: a.rec, newPassword: a.pw, remember: mode === 'remember' });
+      settings().crypto = next;
       saveData();
       toast('Master-Passwort zurückgesetzt');
       if (mode !== 'remember') await cryptoLock(false).catch(() => {});

@@ -168,8 +168,13 @@ export async function saveSnippet() {
   if (chk.error) { toast(chk.error); return; }
   const seal = await sealFor(s, f);
   if (seal.stop) return;
-  if (!liveSnippet(s.id) || state.sel !== s.id) return;
-  applyForm(state.data, s, { trigger: chk.trigger, form: f, win, sealed: seal.sealed, counts, nowIso: now() });
+  // A merge during the wait replaces the records: write into the current one,
+  // and check its trigger against what the merge brought.
+  const cur = liveSnippet(s.id);
+  if (!cur || state.sel !== s.id || snip.ed !== f) return;
+  const again = triggerCheck(state.data, f.trigger, cur.id, f.pc);
+  if (again.error) { toast(again.error); return; }
+  applyForm(state.data, cur, { trigger: again.trigger, form: f, win, sealed: seal.sealed, counts, nowIso: now() });
   closeEditor();
   saveData();
   render();

@@ -1,6 +1,7 @@
 // Synchronisation in the page: when a run starts, a pass in batches with
 // its pulls, taking the answers over, and the status texts.
 import { Transfer } from '../transfer.js';
+import { LIST_OF_KIND } from '../transfer/sync.js';
 import { errText, isObj } from '../rules/base.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
@@ -25,7 +26,7 @@ export const acct = {
 };
 
 // One run at a time; the rest of a run's bookkeeping.
-export const run = { busy: false, again: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false };
+export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false };
 
 // The first sign-in lives in its own module; it registers itself here.
 let first = null;
@@ -74,6 +75,9 @@ export function syncApplyRows(rows) {
   const st = syncState();
   const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
+  // What the merge changed on its own carries an older time than the next
+  // pass collects: it goes out by name.
+  if (m.resend && m.resend.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(m.resend);
   if (m.changed) {
     for (const k of LISTS) state.data[k] = m.data[k];
     state.data.settings = m.data.settings;
@@ -89,30 +93,63 @@ export function readAnswer(a, since) {
 }
 
 // Sends one slice and takes every answer over, asking again while more wait.
+// The sync state is looked up again after every wait: an import may have
+// replaced the document meanwhile.
 export async function syncPull(changes) {
-  const st = syncState();
   let changed = false, received = 0;
-  let body = { since: st.lastSeq, changes };
+  let body = { since: syncState().lastSeq, changes };
   for (;;) {
-    const a = readAnswer(await io.call('sync_request', { body }), st.lastSeq);
+    const answer = await io.call('sync_request', { body });
+    const a = readAnswer(answer, syncState().lastSeq);
     if (syncApplyRows(a.changes)) changed = true;
-    st.lastSeq = a.seq;
+    syncState().lastSeq = a.seq;
     received += a.changes.length;
     if (!a.more) break;
-    body = { since: st.lastSeq, changes: [] };
+    body = { since: a.seq, changes: [] };
   }
   return { changed, received };
 }
 
+// A purge entry still counts while its record is "Geheim" (or gone): one
+// switched off again before the pass is shared as it is here, and a deletion
+// stamped after its own row would take its content away everywhere.
+function purgeRows(d, purge, at) {
+  const rows = [];
+  const seen = new Set();
+  for (const p of purge) {
+    if (!isObj(p) || typeof p.id !== 'string' || !LIST_OF_KIND[p.kind]) continue;
+    const key = p.kind + '\n' + p.id;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    const list = d[LIST_OF_KIND[p.kind]];
+    const rec = Array.isArray(list) ? list.find(e => isObj(e) && e.id === p.id) : null;
+    if (rec && !rec.localOnly) continue;
+    rows.push({ kind: p.kind, id: p.id, updatedAt: at, deleted: true, body: { id: p.id, deletedAt: at } });
+  }
+  return rows;
+}
+
+// Rows for the records a merge changed on its own, unless collected anyway.
+function resendRows(d, list, pending) {
+  const have = new Set(pending.map(r => r.kind + '\n' + r.id));
+  const ids = new Set();
+  for (const p of list) {
+    if (!isObj(p) || !LIST_OF_KIND[p.kind]) continue;
+    const key = p.kind + '\n' + p.id;
+    if (!have.has(key)) ids.add(key);
+  }
+  return Transfer.collectChanges(d, '').filter(r => ids.has(r.kind + '\n' + r.id));
+}
+
 export async function syncRound() {
-  const st = syncState();
   const email = acct.info.email;
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
-  const pending = Transfer.collectChanges(state.data, st.lastPushAt);
-  for (const p of st.purge) {
-    if (isObj(p)) pending.push({ kind: p.kind, id: p.id, updatedAt: startedAt, deleted: true, body: { id: p.id, deletedAt: startedAt } });
-  }
+  const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
+  let resend = Array.isArray(syncState().resend) ? syncState().resend.length : 0;
+  if (resend) pending.push(...resendRows(state.data, syncState().resend, pending));
+  const purged = syncState().purge.length;
+  pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0;
   let i = 0;
   do {
@@ -121,13 +158,32 @@ export async function syncRound() {
     received += r.received;
     i += SYNC_BATCH;
   } while (i < pending.length);
-  st.purge = [];
+  // What the answers made the merge change on its own goes out in this pass
+  // already, so that the other computers see it at their next one.
+  let sent = pending.length;
+  for (let more = 0; more < 2; more++) {
+    const fresh = (syncState().resend || []).slice(resend);
+    if (!fresh.length) break;
+    resend += fresh.length;
+    const rows = resendRows(state.data, fresh, []);
+    for (let j = 0; j < rows.length; j += SYNC_BATCH) {
+      const r = await syncPull(rows.slice(j, j + SYNC_BATCH));
+      changed = changed || r.changed;
+      received += r.received;
+    }
+    sent += rows.length;
+  }
+  const st = syncState();
+  // Records marked "Geheim" or changed by a merge during the pass go out with the next one.
+  st.purge = st.purge.slice(purged);
+  if (resend) st.resend = st.resend.slice(resend);
+  if (Array.isArray(st.resend) && !st.resend.length) delete st.resend;
   st.lastPushAt = startedAt;
   st.lastAt = now();
   st.userEmail = email;
   saveData(true);
   if (changed) syncAfterChange();
-  return { changed, received, sent: pending.length };
+  return { changed, received, sent };
 }
 
 export function passNote(r) {
@@ -142,11 +198,21 @@ const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 export async function syncNow(manual = false) {
   if (!state.docLoaded) return;
+  // Started offline: a manual run asks the service again before it gives up.
+  if (manual && !syncReady() && offline()) {
+    await refreshAcct();
+    syncStatusUpdate();
+  }
   if (!syncReady()) {
     if (manual) toast(acct.info ? 'Der Server ist gerade nicht erreichbar' : 'Nicht angemeldet');
     return;
   }
-  if (run.busy) { run.again = true; return; }
+  if (run.busy) {
+    // A manual run asked for during a run (the import step of a first
+    // sign-in) starts once this one has ended, with its own notice.
+    if (manual) run.manualAgain = true; else run.again = true;
+    return;
+  }
   const firstRun = isFirstSignIn();
   if (state.background && firstRun) {
     try { state.background = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
@@ -178,7 +244,11 @@ export async function syncNow(manual = false) {
   run.busy = false;
   syncStatusUpdate();
   if (manual && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
-  if (run.again) {
+  if (run.manualAgain) {
+    run.manualAgain = false;
+    run.again = false;
+    syncNow(true);
+  } else if (run.again) {
     run.again = false;
     scheduleSync(1500);
   }
@@ -257,18 +327,33 @@ export function syncLine() {
   return '✓ Synchronisiert – zuletzt ' + esc(whenText(state.data.sync.lastAt)) + '. Das läuft automatisch im Hintergrund.';
 }
 
+const offline = () => io.bridge && !!acct.info && acct.info.online !== true;
+
+// Asks for the account information; one question at a time.
+let asking = null;
+function refreshAcct() {
+  if (!asking) {
+    asking = (async () => {
+      try { acct.info = readInfo(await io.call('account_info', {})); } catch { acct.info = null; }
+      acct.loaded = true;
+    })().finally(() => { asking = null; });
+  }
+  return asking;
+}
+
 export async function loadAcct() {
   if (!io.bridge) return;
-  try { acct.info = readInfo(await io.call('account_info', {})); } catch { acct.info = null; }
-  acct.loaded = true;
+  await refreshAcct();
   if (state.cur === 'acc') render();
   syncStatusUpdate();
   scheduleSync(500);
 }
 
+// Back at the window: a page that started offline asks the service again.
 function onReturn() {
   if (document.visibilityState === 'hidden') return;
-  if (Date.now() - run.lastTry > 20000) scheduleSync(300);
+  if (offline()) loadAcct();
+  else if (Date.now() - run.lastTry > 20000) scheduleSync(300);
 }
 
 let installed = false;

@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc } from './shared.js';
+import { clone, lc, renameRefs } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../rules/base.js';
 
@@ -101,8 +101,30 @@ export function apply(local, items, sel, opts = {}) {
     else if (it.inc && it.inc.id != null) summary.ignoredIds.push(it.inc.id);
   };
 
+  // Sync mode: a local entry identical to the account's under another id
+  // becomes the account's record, so that the two computers hold one entry
+  // with one id and each one's edits reach the other.
+  const adopt = it => {
+    if (!sync || it.kind === 'settings' || !it.local || !it.inc || it.inc.id == null) return;
+    const list = LIST_OF[it.kind];
+    const mine = ids[list].get(it.local.id);
+    if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id)) return;
+    const from = mine.id;
+    target.untrack(mine);
+    for (const k of Object.keys(mine)) delete mine[k];
+    Object.assign(mine, clone(it.inc));
+    delete mine.seed;
+    ids[list].delete(from);
+    ids[list].set(mine.id, mine);
+    target.track(mine, it.kind);
+    renameRefs(out.settings, it.kind, from, mine.id);
+  };
+
   for (const it of items || []) {
-    if (it.status === 'same') continue;
+    if (it.status === 'same') {
+      adopt(it);
+      continue;
+    }
     const choice = choiceOf(it.id);
     if (!choice || !choice.take) {
       declined(it);
@@ -164,6 +186,12 @@ export function apply(local, items, sel, opts = {}) {
       ids[list].set(e.id, e);
       finish(e, it.kind);
       summary.added++;
+      // Sync mode: the local version under the account's id must win the
+      // next pass too, or the account's version comes back over it.
+      if (sync && res === 'both' && it.status === 'diff' && it.local) {
+        const mine = ids[list].get(it.local.id);
+        if (mine) mine.updatedAt = stamp;
+      }
     } else {
       summary.skipped++;
       declined(it);

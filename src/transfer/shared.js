@@ -62,3 +62,27 @@ export function sameDate(a, b) {
 }
 export function sameHotkey(a, b) { return stable(strip(a)) === stable(strip(b)); }
 export function keyless(h) { return hkModule(h) + '|' + h.action + '|' + stable(h.params === undefined ? null : h.params); }
+
+// One record now stands for another (identical twins become one): what
+// referred to the dropped id refers to the kept one. Answers whether the
+// synchronised context menus changed.
+export function renameRefs(settings, kind, from, to) {
+  if (!settings || typeof settings !== 'object' || from === to) return false;
+  let menus = false;
+  for (const m of Array.isArray(settings.ctxMenus) ? settings.ctxMenus : []) {
+    for (const it of m && Array.isArray(m.items) ? m.items : []) {
+      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) { it.ref = to; menus = true; }
+    }
+  }
+  // This computer's approvals follow the shortcut they were given to.
+  if (kind === 'hotkey') {
+    for (const k of ['launchOk', 'autoOk']) {
+      const ok = settings[k];
+      if (ok && typeof ok === 'object' && Object.hasOwn(ok, from)) {
+        if (!Object.hasOwn(ok, to)) ok[to] = ok[from];
+        delete ok[from];
+      }
+    }
+  }
+  return menus;
+}

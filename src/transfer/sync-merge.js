@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, stable } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND } from './sync.js';
 import { isObj } from '../rules/base.js';
@@ -96,36 +96,42 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
 }
 
-// An incoming snippet or date string that equals the first live local entry
-// of its trigger, or a hotkey equal to the first on its keys.
+// The local entry that an incoming snippet or date string equals (the first
+// live one of its trigger), or a hotkey equal to the first on its keys. A
+// local-only entry is no twin: it never travels, so the account's record
+// must come in beside it.
 function twinOf(ix, kind, r) {
+  let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    const first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
-    if (!first) return false;
-    if (ix.kindOf(first) !== kind) return false;
-    return kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r);
-  }
-  if (kind === 'hotkey') {
-    const first = r.keys
+    first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
+    if (!first || ix.kindOf(first) !== kind || !(kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r))) return null;
+  } else if (kind === 'hotkey') {
+    first = r.keys
       ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => lc(h.keys) === lc(r.keys))
       : ix.byRank(ix.bare.get(keyless(r)))[0];
-    return !!first && sameHotkey(first, r);
+    if (!first || !sameHotkey(first, r)) return null;
   }
-  return false;
+  return first && !first.localOnly ? first : null;
 }
 
 // Of two colliding entries the one with the greater id yields, the same on
 // every computer, so two computers never rename each other back and forth.
-function collide(ix, kind, e, stamp) {
+// A local-only entry yields to a shared one: what never travels must not
+// rename what every computer holds.
+function yields(e, o) {
+  if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
+  return String(e.id) > String(o.id);
+}
+function collide(ix, kind, e, touch) {
   if (!liveEntry(e)) return;
   if (kind === 'snippet' || kind === 'date') {
     const others = ix.byRank(ix.triggers.get(lc(e.trigger))).filter(o => o !== e && pcClash(o.pcId, e.pcId));
     for (const o of others) {
-      const eLost = String(e.id) > String(o.id);
+      const eLost = yields(e, o);
       const loser = eLost ? e : o;
       ix.untrack(loser);
       loser.trigger = ix.uniqueTrigger(loser.trigger, loser.id, loser.pcId);
-      loser.updatedAt = stamp;
+      touch(loser, ix.kindOf(loser));
       ix.track(loser, ix.kindOf(loser));
       if (eLost) return;
     }
@@ -135,7 +141,7 @@ function collide(ix, kind, e, stamp) {
   if (e.keys2 && lc(e.keys2) === lc(e.keys)) {
     ix.untrack(e);
     e.keys2 = '';
-    e.updatedAt = stamp;
+    touch(e, 'hotkey');
     ix.track(e, 'hotkey');
   }
   for (const f of ['keys', 'keys2']) {
@@ -145,15 +151,33 @@ function collide(ix, kind, e, stamp) {
       if (o === e || !keyClash(e, o)) continue;
       for (const g of ['keys', 'keys2']) {
         if (!e[f] || lc(o[g]) !== combo) continue;
-        const eLost = String(e.id) > String(o.id);
+        const eLost = yields(e, o);
         const [loser, field] = eLost ? [e, f] : [o, g];
         ix.untrack(loser);
         loser[field] = '';
-        loser.updatedAt = stamp;
+        touch(loser, 'hotkey');
         ix.track(loser, 'hotkey');
       }
     }
   }
+}
+
+// One millisecond after t; a record without a readable time takes `fallback`.
+function justAfter(t, fallback) {
+  const ms = typeof t === 'string' ? Date.parse(t) : NaN;
+  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
+}
+
+// A row wins when it is newer; of two different versions with the same time
+// a deletion, else the greater canonical text: the same choice on every
+// computer.
+function newer(r, L) {
+  const t = String(L.updatedAt || '');
+  if (r.updatedAt !== t) return r.updatedAt > t;
+  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
+  const mine = clone(L);
+  delete mine.seed;
+  return stable(r) > stable(mine);
 }
 
 function mergeSetting(out, r) {
@@ -181,6 +205,18 @@ export function syncMerge(local, rows, opts) {
   const rankOf = r => { const i = KIND_ORDER.indexOf(r.kind); return i < 0 ? KIND_ORDER.length : i; };
   const ordered = valid.map((r, i) => [rankOf(r), i, r]).sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(x => x[2]);
 
+  // What the merge changes on its own (a collision's new name, a twin or a
+  // category that yields, a snippet moving to the kept category) is stamped
+  // just after the version it changed, not with the time of the merge: an
+  // edit or deletion made elsewhere before the merge saw it is later, and
+  // wins. Such entries are sent again with the next pass.
+  const resend = [];
+  const touch = (e, kind) => {
+    e.updatedAt = justAfter(e.updatedAt, stamp);
+    resend.push({ kind, id: e.id });
+    return e.updatedAt;
+  };
+
   const ix = indexes(out);
   const where = {};
   for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
@@ -204,12 +240,12 @@ export function syncMerge(local, rows, opts) {
     const L = ix.ids[list].get(r.id);
     if (L) {
       if (L.localOnly || L.draft) continue;
-      if (!(r.updatedAt > String(L.updatedAt || ''))) continue;
+      if (!newer(r, L)) continue;
       const i = where[list].get(L);
       where[list].delete(L);
       where[list].set(r, i);
       ix.replace(list, kind, i, L, r);
-      collide(ix, kind, r, stamp);
+      collide(ix, kind, r, touch);
       changed = true;
       continue;
     }
@@ -231,16 +267,33 @@ export function syncMerge(local, rows, opts) {
         changed = true;
       }
     }
-    if (twinOf(ix, kind, r)) {
-      ignoredIds.push(r.id);
+    // Identical twins become one, the same on every computer: the smaller
+    // id stays. Kept apart, neither computer would ever see the other's edits.
+    // The greater one is kept as deleted, so that its deletion reaches the
+    // computer that holds it alive, even if an edit there made it differ.
+    const twin = twinOf(ix, kind, r);
+    if (twin && !(r.id < String(twin.id))) {
+      touch(r, kind);
+      r.deletedAt = r.updatedAt;
+      renameRefs(out.settings, kind, r.id, twin.id);
+      where[list].set(r, out[list].length);
+      out[list].push(r);
+      ix.place(r, kind, list);
+      changed = true;
       continue;
+    }
+    if (twin) {
+      ix.untrack(twin);
+      delete twin.seed;
+      twin.deletedAt = touch(twin, kind);
+      renameRefs(out.settings, kind, twin.id, r.id);
     }
     where[list].set(r, out[list].length);
     out[list].push(r);
     ix.place(r, kind, list);
-    collide(ix, kind, r, stamp);
+    collide(ix, kind, r, touch);
     changed = true;
   }
-  if (tidyCategories(out, stamp)) changed = true;
-  return { data: out, changed, ignoredIds };
+  if (tidyCategories(out, stamp, touch)) changed = true;
+  return { data: out, changed, ignoredIds, resend };
 }

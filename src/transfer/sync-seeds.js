@@ -15,7 +15,10 @@ function softDelete(e, stamp) {
 
 // Categories of one name (any case) become the one with the smaller id; an
 // untouched default category without live snippets goes.
-export function tidyCategories(d, stamp) {
+// `touch(entry, kind)`, when given, stamps what moves or yields instead of
+// `stamp` (the merge's rule for its own changes).
+export function tidyCategories(d, stamp, touch = null) {
+  const mark = (e, kind) => { if (touch) touch(e, kind); else e.updatedAt = stamp; };
   let changed = false;
   const cats = live(listOf(d, 'categories'));
   const snips = live(listOf(d, 'snippets'));
@@ -35,11 +38,13 @@ export function tidyCategories(d, stamp) {
     const moving = byCat.get(go.id) || [];
     for (const s of moving) {
       s.categoryId = stay.id;
-      s.updatedAt = stamp;
+      mark(s, 'snippet');
     }
     byCat.set(stay.id, (byCat.get(stay.id) || []).concat(moving));
     byCat.delete(go.id);
-    softDelete(go, stamp);
+    delete go.seed;
+    mark(go, 'category');
+    go.deletedAt = go.updatedAt;
     changed = true;
   }
   for (const c of cats) {

@@ -43,28 +43,35 @@ export function collectChanges(data, since) {
   return rows;
 }
 
-// The account's rows as a data state. Deleted rows are not listed; they
-// only tell which defaults the account deleted or switched off.
+// The account's rows as a data state. The service keeps every row it was
+// sent, so one record or setting may come several times: only its newest row
+// counts, as the merge would take it (of equal times the later one), and a
+// record whose newest row is a deletion is no entry; such rows only tell
+// which defaults the account deleted or switched off.
 export function rowsToRemote(rows) {
   const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false };
+  const last = new Map();
   for (const r of Array.isArray(rows) ? rows : []) {
     if (!isObj(r)) continue;
     const body = isObj(r.body) ? r.body : {};
+    if (r.kind === 'setting' ? !SETTINGS_KEYS.includes(r.id) || !Object.hasOwn(body, 'v') : !LIST_OF_KIND[r.kind]) continue;
+    const key = r.kind + '\n' + r.id;
+    const had = last.get(key);
+    if (!had || !(String(had.updatedAt) > String(r.updatedAt))) last.set(key, r);
+  }
+  for (const r of last.values()) {
+    const body = isObj(r.body) ? r.body : {};
     if (r.kind === 'setting') {
-      if (SETTINGS_KEYS.includes(r.id) && Object.hasOwn(body, 'v')) {
-        if (!out.settings) out.settings = {};
-        out.settings[r.id] = clone(body.v);
-      }
+      if (!out.settings) out.settings = {};
+      out.settings[r.id] = clone(body.v);
       continue;
     }
-    const list = LIST_OF_KIND[r.kind];
-    if (!list) continue;
     if (r.deleted) {
       if (typeof body.seedKey === 'string' && body.seedKey) out.deletedSeeds.push(body.seedKey);
       if (body.seedOff === true) out.seedsOff = true;
       continue;
     }
-    out[list].push({ ...clone(body), id: r.id, updatedAt: r.updatedAt, deletedAt: null });
+    out[LIST_OF_KIND[r.kind]].push({ ...clone(body), id: r.id, updatedAt: r.updatedAt, deletedAt: null });
   }
   return out;
 }

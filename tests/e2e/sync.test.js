@@ -152,7 +152,13 @@ test('250 pending rows go out as 100, 100 and 50', { timeout: TEST_MS * 2 }, asy
     await signIn(app);
     await waitForFooter(app, synced, 'pass done');
     const mine = (await syncBodies()).slice(before).filter((body) => body.changes.length);
-    assert.deepEqual(mine.map((body) => body.changes.length), [100, 100, 50]);
+    // After them, in the same pass, only what the merge of the account's
+    // rows changed on its own (a renamed trigger).
+    assert.deepEqual(mine.slice(0, 3).map((body) => body.changes.length), [100, 100, 50]);
+    const original = new Map(many.map((s) => [s.id, s.trigger]));
+    for (const c of mine.slice(3).flatMap((body) => body.changes)) {
+      assert.notEqual(c.body.trigger, original.get(c.id), `no pending row goes twice (${c.id})`);
+    }
   });
 });
 
@@ -349,6 +355,145 @@ test('first sign-in on a second computer with data of its own asks in the import
       await goTo(b, 'acc');
       await click(b, '#acc-logout');
       await waitForToast(b, 'Abgemeldet');
+    });
+  });
+});
+
+// Opens a snippet in the editor and saves the given text.
+async function editText(app, id, newText) {
+  await goTo(app, 'text');
+  await click(app, `.sn-row[data-sel="${id}"]`);
+  await typeInto(app, '#e-text', newText);
+  await click(app, '#save');
+  await waitForToast(app, 'Gespeichert');
+}
+async function toggleLocal(app, id) {
+  await goTo(app, 'text');
+  await click(app, `.sn-row[data-sel="${id}"]`);
+  await click(app, '#e-local');
+  await click(app, '#save');
+  await waitForToast(app, 'Gespeichert');
+}
+const liveSnips = (d) => d.snippets.filter((s) => !s.deletedAt);
+// "Jetzt synchronisieren" once no run is under way (the button is off then).
+async function syncNowOn(app) {
+  await goTo(app, 'acc');
+  await waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), 'the button free');
+  await click(app, '#acc-sync');
+}
+async function signOut(app) {
+  await goTo(app, 'acc');
+  await click(app, '#acc-logout');
+  await waitForToast(app, 'Abgemeldet');
+}
+
+test('a first sign-in takes every record once as its last edit; "Geheim" on and off keeps a record shared and whole; identical twins become one that edits reach', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'verlauf@rechner.de';
+  const docA = fixtureDoc({ snippets: [snip('a-0001', 'gr', { text: 'Hallo' }), snip('a-0002', 'edit', { text: 'v1' }),
+    snip('a-0003', 'weg', { text: 'bald gelöscht' }), snip('a-0004', 'geh', { text: 'bleibt' })] });
+  const docB = fixtureDoc({ snippets: [snip('b-0001', 'gr', { text: 'Hallo' }), snip('b-0002', 'tel', { text: 'B-Telefon' })] });
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    // The account now keeps older versions and a deletion beside the records.
+    await editText(a, 'a-0002', 'v2');
+    await goTo(a, 'text');
+    await click(a, '.sn-row[data-sel="a-0003"]');
+    await click(a, '#del');
+    await waitForToast(a, 'GelöschtRückgängig');
+    await syncNowOn(a);
+    await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0003' && c.deleted)), 'the deletion went out');
+    // "Geheim" on and off again, both before a pass.
+    await toggleLocal(a, 'a-0004');
+    await toggleLocal(a, 'a-0004');
+    const before = (await syncBodies()).length;
+    await syncNowOn(a);
+    await waitFor(async () => (await syncBodies()).length > before && /^Aktualisiert/.test(await kit.toastText(a)), 'A\'s pass');
+    const afterGeheim = (await syncBodies()).slice(before).flatMap((body) => body.changes).filter((c) => c.id === 'a-0004');
+    assert.deepEqual(afterGeheim.map((c) => [c.deleted, c.body.text]), [[false, 'bleibt']], 'shared whole, no deletion');
+    assert.deepEqual(liveSnips(readData(a)).find((s) => s.id === 'a-0004').text, 'bleibt');
+
+    await withDoc(docB, async (b) => {
+      await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the question on B');
+      shot('sync-first-sign-in-history.png');
+      await click(b, '#x-go');
+      await waitFor(async () => /^Abgeglichen: 2 neu, \d ersetzt$/.test(await kit.toastText(b)), 'the import step: A\'s two records new to B');
+      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
+      await waitForFooter(b, synced, 'B synchronised');
+      const d = readData(b);
+      const want = [['a-0001', 'gr', 'Hallo'], ['a-0002', 'edit', 'v2'], ['a-0004', 'geh', 'bleibt'], ['b-0002', 'tel', 'B-Telefon']];
+      assert.deepEqual(liveSnips(d).map((s) => [s.id, s.trigger, s.text]).sort(), want, 'each record once, as its last edit, nothing deleted back');
+      assert.equal(d.snippets.some((s) => s.id === 'b-0001'), false, 'B\'s twin took the account\'s id');
+      assert.equal(liveSnips(d).find((s) => s.id === 'a-0004').localOnly, undefined);
+
+      // A gets B's record and keeps its own last edits.
+      await syncNowOn(a);
+      const onA = await waitForData(a, (x) => liveSnips(x).some((s) => s.id === 'b-0002'), 'B\'s record on A');
+      assert.deepEqual(liveSnips(onA).map((s) => [s.id, s.trigger, s.text]).sort(), want, 'the same document on A');
+
+      // An edit of the twin on B reaches A.
+      await editText(b, 'a-0001', 'Hallo von B');
+      await syncNowOn(b);
+      await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0001' && c.body.text === 'Hallo von B')), 'B pushed the edit');
+      await syncNowOn(a);
+      await waitForData(a, (x) => liveSnips(x).some((s) => s.id === 'a-0001' && s.text === 'Hallo von B'), 'the twin\'s edit on A');
+      assert.equal(liveSnips(readData(a)).filter((s) => s.trigger === 'gr').length, 1);
+      // The keyring is shared: later starts must not find this session.
+      await signOut(b);
+    });
+  });
+});
+
+test('a row from the other computer merged while the recovery key is shown: the snippet is still stored sealed', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'siegel@rechner.de';
+  const session = { security: { mode: 'session', minutes: 0 } };
+  const docA = fixtureDoc({ snippets: [snip('a-0001', 'pin', { text: 'Geheimzahl 4711' })], settings: session });
+  const docB = fixtureDoc({ settings: session });
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    await withDoc(docB, async (b) => {
+      await waitForFooter(b, synced, 'B took the account over');
+      // B adds a snippet and pushes it; A has not pulled it yet.
+      await goTo(b, 'text');
+      await click(b, '#new');
+      await typeInto(b, '#e-trig', 'vonb');
+      await typeInto(b, '#e-text', 'Von B');
+      await click(b, '#save');
+      await waitForToast(b, 'Gespeichert');
+      await syncNowOn(b);
+      await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.body && c.body.trigger === 'vonb')), 'B pushed');
+
+      // A seals its snippet; the setup saves, and the pass that save asks for
+      // runs while the recovery key is on the screen.
+      await goTo(a, 'text');
+      await click(a, '.sn-row[data-sel="a-0001"]');
+      await click(a, '#e-enc');
+      await click(a, '#save');
+      await waitFor(() => shown(a, '#xov #cr-pw'), 'the question for a new master password');
+      await typeInto(a, '#cr-pw', 'geheim12');
+      await typeInto(a, '#cr-pw2', 'geheim12');
+      await press(a, Key.ENTER);
+      await waitFor(async () => (await text(a, '#x-h')) === 'Wiederherstellungsschlüssel', 'the recovery key');
+      await waitFor(async () => liveSnips(readData(a)).some((s) => s.trigger === 'vonb'), 'B\'s row merged on A meanwhile');
+      await click(a, '#cr-saved');
+      await click(a, '#x-go');
+      await waitForToast(a, 'Gespeichert');
+      const d = await waitForData(a, (x) => x.snippets.find((s) => s.id === 'a-0001').encrypted === true, 'the sealed snippet in data.json')
+        .catch((e) => { throw new Error(e.message + ': ' + JSON.stringify(readData(a).snippets)); });
+      const s = d.snippets.find((x) => x.id === 'a-0001');
+      assert.equal(s.text, '');
+      assert.ok(s.enc && s.enc.c, 'the sealed text');
+      assert.ok(!JSON.stringify(d).includes('Geheimzahl'), 'nothing in the clear');
+      assert.ok(liveSnips(d).some((x) => x.trigger === 'vonb'), 'B\'s row kept');
+      // The account gets the sealed version, never the clear text again.
+      const before = (await syncBodies()).length;
+      await syncNowOn(a);
+      await waitFor(async () => (await syncBodies()).slice(before).some((body) => body.changes.some((c) => c.id === 'a-0001' && c.body.encrypted === true)), 'the sealed row went out');
+      assert.ok(!JSON.stringify((await syncBodies()).slice(before)).includes('Geheimzahl'));
+      // The keyring is shared: later starts must not find this session.
+      await signOut(b);
     });
   });
 });

@@ -294,6 +294,7 @@ test('revealing a sealed snippet: its text, or null after a notice; the key is c
   ];
   for (const c of cases) {
     doc(c.settings);
+    state.data.snippets = [c.s];
     dom.byId('toast').innerHTML = '';
     const calls = bridge({ crypto_status: c.status, crypto_decrypt: c.decrypt || 'Klartext' });
     const got = await answering(() => revealSnippet(c.s), c.replies || []);

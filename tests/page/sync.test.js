@@ -7,9 +7,12 @@ import { installIo } from '../../src/frame/io.js';
 import { state } from '../../src/frame/state.js';
 import { register } from '../../src/frame/register.js';
 import {
-  acct, run, syncState, syncRound, syncNow, scheduleSync, addIgnored, passNote, footerText, syncApplyRows,
+  acct, run, syncState, syncRound, syncNow, scheduleSync, addIgnored, passNote, footerText, syncApplyRows, syncListeners,
 } from '../../src/features/sync.js';
 import { handleAction, bgSyncThenExit } from '../../src/features/actions.js';
+import { setLocalOnly } from '../../src/rules/model.js';
+import { setFirstSignIn } from '../../src/features/sync.js';
+import { syncFirst } from '../../src/features/sync-first.js';
 import { qRender, qOpen, qState } from '../../src/features/palette.js';
 
 const $ = installFakeDom();
@@ -54,7 +57,7 @@ function freshPage(lists = {}, sync = { userEmail: 'a@b.de', lastSeq: 0, lastPus
   acct.info = { email: 'a@b.de', online: true };
   acct.loaded = true;
   clearTimeout(run.timer);
-  Object.assign(run, { busy: false, again: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false });
+  Object.assign(run, { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false });
 }
 const snippets = n => Array.from({ length: n }, (_, i) => ({ id: 's' + String(i).padStart(4, '0'), trigger: 't' + i, text: 'x', updatedAt: T0, deletedAt: null }));
 
@@ -90,6 +93,35 @@ test('a pass sends purge rows last and then forgets them; a record stamped at la
   assert.deepEqual(syncState().purge, []);
 });
 
+test('"Geheim" switched on and off again before a pass: the record goes out whole, no deletion', async () => {
+  const svc = fakeService();
+  const rec = { id: 'g', trigger: 'geh', text: 'bleibt', updatedAt: '2026-05-01T00:00:00.000Z', deletedAt: null };
+  freshPage({ snippets: [rec, { id: 'p', trigger: 'pw', text: 'nur hier', localOnly: true, updatedAt: T0, deletedAt: null }] },
+    { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '2026-04-01T00:00:00.000Z', lastAt: '', ignored: [], purge: [{ kind: 'snippet', id: 'g' }, { kind: 'snippet', id: 'p' }, { kind: 'snippet', id: 'p' }] });
+  await syncRound();
+  const sent = svc.bodies[0].changes;
+  assert.deepEqual(sent.map(r => [r.id, r.deleted]), [['g', false], ['p', true]]);
+  // The echo of its own rows changes nothing here.
+  assert.deepEqual(state.data.snippets[0], rec);
+  assert.deepEqual(syncState().purge, []);
+});
+
+test('a record marked "Geheim" while a pass waits is purged by the next pass', async () => {
+  const svc = fakeService();
+  freshPage({ snippets: [{ id: 'g', trigger: 'geh', text: 'x', updatedAt: T0, deletedAt: null }] });
+  const answer = svc.answers.sync_request;
+  svc.answers.sync_request = args => {
+    setLocalOnly(state.data.snippets[0], 'snippet', true, state.data);
+    svc.answers.sync_request = answer;
+    return answer(args);
+  };
+  await syncRound();
+  assert.deepEqual(syncState().purge, [{ kind: 'snippet', id: 'g' }]);
+  await syncRound();
+  assert.deepEqual(svc.bodies[1].changes.filter(r => r.kind !== 'setting').map(r => [r.id, r.deleted]), [['g', true]]);
+  assert.deepEqual(syncState().purge, []);
+});
+
 test('answers from another computer are merged into the document', async () => {
   const svc = fakeService();
   freshPage({ snippets: [{ id: 'a', trigger: 'x', text: 'mine', updatedAt: T0 }] });
@@ -97,10 +129,10 @@ test('answers from another computer are merged into the document', async () => {
   const r = await syncRound();
   assert.equal(r.changed, true);
   assert.deepEqual(state.data.snippets.map(s => s.trigger), ['x', 'x2']);
-  // The renamed one goes back with the next pass.
-  const before = svc.bodies.length;
-  await syncRound();
-  assert.ok(svc.bodies[before].changes.some(c => c.id === 'b' && c.body.trigger === 'x2'));
+  // The renamed one goes back in the same pass, stamped just after the version it renamed.
+  assert.deepEqual(svc.bodies.map(b => b.changes.filter(c => c.kind === 'snippet').map(c => c.id + ':' + c.body.trigger)), [['a:x'], ['b:x2']]);
+  assert.equal(svc.bodies[1].changes.find(c => c.id === 'b').updatedAt, '2026-02-01T00:00:00.001Z');
+  assert.equal(r.sent, 2);
 });
 
 test('the ignored list keeps the last 2000 ids without repeats', () => {
@@ -116,10 +148,30 @@ test('the ignored list keeps the last 2000 ids without repeats', () => {
     assert.equal(out.at(-1), c.last);
   }
   fakeService();
-  freshPage({ snippets: [{ id: 'a', trigger: 'g', text: 'same', updatedAt: T0 }] }, { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: old.slice(), purge: [] });
-  syncApplyRows([{ kind: 'snippet', id: 'twin', updatedAt: T0, deleted: false, body: { trigger: 'G', text: 'same' } }]);
-  assert.equal(syncState().ignored.length, 2000);
-  assert.equal(syncState().ignored.at(-1), 'twin');
+  freshPage({ snippets: [{ id: 'z', trigger: 'g', text: 'same', updatedAt: T0 }] }, { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: old.slice(), purge: [] });
+  // A declined row stays out; an identical twin is no longer ignored (the smaller id stays everywhere).
+  syncApplyRows([{ kind: 'snippet', id: 'o7', updatedAt: T0, deleted: false, body: { trigger: 'o7', text: 'declined' } },
+    { kind: 'snippet', id: 'twin', updatedAt: T0, deleted: false, body: { trigger: 'G', text: 'same' } }]);
+  assert.deepEqual(state.data.snippets.map(s => [s.id, !!s.deletedAt]), [['z', true], ['twin', false]]);
+  assert.deepEqual(syncState().ignored, old);
+});
+
+test('a first sign-in without the dialog runs the manual pass right after the import step, with its notice', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 1_000_000 });
+  setFirstSignIn(syncFirst);
+  const svc = fakeService();
+  svc.rows.push({ kind: 'snippet', id: 'acc', updatedAt: T0, deleted: false, body: { trigger: 'k', text: 'vom Konto' } });
+  freshPage({}, { userEmail: '', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] });
+  const outer = syncNow(true);
+  for (let i = 0; i < 4; i++) { await flush(); t.mock.timers.tick(700); }
+  await outer;
+  for (let i = 0; i < 4; i++) { await flush(); t.mock.timers.tick(700); }
+  assert.equal(run.busy, false);
+  assert.match($('toast').innerHTML, /^Aktualisiert/, 'the manual pass told what it did');
+  assert.deepEqual(state.data.snippets.map(s => s.text), ['vom Konto']);
+  assert.equal(syncState().userEmail, 'a@b.de');
+  // The first pull, then the manual pass from the start, before any timer of 1.5 s.
+  assert.deepEqual(svc.bodies.map(b => b.since), [0, 0]);
 });
 
 test('pass notes', () => {
@@ -196,10 +248,11 @@ test('no run without a loaded document or while not ready; a manual one says why
   const cases = [
     { name: 'not loaded', setup: () => { state.docLoaded = false; }, note: '' },
     { name: 'signed out', setup: () => { acct.info = null; }, note: 'Nicht angemeldet' },
-    { name: 'offline', setup: () => { acct.info = { email: 'a@b.de', online: false }; }, note: 'Der Server ist gerade nicht erreichbar' },
+    { name: 'offline', setup: () => { acct.info = { email: 'a@b.de', online: false }; }, note: 'Der Server ist gerade nicht erreichbar', infoCalls: 1 },
   ];
   for (const c of cases) {
     const svc = fakeService();
+    svc.answers.account_info = () => Promise.resolve({ email: 'a@b.de', online: false });
     freshPage();
     c.setup();
     $('toast').innerHTML = '';
@@ -209,6 +262,32 @@ test('no run without a loaded document or while not ready; a manual one says why
     await flush();
     assert.equal(svc.bodies.length, 0, c.name);
     assert.equal($('toast').innerHTML, c.note, c.name);
+    assert.equal(svc.calls.filter(n => n === 'account_info').length, c.infoCalls || 0, c.name + ': asked the service again');
+  }
+});
+
+test('a page started offline synchronises once the service answers: on focus and on the manual button', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: 1_000_000 });
+  const cases = [
+    { name: 'window gets the focus', act: async () => { onWindow.focus(); await flush(); t.mock.timers.tick(500); await flush(); } },
+    { name: 'Jetzt synchronisieren', act: async () => { const r = syncNow(true); await flush(); t.mock.timers.tick(700); await r; }, note: /^Aktualisiert/ },
+  ];
+  const onWindow = {};
+  globalThis.addEventListener = (type, fn) => { onWindow[type] = fn; };
+  syncListeners();
+  delete globalThis.addEventListener;
+  for (const c of cases) {
+    const svc = fakeService();
+    freshPage();
+    acct.info = { email: 'a@b.de', online: false };
+    run.lastTry = Date.now();
+    $('toast').innerHTML = '';
+    await c.act();
+    await flush();
+    assert.equal(acct.info.online, true, c.name);
+    assert.equal(svc.bodies.length, 1, c.name + ': the pass ran');
+    assert.match(footerText(), /^Synchronisiert · /, c.name);
+    if (c.note) assert.match($('toast').innerHTML, c.note, c.name);
   }
 });
 

@@ -394,6 +394,38 @@ test('apply: sync mode', () => {
   assert.deepEqual(r2.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['z'] }, 'a replace without target is skipped');
 });
 
+test('apply, sync mode: "Beide behalten" keeps both versions, identical twins take the account\'s id', () => {
+  const local = state({
+    snippets: [snip('a', 'x', 'mine'), snip('z-twin', 'gr', 'Hallo'), snip('secret', 'pw', 'p', { localOnly: true })],
+    hotkeys: [hk('z-h', { keys: '^q' })],
+    settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-twin' }] }], autoOk: { 'z-h': 'sig' } },
+  });
+  const inc = state({
+    snippets: [snip('a', 'x', 'theirs', { updatedAt: T2 }), snip('b-twin', 'GR', 'Hallo', { updatedAt: T1 }), snip('c-pw', 'pw', 'p')],
+    hotkeys: [hk('b-h', { keys: '^q', updatedAt: T1 })],
+  });
+  const r = run(local, inc, [take('both')], { sync: true });
+  assert.deepEqual(r.items.map(i => i.status), ['diff', 'same', 'same', 'same']);
+  // Both versions of "a" survive: the copy of the account's under a new id,
+  // the local one under the shared id with the apply's time, so the next pass
+  // takes it over the account's older row.
+  assert.deepEqual(r.data.snippets.filter(s => s.text === 'mine' || s.text === 'theirs').map(s => [s.id, s.text, s.updatedAt]),
+    [['a', 'mine', NOW], ['new-1', 'theirs', NOW]]);
+  // The identical twin becomes the account's record; the context menu and the approval follow.
+  const twin = r.data.snippets.find(s => s.trigger.toLowerCase() === 'gr');
+  assert.deepEqual([twin.id, twin.trigger, twin.updatedAt], ['b-twin', 'GR', T1]);
+  assert.equal(r.data.snippets.filter(s => s.text === 'Hallo').length, 1);
+  assert.equal(r.data.settings.ctxMenus[0].items[0].ref, 'b-twin');
+  assert.deepEqual(r.data.hotkeys.map(h => h.id), ['b-h']);
+  assert.deepEqual(r.data.settings.autoOk, { 'b-h': 'sig' });
+  // A local-only entry keeps its own id: it never travels.
+  assert.ok(r.data.snippets.some(s => s.id === 'secret'));
+  // Outside sync mode an import takes no ids.
+  const plain = run(local, inc, [take('both')]);
+  assert.ok(plain.data.snippets.some(s => s.id === 'z-twin'));
+  assert.equal(byId(plain.data.snippets, 'a').updatedAt, T0);
+});
+
 test('apply: no two live hotkeys of clashing computers share a combination afterwards', () => {
   // The incoming keys2 is looked up too: a window switch whose second
   // combination a local shortcut holds is a clash to decide, not silently new.

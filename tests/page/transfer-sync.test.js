@@ -6,6 +6,8 @@ const T0 = '2026-01-01T00:00:00.000Z';
 const T1 = '2026-02-01T00:00:00.000Z';
 const T2 = '2026-03-01T00:00:00.000Z';
 const NOW = '2026-09-09T09:09:09.000Z';
+const JUST_AFTER_T0 = '2026-01-01T00:00:00.001Z';
+const JUST_AFTER_T1 = '2026-02-01T00:00:00.001Z';
 const opts = (ignored = []) => ({ ignored, now: () => NOW, uuid: () => 'new-id' });
 
 const doc = (lists = {}) => ({ categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: {}, ...lists });
@@ -74,6 +76,29 @@ test('rowsToRemote reads rows as a data state', () => {
   assert.equal(Transfer.countLive(doc({ snippets: [sn('a', 'a'), sn('b', 'b', { deletedAt: T1 }), sn('c', 'c', { draft: true })] })), 1);
 });
 
+test('rowsToRemote: a record the service sent several times is one entry, as its newest row', () => {
+  const cases = [
+    { name: 'older versions, then the newest', rows: [row('snippet', 's', T0, { trigger: 'a', text: 'v1' }), row('snippet', 's', T2, { trigger: 'a', text: 'v3' }), row('snippet', 's', T1, { trigger: 'a', text: 'v2' })],
+      want: [['s', 'v3']] },
+    { name: 'a later deletion is no entry', rows: [row('snippet', 's', T0, { trigger: 'a', text: 'v1' }), row('snippet', 's', T1, { id: 's', deletedAt: T1 }, true)],
+      want: [] },
+    { name: 'deleted, then live again', rows: [row('snippet', 's', T0, { trigger: 'a' }, true), row('snippet', 's', T1, { trigger: 'a', text: 'back' })],
+      want: [['s', 'back']] },
+    { name: 'equal times: the later row', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'first' }), row('snippet', 's', T1, { trigger: 'a', text: 'second' })],
+      want: [['s', 'second']] },
+    { name: 'one id in two kinds is two records', rows: [row('snippet', 'x', T0, { trigger: 'a', text: 's' }), row('date', 'x', T0, { trigger: 'b', format: 'f' })],
+      want: [['x', 's']] },
+  ];
+  for (const c of cases) {
+    const r = Transfer.rowsToRemote(c.rows);
+    assert.deepEqual(r.snippets.map(e => [e.id, e.text]), c.want, c.name);
+  }
+  const seeds = Transfer.rowsToRemote([row('snippet', 's', T0, { seedKey: 'k' }, true), row('snippet', 's', T1, { seedKey: 'k', trigger: 'k' }),
+    row('setting', 'theme', T2, { v: 'dark' }), row('setting', 'theme', T1, { v: 'light' })]);
+  assert.deepEqual(seeds.deletedSeeds, [], 'a default deleted and brought back is no deleted default');
+  assert.deepEqual(seeds.settings, { theme: 'dark' }, 'a setting as its newest row');
+});
+
 test('syncMerge takes newer rows and leaves the rest', () => {
   const cases = [
     { name: 'newer row replaces every member', local: [sn('s1', 'a', { text: 'old', extra: 1 })],
@@ -133,20 +158,39 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.equal(d.snippets[0].deletedAt, NOW);
         assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
       } },
-    { name: 'an identical twin is ignored, not added',
+    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too',
       local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
-      check: (d, m) => { assert.equal(d.snippets.length, 1); assert.deepEqual(m.ignoredIds, ['theirs']); } },
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null], ['theirs', JUST_AFTER_T1]]);
+        assert.deepEqual(m.ignoredIds, []);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }]);
+      } },
+    { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
+      local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo' })], settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-mine' }, { id: 'j', kind: 'ref', src: 'hotkey', ref: 'z-mine' }] }] } },
+      rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', JUST_AFTER_T0], ['a-theirs', null]]);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }]);
+        assert.deepEqual(d.settings.ctxMenus[0].items.map(i => i.ref), ['a-theirs', 'z-mine']);
+        assert.equal(m.changed, true);
+      } },
+    { name: 'a local-only entry is no twin: the account record comes in beside it and collides',
+      local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo', localOnly: true })] }, rows: [row('snippet', 'a-theirs', T1, { trigger: 'Gruss', text: 'Hallo' })],
+      check: d => assert.deepEqual(d.snippets.map(s => [s.id, s.trigger, s.deletedAt]), [['z-mine', 'Gruss2', null], ['a-theirs', 'Gruss', null]]) },
     { name: 'a date string on a snippet trigger is no twin but collides',
       local: { snippets: [sn('a-mine', 'heute', { text: 'x' })] }, rows: [row('date', 'b-theirs', T1, { trigger: 'heute', format: 'x' })],
       check: (d, m) => { assert.equal(d.dateStrings[0].trigger, 'heute2'); assert.deepEqual(m.ignoredIds, []); } },
-    { name: 'a hotkey twin on the same keys',
-      local: { hotkeys: [{ id: 'h1', keys: '^a', action: 'x', updatedAt: T0 }] },
-      rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
-      check: (d, m) => { assert.equal(d.hotkeys.length, 1); assert.deepEqual(m.ignoredIds, ['h2']); } },
-    { name: 'a keyless hotkey twin',
+    { name: 'a hotkey twin on the same keys, smaller id: approvals follow',
+      local: { hotkeys: [{ id: 'h2', keys: '^a', action: 'x', updatedAt: T0 }], settings: { launchOk: { h2: 'sig' } } },
+      rows: [row('hotkey', 'h1', T1, { keys: '^a', action: 'x' })],
+      check: d => {
+        assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', JUST_AFTER_T0], ['h1', null]]);
+        assert.deepEqual(d.settings.launchOk, { h1: 'sig' });
+      } },
+    { name: 'a keyless hotkey twin with a greater id is kept as deleted',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
-      check: (d, m) => assert.deepEqual(m.ignoredIds, ['h2']) },
+      check: d => assert.deepEqual(d.hotkeys.map(h => [h.id, !!h.deletedAt]), [['h1', false], ['h2', true]]) },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc(structuredClone(c.local)), c.rows, opts());
@@ -162,6 +206,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
       rows: [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2' }, fresh: 'b' },
     { name: 'T2 taken gives T3', local: [sn('a', 'T', { text: 'mine' }), sn('c', 't2', { text: 'other' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T3', c: 't2' }, fresh: 'b' },
+    { name: 'a local-only entry yields even with the smaller id: it never renames what every computer holds',
+      local: [sn('a', 'T', { text: 'mine', localOnly: true })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T2', b: 'T' }, fresh: 'a' },
     { name: 'different computers do not collide', local: [sn('a', 'T', { text: 'mine', pcId: 'p1' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs', pcId: 'p2' })], want: { a: 'T', b: 'T' } },
   ];
@@ -169,13 +216,51 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
     const got = Object.fromEntries(m.data.snippets.map(s => [s.id, s.trigger]));
     assert.deepEqual(got, c.want, c.name);
-    for (const s of m.data.snippets) assert.equal(s.updatedAt === NOW, s.id === c.fresh, c.name + ': only the loser gets a fresh time');
+    // The loser's time moves just past its own version, so that an edit made
+    // elsewhere before this merge still wins; it is sent again by name.
+    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), s.id === c.fresh, c.name + ': only the loser is stamped');
+    assert.deepEqual(m.resend.map(r => r.id), c.fresh ? [c.fresh] : [], c.name);
   }
   // Both computers reach the same names from the two sides.
   const left = Transfer.syncMerge(doc({ snippets: [sn('id-1', 'T', { text: '1' })] }), [row('snippet', 'id-2', T1, { trigger: 'T', text: '2' })], opts());
   const right = Transfer.syncMerge(doc({ snippets: [sn('id-2', 'T', { text: '2' })] }), [row('snippet', 'id-1', T1, { trigger: 'T', text: '1' })], opts());
   const names = d => Object.fromEntries(d.snippets.map(s => [s.id, s.trigger]));
   assert.deepEqual(names(left.data), names(right.data));
+});
+
+test('syncMerge: a merge\'s own changes never beat an edit or deletion made elsewhere before them', () => {
+  // A collision renames the local "b" (greater id); the deletion of "b" made on
+  // a third computer before that merge arrives afterwards and still wins.
+  const m = Transfer.syncMerge(doc({ snippets: [sn('b', 'T', { text: 'mine' })] }),
+    [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' }), row('snippet', 'b', T2, { trigger: 'T', text: 'mine' }, true)], opts());
+  assert.deepEqual(m.data.snippets.map(s => [s.id, s.trigger, !!s.deletedAt]), [['b', 'T', true], ['a', 'T', false]]);
+  // The same in two answers: the rename's time stays below the deletion's.
+  const first = Transfer.syncMerge(doc({ snippets: [sn('b', 'T', { text: 'mine' })] }), [row('snippet', 'a', T1, { trigger: 'T', text: 'theirs' })], opts());
+  assert.equal(first.data.snippets[0].updatedAt, JUST_AFTER_T0);
+  const second = Transfer.syncMerge(first.data, [row('snippet', 'b', T2, { trigger: 'T', text: 'mine' }, true)], opts());
+  assert.equal(second.data.snippets[0].deletedAt, T2);
+  // A snippet moved to the kept one of two categories of one name: an edit elsewhere wins.
+  const cats = Transfer.syncMerge(doc({ categories: [{ id: 'c2', name: 'Privat', updatedAt: T0 }], snippets: [sn('s', 'x', { categoryId: 'c2' })] }),
+    [row('category', 'c1', T0, { name: 'privat' })], opts());
+  assert.deepEqual([cats.data.snippets[0].categoryId, cats.data.snippets[0].updatedAt], ['c1', JUST_AFTER_T0]);
+  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c2', 'snippet:s']);
+  const edited = Transfer.syncMerge(cats.data, [row('snippet', 's', T1, { trigger: 'x', text: 'neu', categoryId: 'c2' })], opts());
+  assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].updatedAt], ['neu', T1]);
+});
+
+test('syncMerge: two versions with one time end as the same one on every computer', () => {
+  const x = { trigger: 'k', text: 'eins' }, y = { trigger: 'k', text: 'zwei' };
+  const left = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, y)], opts());
+  const right = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...y, updatedAt: T1 })] }), [row('snippet', 's', T1, x)], opts());
+  assert.equal(left.data.snippets[0].text, right.data.snippets[0].text);
+  // A deletion with the same time as a live version wins on both sides.
+  const del = { trigger: 'k', text: 'eins', deletedAt: T1 };
+  const keep = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...del, updatedAt: T1 })] }), [row('snippet', 's', T1, x)], opts());
+  const take = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, x, true)], opts());
+  assert.deepEqual([keep.data.snippets[0].deletedAt, take.data.snippets[0].deletedAt], [T1, T1]);
+  // An echo of the same version changes nothing.
+  const echo = Transfer.syncMerge(doc({ snippets: [sn('s', 'k', { ...x, updatedAt: T1 })] }), [row('snippet', 's', T1, { ...x })], opts());
+  assert.equal(echo.changed, false);
 });
 
 test('syncMerge hotkey collisions', () => {
