@@ -13,7 +13,7 @@ import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { switchCell, delCell, hotkeyById, rowListeners } from './shortcut-rows.js';
-import { hkOpen, addHotkey, editHotkeyFor, dialogKeys, dialogListeners } from './shortcut-dialog.js';
+import { hkOpen, hkClose, addHotkey, editHotkeyFor, dialogKeys, dialogListeners } from './shortcut-dialog.js';
 
 export { switchCell, hkOpen, editHotkeyFor };
 
@@ -122,5 +122,6 @@ export const shortcuts = {
     newEntry: { keys: addHotkey, google: addHotkey },
     openHotkey: { text: openInDialog, google: openInDialog },
     overlayKeys: { hkov: dialogKeys },
+    closeBeside: { hkov: () => hkClose() },
   },
 };

@@ -10,7 +10,7 @@ import { state } from '../frame/state.js';
 import { dragAttrs } from './order.js';
 import { switchCell, delCell } from './shortcut-rows.js';
 import { exclEditor } from './rule-editor.js';
-import { wOpen, dialogKeys, dialogListeners } from './windows-dialog.js';
+import { wOpen, wClose, dialogKeys, dialogListeners } from './windows-dialog.js';
 
 export { wOpen, wSave, wSaveTop, wRemove, wClose, wState, wRender } from './windows-dialog.js';
 export { wPick, wPicked, pickContext as pickCtx } from './pick.js';
@@ -71,5 +71,6 @@ export const windows = {
     newEntry: { win: () => wOpen(null) },
     openHotkey: { win: h => wOpen(h) },
     overlayKeys: { wov: dialogKeys },
+    closeBeside: { wov: () => wClose() },
   },
 };
