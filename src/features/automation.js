@@ -52,7 +52,7 @@ function flowRow(h) {
   const waiting = autoApproved(state.data.settings, h) ? '' : '<span class="a-wait">Wartet auf deine Bestätigung</span> · ';
   return `<tr class="hk-row${cls ? ' ' + cls : ''}" data-rowedit="${esc(h.id)}" ${dragAttrs('auto', h.id)}>` +
     `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic('auto')}</span><div class="hk-name">` +
-    `<div>${esc(h.name || 'Ablauf')}</div><div class="sub">${esc(autoSteps(h))}</div></div></div></td>` +
+    `<div class="cut">${esc(h.name || 'Ablauf')}</div><div class="sub">${esc(autoSteps(h))}</div></div></div></td>` +
     `<td><button type="button" class="keybox${h.keys ? '' : ' unset'}" data-aedit="${esc(h.id)}" data-tip="Zum Bearbeiten klicken">${esc(keysLabel(h.keys))}</button></td>` +
     `<td class="hk-res">${waiting}${esc(autoWhere(h))}</td><td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
 }

@@ -56,7 +56,7 @@ export function ghkTable() {
     const [main, sub] = googleTitle(h);
     return rowStart('google', h) +
       `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic(actIcon(h.action))}</span>` +
-      `<div class="hk-name"><div>${esc(main)}</div>${sub ? `<div class="sub">${esc(sub)}</div>` : ''}</div></div></td>` +
+      `<div class="hk-name"><div class="cut">${esc(main)}</div>${sub ? `<div class="sub cut">${esc(sub)}</div>` : ''}</div></div></td>` +
       `<td>${keyBox(h, 'data-hkedit', ' – zum Bearbeiten klicken')}</td><td class="hk-res">${esc(resultText(h))}</td>` +
       `<td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
   }).join('');

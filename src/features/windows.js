@@ -34,7 +34,7 @@ export function wTable() {
     const cls = pcCls(h);
     return `<tr class="hk-row${cls ? ' ' + cls : ''}" data-rowedit="${esc(h.id)}" ${dragAttrs('win', h.id)}>` +
       `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic('win')}</span>` +
-      `<div class="hk-name"><div>${esc(name)}</div><div class="sub">${esc(sub)}</div></div></div></td>` +
+      `<div class="hk-name"><div class="cut">${esc(name)}</div><div class="sub cut">${esc(sub)}</div></div></div></td>` +
       `<td><button type="button" class="keybox${h.keys ? '' : ' unset'}" data-wedit="${esc(h.id)}" data-tip="${esc(label + ' – zum Bearbeiten klicken')}">${esc(label)}</button>` +
       `<div class="sub w-ksub">${esc(wKeysSub(h))}</div></td>` +
       `<td class="hk-res">${behaviour}</td><td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
