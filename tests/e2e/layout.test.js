@@ -14,6 +14,7 @@ const SIZES = [[1100, 720], [720, 560]];
 const PAGES = ['text', 'keys', 'google', 'win', 'auto', 'ctx', 'dates', 'rename', 'acc', 'set'];
 // A name as an import, a sync row or a hand-edited data.json may bring it.
 const LONG = 'Sehr lange Kategorie aus einem Import '.repeat(11).trim();
+const OTHER_PC = 'pc-test-0000-4000-8000-000000000002';
 
 function richDoc() {
   const flowStep = { id: 'fa', t: 'click', sid: 'fx', btn: 'l', dbl: false, pos: { anchor: 'or', x: 120, y: 64, dpi: 96, ww: 1280, wh: 800 }, afterMs: 300 };
@@ -22,7 +23,7 @@ function richDoc() {
     snippets: [
       snippet({ id: 's1', trigger: 'mfg', text: 'Mit freundlichen Grüßen\nMax Mustermann', categoryId: 'long' }),
       snippet({ id: 's2', trigger: 'adr', text: 'Musterstraße 1, 12345 Musterstadt', categoryId: 'mail', mode: 'confirm' }),
-      snippet({ id: 's3', trigger: 'tel', text: '+49 30 1234567', categoryId: null }),
+      snippet({ id: 's3', trigger: 'tel', text: '+49 30 1234567', categoryId: null, pcId: OTHER_PC }),
     ],
     dateStrings: [{ id: 'd1', trigger: 'ddd', format: 'dd.MM.yyyy', mode: 'instant', ask: false, enabled: true, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null }],
     hotkeys: [
@@ -42,7 +43,7 @@ function richDoc() {
       }),
     ],
     settings: {
-      pcs: { [PC]: { name: 'Testplatz', color: '#4DA3FF' } },
+      pcs: { [PC]: { name: 'Testplatz', color: '#4DA3FF' }, [OTHER_PC]: { name: LONG, color: '#E5A00D' } },
       ctxMenus: [{ id: 'm1', name: LONG, enabled: true, rules: [{ exe: 'outlook.exe', cls: '', title: '', titleMode: 'any' }],
         items: [{ id: 'i1', kind: 'text', label: LONG, text: 'Gruß', enabled: true }] }],
     },
