@@ -10,9 +10,10 @@ import { state } from '../frame/state.js';
 import { uuid } from '../frame/time.js';
 import { aBody } from './automation-view.js';
 
-// The open editor: its working copy and the snapshot it opened with; `pick`
-// ends a pending position pick when the editor closes.
-export const ed = { aDraft: null, snap: '', pickEnd: null };
+// The open editor: its working copy and the snapshot it opened with;
+// `pickEnd` ends the editor's pending pick when it closes; `held`: recordings
+// that arrived while the engine debugged the draft, in their order.
+export const ed = { aDraft: null, snap: '', pickEnd: null, held: [] };
 
 export function env() { return { uid: uuid, dpi: autoDpi(globalThis.devicePixelRatio) }; }
 
@@ -66,6 +67,7 @@ export function aOpen(flow = null) {
 export function aClose() {
   cancelCapture();
   if (ed.pickEnd) ed.pickEnd();
+  ed.pickEnd = null;
   ed.aDraft = null;
   ed.snap = '';
   $id('aov').hidden = true;
@@ -92,7 +94,7 @@ function setPath(obj, path, value) {
 // must be drawn again.
 export function aFlowField(el) {
   const d = ed.aDraft;
-  if (!d) return false;
+  if (!d || d.dbg) return false;
   d.warned = false;
   const path = el.getAttribute('data-a');
   if (el.type === 'checkbox') { setPath(d, path, el.checked); return false; }

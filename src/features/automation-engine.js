@@ -20,6 +20,7 @@ const NO_ENGINE = ' Läuft die Engine? (Symbol im Infobereich der Taskleiste)';
 // ---- recording ---------------------------------------------------------------
 
 export async function aRec() {
+  if (ed.aDraft && ed.aDraft.dbg) return;
   if (!io.bridge) { toast('„Aufgabe aufzeichnen“ gibt es nur in der App'); return; }
   try {
     await io.call('rec_start', {});
@@ -28,11 +29,30 @@ export async function aRec() {
   }
 }
 
-// The engine's recording; opens a new flow when no editor is open.
-export function onRecDone(text) {
+// The engine's recording; opens a new flow when no editor is open. Answers
+// the notices to show.
+function applyRecording(text) {
   const notices = recApply(() => ed.aDraft || aOpen(null), text, env());
   if (ed.aDraft) aRender();
+  return notices;
+}
+
+// A recording that ends while the engine debugs the draft waits until the
+// debugging ends: the debugger's answer is matched to the steps by rank.
+export function onRecDone(text) {
+  if (ed.aDraft && ed.aDraft.dbg) {
+    ed.held.push(text);
+    toast('Die Aufnahme wird angehängt, sobald das Debuggen endet.');
+    return;
+  }
+  const notices = applyRecording(text);
   if (notices.length) toast(notices.join(' '));
+}
+
+// Takes the recordings held during debugging; answers their notices.
+export function releaseHeld() {
+  const held = ed.held.splice(0);
+  return held.flatMap(text => applyRecording(text));
 }
 
 // ---- testing and debugging -----------------------------------------------------
@@ -47,7 +67,7 @@ function built() {
 
 export async function aTest() {
   const d = ed.aDraft;
-  if (!d) return;
+  if (!d || d.dbg) return;
   if (!io.bridge) { toast('„Ablauf testen“ gibt es nur in der App'); return; }
   const flow = built();
   if (!flow) return;
@@ -85,13 +105,13 @@ export function dbgStop() {
 function onDbgDone(text) {
   const notice = dbgApplyResult(ed.aDraft, text, env());
   aRender();
-  toast(notice);
+  toast([notice, ...releaseHeld()].join(' '));
 }
 
 function onDbgCancel() {
   const d = ed.aDraft;
   if (d && d.dbg) { d.dbg = false; aRender(); }
-  toast('Debuggen ist nicht möglich.' + NO_ENGINE);
+  toast(['Debuggen ist nicht möglich.' + NO_ENGINE, ...releaseHeld()].join(' '));
 }
 
 // ---- picks ---------------------------------------------------------------------
@@ -109,7 +129,8 @@ export function aPick(at) {
   requestPick('pos:' + ctx.anchor, {
     ...ctx,
     take: text => {
-      const notice = aPickedPos(ed.aDraft, ctx, text, env().dpi);
+      if (ed.aDraft !== d) return;
+      const notice = aPickedPos(d, ctx, text, env().dpi);
       if (!notice) return;
       aRender();
       toast(notice);
@@ -117,14 +138,17 @@ export function aPick(at) {
   });
 }
 
-// The program the flow acts in, from a window the user clicks.
+// The program the flow acts in, from a window the user clicks. The pick
+// belongs to this draft: closing the editor ends it, and an answer for a
+// draft that is gone is not applied.
 export function aPickTarget() {
-  if (!ed.aDraft) return;
+  const d = ed.aDraft;
+  if (!d || d.dbg) return;
+  ed.pickEnd = () => clearPick('atarget');
   requestPick(undefined, {
     kind: 'atarget',
     take: pick => {
-      const d = ed.aDraft;
-      if (!d) return false;
+      if (ed.aDraft !== d) return false;
       d.target = { exe: pick.exe, cls: '', title: '', titleMode: 'any' };
       d.any = false;
       d.warned = false;

@@ -4,7 +4,7 @@ import { TITLE_MODES } from '../rules/windows.js';
 import {
   AUTO_TYPES, ANCHORS, MOUSE_BTNS, stateColor, stateName, posText, sendLabel,
 } from '../rules/automation.js';
-import { esc, ic } from '../frame/markup.js';
+import { esc, ic, textArea } from '../frame/markup.js';
 import { pcSelect } from '../frame/pc.js';
 
 const KEYS_TIP = 'Klicken und dann die gewünschten Tasten drücken';
@@ -30,30 +30,32 @@ const fld = (label, inner, help = '') =>
 
 // ---- the flow's own fields ---------------------------------------------------
 
+// While the engine debugs the draft the whole form is display only.
 function flowColumn(d) {
   const t = d.target;
+  const lock = d.dbg ? ' disabled' : '';
   const notice = d.unconfirmed
     ? `<div id="a-unconfirmed" class="a-warn"><b>Dieser Ablauf wurde auf diesem PC noch nicht bestätigt</b>${esc(UNCONFIRMED)}</div>` : '';
   const prog = d.any ? '' :
-    `<div class="fld-row"><button type="button" id="a-pick" class="btn" data-tip="${esc(WIN_TIP)}">${ic('target')}Fenster auswählen …</button></div>` +
+    `<div class="fld-row"><button type="button" id="a-pick" class="btn" data-tip="${esc(WIN_TIP)}"${lock}>${ic('target')}Fenster auswählen …</button></div>` +
     '<div class="fld-help">In allen anderen Programmen kommt die Taste ganz normal an.</div>' +
-    `<label class="fld-l" for="a-exe">Programm</label><input id="a-exe" type="text" data-a="target.exe" maxlength="100" placeholder="z. B. AcroRd32.exe" value="${esc(t.exe)}">` +
-    `<label class="fld-l" for="a-cls">Fensterklasse</label><input id="a-cls" type="text" data-a="target.cls" maxlength="200" placeholder="optional" value="${esc(t.cls)}">` +
-    `<label class="fld-l" for="a-title">Titel</label><div class="fld-row"><select id="a-tmode" data-a="target.titleMode" aria-label="Titel-Vergleich">${options(TITLE_MODES, t.titleMode)}</select>` +
-    `<input id="a-title" type="text" data-a="target.title" maxlength="300" placeholder="Titel oder Teil davon" value="${esc(t.title)}"></div>`;
+    `<label class="fld-l" for="a-exe">Programm</label><input id="a-exe" type="text" data-a="target.exe" maxlength="100" placeholder="z. B. AcroRd32.exe" value="${esc(t.exe)}"${lock}>` +
+    `<label class="fld-l" for="a-cls">Fensterklasse</label><input id="a-cls" type="text" data-a="target.cls" maxlength="200" placeholder="optional" value="${esc(t.cls)}"${lock}>` +
+    `<label class="fld-l" for="a-title">Titel</label><div class="fld-row"><select id="a-tmode" data-a="target.titleMode" aria-label="Titel-Vergleich"${lock}>${options(TITLE_MODES, t.titleMode)}</select>` +
+    `<input id="a-title" type="text" data-a="target.title" maxlength="300" placeholder="Titel oder Teil davon" value="${esc(t.title)}"${lock}></div>`;
   return notice +
     `<div class="fld"><label class="fld-l" for="a-name">Name <span class="muted">(optional)</span></label>` +
-    `<input id="a-name" type="text" data-a="name" maxlength="60" placeholder="z. B. PDF: Werkzeug wechseln" value="${esc(d.name)}"></div>` +
-    fld('Shortcut', `<div><button type="button" id="a-keys" class="keybox${d.keys ? '' : ' unset'}" data-tip="${esc(KEYS_TIP)}">${esc(keysLabel(d.keys))}</button></div>`) +
-    `<div class="fld"><label class="fld-l" for="a-where">Gilt in</label><select id="a-where" data-a="any">` +
+    `<input id="a-name" type="text" data-a="name" maxlength="60" placeholder="z. B. PDF: Werkzeug wechseln" value="${esc(d.name)}"${lock}></div>` +
+    fld('Shortcut', `<div><button type="button" id="a-keys" class="keybox${d.keys ? '' : ' unset'}" data-tip="${esc(KEYS_TIP)}"${lock}>${esc(keysLabel(d.keys))}</button></div>`) +
+    `<div class="fld"><label class="fld-l" for="a-where">Gilt in</label><select id="a-where" data-a="any"${lock}>` +
     `${options([['1', 'überall'], ['0', 'nur in einem Programm']], d.any ? '1' : '0')}</select>${prog}</div>` +
-    fld('Ablauf', sw('id="a-mouseback" data-a="mouseBack"', d.mouseBack, 'Maus danach an die Ausgangsstelle zurücksetzen') +
-      `<div class="fld-row"><label for="a-pause">Pause</label><input id="a-pause" type="number" min="0" max="2000" step="50" data-a="pause" value="${num(d.pause)}">` +
+    fld('Ablauf', sw('id="a-mouseback" data-a="mouseBack"', d.mouseBack, 'Maus danach an die Ausgangsstelle zurücksetzen', d.dbg) +
+      `<div class="fld-row"><label for="a-pause">Pause</label><input id="a-pause" type="number" min="0" max="2000" step="50" data-a="pause" value="${num(d.pause)}"${lock}>` +
       '<span class="muted">ms zwischen den Schritten</span></div>' +
-      sw('id="a-notify" data-a="notify"', d.notify, 'Meldung zeigen, welcher Zustand ausgeführt wurde')) +
-    `<div class="fld"><label class="fld-l" for="a-pc">Gilt für</label>${pcSelect('id="a-pc" data-a="pcId"', d.pcId)}` +
+      sw('id="a-notify" data-a="notify"', d.notify, 'Meldung zeigen, welcher Zustand ausgeführt wurde', d.dbg)) +
+    `<div class="fld"><label class="fld-l" for="a-pc">Gilt für</label>${pcSelect('id="a-pc" data-a="pcId"' + lock, d.pcId)}` +
     '<div class="fld-help">Klickpositionen hängen von der Bildschirmgröße ab, deshalb ist Standard dieser PC.</div></div>' +
-    fld('Geheim', sw('id="a-local" data-a="localOnly"', d.localOnly, 'Bleibt nur auf diesem PC, wird nie an den Server gesendet.'));
+    fld('Geheim', sw('id="a-local" data-a="localOnly"', d.localOnly, 'Bleibt nur auf diesem PC, wird nie an den Server gesendet.', d.dbg));
 }
 
 // ---- states ------------------------------------------------------------------
@@ -65,8 +67,8 @@ function stateTabs(d) {
     `<span class="a-dot" style="background:${stateColor(i)}"></span>${esc(stateName(st, i))}</button>`).join('');
   const shown = d.states[d.cs];
   const rename = d.renaming
-    ? `<div class="fld-row a-rename"><label for="a-state-name">Name dieses Zustands</label><input id="a-state-name" type="text" maxlength="40" placeholder="Zustand ${d.cs + 1}" value="${esc(shown.name || '')}">` +
-      '<button type="button" id="a-state-done" class="btn">Fertig</button></div>' : '';
+    ? `<div class="fld-row a-rename"><label for="a-state-name">Name dieses Zustands</label><input id="a-state-name" type="text" maxlength="40" placeholder="Zustand ${d.cs + 1}" value="${esc(shown.name || '')}"${lock}>` +
+      `<button type="button" id="a-state-done" class="btn"${lock}>Fertig</button></div>` : '';
   return '<div class="a-states"><div class="a-tabs">' + tabs +
     `<button type="button" id="a-state-add" class="btn ghost"${lock} data-tip="Einen Zustand hinzufügen">${ic('plus')}Zustand</button>` +
     `<span class="grow"></span><button type="button" id="a-state-ren" class="btn icon ghost"${lock} aria-label="Umbenennen" data-tip="Diesen Zustand umbenennen">${ic('edit')}</button>` +
@@ -111,7 +113,7 @@ export function aStepBody(s, i, dis) {
       return `<div class="fld-row"><label>Dauer <input type="number" min="0" max="10000" step="100" ${f('ms')} value="${num(s.ms)}"></label>` +
         '<span class="muted">Millisekunden (höchstens 10 000)</span></div>';
     case 'text':
-      return `<textarea rows="3" maxlength="2000" aria-label="Text" ${f('text')}>${esc(s.text)}</textarea>`;
+      return textArea(`rows="3" maxlength="2000" aria-label="Text" ${f('text')}`, s.text);
     case 'wheel':
       return `<div class="fld-row"><label>Richtung <select ${f('dir')}>${options([['down', 'nach unten'], ['up', 'nach oben']], s.dir)}</select></label>` +
         `<label>Rastungen <input type="number" min="1" max="50" ${f('n')} value="${num(s.n)}"></label></div>` +
@@ -159,18 +161,20 @@ function stepList(d) {
     `<button type="button" id="a-add-step" class="btn"${off}>${ic('plus')}Schritt hinzufügen</button></div>`;
 }
 
-function footer(existing) {
+// "Abbrechen" stays: the user may leave a debugging that never ends.
+function footer(existing, dbg) {
+  const lock = dbg ? ' disabled' : '';
   return '<div class="dlg-foot a-foot">' +
-    `<button type="button" id="a-remove" class="btn danger"${existing ? '' : ' hidden'} data-tip="Diesen Ablauf entfernen">Entfernen</button>` +
-    '<button type="button" id="a-rec" class="btn a-rec" data-tip="Mausklicks, Tasten und Fensterwechsel aufzeichnen und als Schritte ans Ende des gerade gezeigten Zustands anhängen"><span class="a-rec-dot"></span>Aufzeichnen</button>' +
-    '<button type="button" id="a-test" class="btn" data-tip="Blendet VELQUOR aus und führt den gerade gewählten Zustand nach 3 Sekunden im dann aktiven Fenster aus. Esc bricht ab.">' + ic('play') + 'Ablauf testen</button>' +
-    '<button type="button" id="a-debug" class="btn" data-tip="Schritt für Schritt ausführen: zeigt, wo es hakt, und erlaubt, einen Schritt vor Ort zu korrigieren und erneut zu prüfen">Debuggen</button>' +
+    `<button type="button" id="a-remove" class="btn danger"${existing ? '' : ' hidden'}${lock} data-tip="Diesen Ablauf entfernen">Entfernen</button>` +
+    `<button type="button" id="a-rec" class="btn a-rec"${lock} data-tip="Mausklicks, Tasten und Fensterwechsel aufzeichnen und als Schritte ans Ende des gerade gezeigten Zustands anhängen"><span class="a-rec-dot"></span>Aufzeichnen</button>` +
+    `<button type="button" id="a-test" class="btn"${lock} data-tip="Blendet VELQUOR aus und führt den gerade gewählten Zustand nach 3 Sekunden im dann aktiven Fenster aus. Esc bricht ab.">` + ic('play') + 'Ablauf testen</button>' +
+    `<button type="button" id="a-debug" class="btn"${lock} data-tip="Schritt für Schritt ausführen: zeigt, wo es hakt, und erlaubt, einen Schritt vor Ort zu korrigieren und erneut zu prüfen">Debuggen</button>` +
     '<span class="grow"></span><button type="button" id="a-cancel" class="btn" data-sc="Esc">Abbrechen</button>' +
-    '<button type="button" id="a-save" class="btn primary" data-sc="Strg + S">Speichern</button></div>';
+    `<button type="button" id="a-save" class="btn primary"${lock} data-sc="Strg + S">Speichern</button></div>`;
 }
 
 // The whole form: the flow's fields beside its states and steps.
 export function aBody(d) {
   return `<div class="a-cols"><div class="a-col a-left">${flowColumn(d)}</div>` +
-    `<div class="a-col a-right">${stateTabs(d)}${debugBar(d)}${stepList(d)}</div></div>${footer(d.id !== null)}`;
+    `<div class="a-col a-right">${stateTabs(d)}${debugBar(d)}${stepList(d)}</div></div>${footer(d.id !== null, d.dbg)}`;
 }

@@ -24,7 +24,7 @@ import {
   ed, env, aOpen, aClose, aRender, aChanged, aFlowField, aField, aPosMode, aAnchor, aKind,
 } from './automation-draft.js';
 import {
-  aRec, aTest, dbgStart, dbgStop, aPick, aPickTarget, aCaptureSend, recCaptureKey, engineActions,
+  aRec, aTest, dbgStart, dbgStop, aPick, aPickTarget, aCaptureSend, recCaptureKey, releaseHeld, engineActions,
 } from './automation-engine.js';
 
 export { aOpen, aClose };
@@ -52,7 +52,7 @@ function flowRow(h) {
   const waiting = autoApproved(state.data.settings, h) ? '' : '<span class="a-wait">Wartet auf deine Bestätigung</span> · ';
   return `<tr class="hk-row${cls ? ' ' + cls : ''}" data-rowedit="${esc(h.id)}" ${dragAttrs('auto', h.id)}>` +
     `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic('auto')}</span><div class="hk-name">` +
-    `<div>${esc(h.name || 'Ablauf')}</div><div class="sub">${esc(autoSteps(h))}</div></div></div></td>` +
+    `<div class="cut">${esc(h.name || 'Ablauf')}</div><div class="sub">${esc(autoSteps(h))}</div></div></div></td>` +
     `<td><button type="button" class="keybox${h.keys ? '' : ' unset'}" data-aedit="${esc(h.id)}" data-tip="Zum Bearbeiten klicken">${esc(keysLabel(h.keys))}</button></td>` +
     `<td class="hk-res">${waiting}${esc(autoWhere(h))}</td><td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
 }
@@ -71,7 +71,7 @@ export function viewAuto() {
 
 export function aSave() {
   const d = ed.aDraft;
-  if (!d) return;
+  if (!d || d.dbg) return;
   const r = aBuild(state.data, d, env(), now());
   if (r.error) { toast(r.error); return; }
   let rec;
@@ -94,7 +94,7 @@ export function aSave() {
 
 export function aRemove() {
   const d = ed.aDraft;
-  const rec = d && d.id ? hotkeyById(d.id) : null;
+  const rec = d && d.id && !d.dbg ? hotkeyById(d.id) : null;
   if (!rec) return;
   rec.deletedAt = rec.updatedAt = now();
   saveData();
@@ -103,10 +103,17 @@ export function aRemove() {
   toast('Ablauf entfernt');
 }
 
+// Recordings held for the debugging go to a new flow once the editor is gone.
+function closeNow() {
+  aClose();
+  const notices = releaseHeld();
+  if (notices.length) toast(notices.join(' '));
+}
+
 export function aRequestClose() {
   const d = ed.aDraft;
   if (!d) return;
-  if (!aChanged() || d.warned) { aClose(); return; }
+  if (!aChanged() || d.warned) { closeNow(); return; }
   d.warned = true;
   toast('Es gibt ungespeicherte Änderungen. Mit Strg + S speichern, oder Esc bzw. „Abbrechen“ noch einmal drücken zum Verwerfen.');
 }
@@ -119,6 +126,7 @@ function editorKeys(e) {
 
 // The flow's key combination; taken keys are refused with the draft's target.
 function captureFlowKeys(btn) {
+  if (!ed.aDraft || ed.aDraft.dbg) return;
   captureKeys(btn, keys => {
     const d = ed.aDraft;
     if (!d) return;

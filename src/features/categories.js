@@ -11,6 +11,7 @@ import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
 import { snip } from './snippet-state.js';
 import { refreshChips, refreshList } from './snippet-list.js';
+import { editorCats } from './snippet-editor.js';
 import { exclEditor } from './rule-editor.js';
 
 function catById(id) { return liveCats(state.data).find(c => c.id === id) || null; }
@@ -54,6 +55,7 @@ export function renderCats() {
 // The chips and the open dialog; unsaved input in the snippet editor stays.
 export function refreshCats() {
   refreshChips();
+  editorCats();
   if (dialogOpen()) renderCats();
 }
 
@@ -143,5 +145,4 @@ export function categoryListeners(on) {
   on('change', '[data-catname]', el => renameCat(el));
   on('click', '[data-catdel]', el => delCat(el.getAttribute('data-catdel')));
   on('click', '[data-catwin]', el => winToggle(el.getAttribute('data-catwin')));
-  on('click', '#catov', (el, e) => { if (e.target === el) catsClose(); });
 }

@@ -7,7 +7,7 @@ import {
 } from '../rules/ctxmenu.js';
 import { ruleSet } from '../rules/windows.js';
 import { fmtDate } from '../rules/dates.js';
-import { esc, ic, hdr, infoHead, infoBody } from '../frame/markup.js';
+import { esc, ic, hdr, infoHead, infoBody, textArea } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { saveData } from '../frame/store.js';
 import { render } from '../frame/render.js';
@@ -62,7 +62,7 @@ export function ctxItemRow(menu, it, catalog) {
     kind = gone ? 'nicht mehr vorhanden' : CTX_KIND[it.src] || it.src;
   }
   const text = it.kind === 'text'
-    ? `<textarea class="ctx-text" data-ci-text="${id}" rows="2" placeholder="Text, der eingefügt wird" aria-label="Text">${esc(it.text)}</textarea>` : '';
+    ? textArea(`class="ctx-text" data-ci-text="${id}" rows="2" placeholder="Text, der eingefügt wird" aria-label="Text"`, it.text) : '';
   return head +
     `<input type="text" class="ctx-label" data-ci-label="${id}" value="${esc(it.label)}" maxlength="${CTX_LABEL_MAX}" placeholder="Beschriftung" aria-label="Beschriftung">` +
     `<label class="ctx-need" data-tip="${esc(NEEDS_TEXT_TIP)}"><input type="checkbox" data-ci-need="${id}"${it.needsText ? ' checked' : ''}>nur bei Text</label>` +

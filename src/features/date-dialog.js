@@ -225,7 +225,7 @@ export function dialogListeners(on) {
   on('click', '#d-cancel', () => dClose());
   on('click', '#d-remove', () => dRemove());
   on('click', '#dov', (el, e) => {
-    if (e.target === el) { dClose(); return; }
+    if (e.target === el) return;
     const list = $id('d-fmtlist');
     if (list && !list.hidden && !e.target.closest('.d-fmtbox')) fmtListToggle(false);
   });

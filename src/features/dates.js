@@ -12,7 +12,7 @@ import { render } from '../frame/render.js';
 import { now } from '../frame/time.js';
 import { dragAttrs } from './order.js';
 import { switchCell, delCell, showSwitchState } from './shortcut-rows.js';
-import { dOpen, dialogKeys, dialogListeners, modeToggle } from './date-dialog.js';
+import { dOpen, dClose, dialogKeys, dialogListeners, modeToggle } from './date-dialog.js';
 
 export { dOpen, dSave, dRemove, dClose, dState } from './date-dialog.js';
 
@@ -132,5 +132,6 @@ export const dates = {
     newEntry: { dates: () => dOpen('str', null), rename: () => dOpen('ren', null) },
     openHotkey: { date: h => dOpen('ren', h) },
     overlayKeys: { dov: dialogKeys },
+    closeBeside: { dov: () => dClose() },
   },
 };

@@ -76,7 +76,6 @@ export const palette = {
     document.addEventListener('keydown', ctrlO, true);
     on('input', '#q', () => { qi = 0; qRender(); });
     on('click', '[data-qi]', el => qPick(Number(el.getAttribute('data-qi'))));
-    on('click', '#ov', (el, e) => { if (e.target === el) qClose(); });
   },
-  hooks: { overlayKeys: { ov: overlayKeys }, actions: { search: () => qOpen() } },
+  hooks: { overlayKeys: { ov: overlayKeys }, closeBeside: { ov: () => qClose() }, actions: { search: () => qOpen() } },
 };

@@ -193,5 +193,4 @@ export function dialogListeners(on) {
   on('click', '#hk-cancel', () => hkClose());
   on('click', '#hk-remove', () => hkRemove());
   // A click on the dimmed area beside the dialog closes it.
-  on('click', '#hkov', (el, e) => { if (e.target === el) hkClose(); });
 }

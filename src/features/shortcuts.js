@@ -13,7 +13,7 @@ import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { switchCell, delCell, hotkeyById, rowListeners } from './shortcut-rows.js';
-import { hkOpen, addHotkey, editHotkeyFor, dialogKeys, dialogListeners } from './shortcut-dialog.js';
+import { hkOpen, hkClose, addHotkey, editHotkeyFor, dialogKeys, dialogListeners } from './shortcut-dialog.js';
 
 export { switchCell, hkOpen, editHotkeyFor };
 
@@ -56,7 +56,7 @@ export function ghkTable() {
     const [main, sub] = googleTitle(h);
     return rowStart('google', h) +
       `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic(actIcon(h.action))}</span>` +
-      `<div class="hk-name"><div>${esc(main)}</div>${sub ? `<div class="sub">${esc(sub)}</div>` : ''}</div></div></td>` +
+      `<div class="hk-name"><div class="cut">${esc(main)}</div>${sub ? `<div class="sub cut">${esc(sub)}</div>` : ''}</div></div></td>` +
       `<td>${keyBox(h, 'data-hkedit', ' – zum Bearbeiten klicken')}</td><td class="hk-res">${esc(resultText(h))}</td>` +
       `<td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
   }).join('');
@@ -122,5 +122,6 @@ export const shortcuts = {
     newEntry: { keys: addHotkey, google: addHotkey },
     openHotkey: { text: openInDialog, google: openInDialog },
     overlayKeys: { hkov: dialogKeys },
+    closeBeside: { hkov: () => hkClose() },
   },
 };

@@ -7,7 +7,7 @@ import {
   togglePh, dedupeCursor, phTip, modeOf,
 } from '../rules/snippets.js';
 import { triggerTaken } from '../rules/shortcuts.js';
-import { esc, ic, $id } from '../frame/markup.js';
+import { esc, ic, $id, textArea } from '../frame/markup.js';
 import { pcSelect } from '../frame/pc.js';
 import { io } from '../frame/io.js';
 import { hook, hasHook } from '../frame/register.js';
@@ -54,9 +54,16 @@ export function placeholderButtons() {
   }
 }
 
+// A category deleted while the editor holds it leaves the working copy
+// without one, as the list shows the snippet: never a gone id to store.
+function dropGoneCat(f) {
+  if (f.cat && !catIndex(state.data).has(f.cat)) f.cat = '';
+}
+
 // Makes the working copies when the editor draws another snippet than it holds.
 function copiesFor(s) {
   if (!snip.ed || snip.ed.id !== s.id) snip.ed = formOf(s, catIndex(state.data));
+  dropGoneCat(snip.ed);
   if (!snip.eWin || snip.eWin.id !== s.id) snip.eWin = winOf(s);
   const r = snip.edReveal;
   if (snip.ed.locked && r && r.id === s.id) { snip.ed.locked = false; snip.ed.text = r.text; }
@@ -69,13 +76,10 @@ export function editorMarkup() {
   const s = liveSnippet(state.sel);
   if (!s) return '<p class="ed-none">Wähle links einen Baustein oder lege einen neuen an.</p>';
   const f = copiesFor(s);
-  const cats = liveCats(state.data);
-  const catOpts = `<option value="">Ohne Kategorie</option>` +
-    cats.map(c => `<option value="${esc(c.id)}"${c.id === f.cat ? ' selected' : ''}>${esc(c.name)}</option>`).join('');
   const text = f.locked
     ? `<textarea id="e-text" rows="3" disabled placeholder="••••••• verschlüsselt"></textarea>` +
       `<div><button type="button" id="e-reveal" class="btn" data-tip="Entschlüsselt den Text zum Lesen und Ändern">${ic('lock')}Anzeigen / ändern</button></div>`
-    : `<textarea id="e-text" rows="${rowsFor(f.text)}" spellcheck="false">${esc(f.text)}</textarea>`;
+    : textArea(`id="e-text" rows="${rowsFor(f.text)}" spellcheck="false"`, f.text);
   const enc = io.bridge
     ? `<div class="fld"><span class="fld-l">Verschlüsselt</span>${sw('e-enc', f.enc, 'Text verschlüsseln', ENC_HELP)}` +
       `<div id="e-askrow"${f.enc ? '' : ' hidden'}>${sw('e-ask', f.ask, 'Immer nach dem Master-Passwort fragen', 'Auch wenn dieser PC sonst entsperrt bleibt.')}</div></div>`
@@ -89,7 +93,7 @@ export function editorMarkup() {
     `<div class="fld-help">Rechtsklick auf einen Platzhalter legt einen Shortcut dafür fest.</div></div>` +
     `<div class="fld"><span class="fld-l">Auslösen</span><div>${modeBtn(f.mode, 'id="e-mode"')}</div>` +
     `<div class="fld-help">Sofort: ersetzt gleich beim Tippen. Bestätigung: erst nach Leertaste, Enter oder Tab.</div></div>` +
-    `<div class="fld"><label class="fld-l" for="e-cat">Kategorie</label><select id="e-cat">${catOpts}</select></div>` +
+    `<div class="fld"><label class="fld-l" for="e-cat">Kategorie</label><select id="e-cat">${catOptions(f.cat)}</select></div>` +
     `<div class="fld" id="e-win">${winBlock(f.cat)}</div>` +
     `<div class="fld"><label class="fld-l" for="e-pc">Gilt für</label>${pcSelect('id="e-pc"', f.pc)}` +
     `<div class="fld-help">„Alle PCs“ oder nur ein bestimmter PC. Der Eintrag wird trotzdem mit deinem Konto gesichert.</div></div>` +
@@ -98,6 +102,22 @@ export function editorMarkup() {
     `<div class="ed-foot"><button type="button" id="del" class="btn danger" data-tip="Baustein löschen">${ic('trash')}Löschen</button>` +
     `<span class="grow"></span><button type="button" id="cancel" class="btn" data-tip="Änderungen verwerfen" data-sc="Esc">Abbrechen</button>` +
     `<button type="button" id="save" class="btn primary" data-sc="Strg + S">Speichern</button></div></div>`;
+}
+
+function catOptions(chosen) {
+  return `<option value="">Ohne Kategorie</option>` +
+    liveCats(state.data).map(c => `<option value="${esc(c.id)}"${c.id === chosen ? ' selected' : ''}>${esc(c.name)}</option>`).join('');
+}
+
+// The categories changed under the open editor: its choice follows without
+// a redraw, so that unsaved input stays.
+export function editorCats() {
+  const f = snip.ed;
+  const sel = $id('e-cat');
+  if (!f || !sel) return;
+  dropGoneCat(f);
+  sel.innerHTML = catOptions(f.cat);
+  redrawWin();
 }
 
 export function redrawWin() {
@@ -174,6 +194,7 @@ export async function saveSnippet() {
   if (!cur || state.sel !== s.id || snip.ed !== f) return;
   const again = triggerCheck(state.data, f.trigger, cur.id, f.pc);
   if (again.error) { toast(again.error); return; }
+  dropGoneCat(f);
   applyForm(state.data, cur, { trigger: again.trigger, form: f, win, sealed: seal.sealed, counts, nowIso: now() });
   closeEditor();
   saveData();

@@ -35,7 +35,7 @@ export function chipsMarkup() {
   const cats = catIndex(state.data);
   const chip = (value, label, extra = '') => {
     const on = state.filter === value;
-    return `<button type="button" class="chip${on ? ' on' : ''}" data-cat="${esc(value)}" aria-pressed="${on}"${extra}>${esc(label)}</button>`;
+    return `<button type="button" class="chip${on ? ' on' : ''}" data-cat="${esc(value)}" aria-pressed="${on}"${extra}><span class="cut">${esc(label)}</span></button>`;
   };
   let out = chip('Alle', 'Alle');
   for (const c of liveCats(state.data)) {
@@ -75,9 +75,9 @@ function rowMarkup(s, draftId) {
   const drag = !isDraft && !snip.snipSort ? ' ' + dragAttrs('snip', s.id) : '';
   const on = s.enabled !== false && !isDraft;
   return `<div class="${cls.join(' ')}" data-sel="${esc(s.id)}"${drag}>` +
-    `<div class="sn-main"><div class="sn-trig">${pcDot(s)}<span>${esc(s.trigger)}</span></div>` +
+    `<div class="sn-main"><div class="sn-trig">${pcDot(s)}<span class="cut">${esc(s.trigger)}</span></div>` +
     `<div class="sn-text">${esc(lineText(s))}</div></div>` +
-    `<div class="sn-cat">${esc(catName(catOf(s, view.cats)))}</div>` +
+    `<div class="sn-cat cut">${esc(catName(catOf(s, view.cats)))}</div>` +
     `<div>${modeBtn(modeOf(s), `data-mode="${esc(s.id)}"`)}</div>` +
     `<div><label class="switch" data-tip="${esc(SWITCH_TIP)}"><input type="checkbox" data-son="${esc(s.id)}" aria-label="Aktiv"` +
     `${on ? ' checked' : ''}${isDraft ? ' disabled' : ''}><span></span></label></div></div>`;

@@ -18,7 +18,7 @@ import {
   phKey, modeClicked, editorModeFollows, revealClicked, encChanged, placeholderButtons,
 } from './snippet-editor.js';
 import { lendScope } from './snippet-windows.js';
-import { categoryListeners, catKeys, refreshCats } from './categories.js';
+import { categoryListeners, catKeys, catsClose, refreshCats } from './categories.js';
 
 export { newSnippet, saveSnippet, deleteSnippet, cancelEdit, isDirty, undoDelete, insertPh } from './snippet-editor.js';
 export { discardDraft } from './snippet-state.js';
@@ -191,6 +191,7 @@ export const snippets = {
     redrawCats: refreshCats,
     newEntry: { text: () => newSnippet() },
     overlayKeys: { catov: catKeys },
+    closeBeside: { catov: () => catsClose() },
     actions: { add: text => newSnippet(typeof text === 'string' ? text : '') },
   },
 };

@@ -248,5 +248,4 @@ export function dialogListeners(on) {
   on('click', '#w-save', () => wSave());
   on('click', '#w-cancel', () => wClose());
   on('click', '#w-remove', () => wRemove());
-  on('click', '#wov', (el, e) => { if (e.target === el) wClose(); });
 }

@@ -10,7 +10,7 @@ import { state } from '../frame/state.js';
 import { dragAttrs } from './order.js';
 import { switchCell, delCell } from './shortcut-rows.js';
 import { exclEditor } from './rule-editor.js';
-import { wOpen, dialogKeys, dialogListeners } from './windows-dialog.js';
+import { wOpen, wClose, dialogKeys, dialogListeners } from './windows-dialog.js';
 
 export { wOpen, wSave, wSaveTop, wRemove, wClose, wState, wRender } from './windows-dialog.js';
 export { wPick, wPicked, pickContext as pickCtx } from './pick.js';
@@ -34,7 +34,7 @@ export function wTable() {
     const cls = pcCls(h);
     return `<tr class="hk-row${cls ? ' ' + cls : ''}" data-rowedit="${esc(h.id)}" ${dragAttrs('win', h.id)}>` +
       `<td><div class="hk-act">${pcDot(h)}<span class="hk-aico">${ic('win')}</span>` +
-      `<div class="hk-name"><div>${esc(name)}</div><div class="sub">${esc(sub)}</div></div></div></td>` +
+      `<div class="hk-name"><div class="cut">${esc(name)}</div><div class="sub cut">${esc(sub)}</div></div></div></td>` +
       `<td><button type="button" class="keybox${h.keys ? '' : ' unset'}" data-wedit="${esc(h.id)}" data-tip="${esc(label + ' – zum Bearbeiten klicken')}">${esc(label)}</button>` +
       `<div class="sub w-ksub">${esc(wKeysSub(h))}</div></td>` +
       `<td class="hk-res">${behaviour}</td><td>${switchCell(h)}</td><td class="hk-del">${delCell(h)}</td></tr>`;
@@ -71,5 +71,6 @@ export const windows = {
     newEntry: { win: () => wOpen(null) },
     openHotkey: { win: h => wOpen(h) },
     overlayKeys: { wov: dialogKeys },
+    closeBeside: { wov: () => wClose() },
   },
 };

@@ -69,11 +69,10 @@ function xKeys(e) {
 function listeners(on) {
   on('click', '#x-cancel', () => xClose());
   on('click', '#x-go', el => { if (!el.disabled) xGo(); });
-  on('click', '#xov', (el, e) => { if (e.target === el) xClose(); });
 }
 
 export const xov = {
   name: 'xov',
   listeners,
-  hooks: { overlayKeys: { xov: xKeys } },
+  hooks: { overlayKeys: { xov: xKeys }, closeBeside: { xov: () => xClose() } },
 };

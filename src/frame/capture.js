@@ -19,9 +19,13 @@ export function requestLayout() {
   try { kb.addEventListener('layoutchange', ask); } catch { /* no change events */ }
 }
 
-// Records one combination and hands it, or '' for none, to `done`.
+// Records one combination and hands it, or '' for none, to `done`. A new
+// capture (the same box clicked again included) puts the running one's box
+// back as it was, without its `done`: that would redraw the page and leave
+// the new capture recording into a box that is no longer shown.
 export function captureKeys(button, done, allowed = []) {
-  if (active) active.end('');
+  if (active) active.drop();
+  const before = button.textContent;
   button.classList.add('rec');
   button.textContent = 'Tasten drücken …';
   const onKey = e => {
@@ -32,13 +36,13 @@ export function captureKeys(button, done, allowed = []) {
     if (step.error) toast(step.error);
     end(step.keys || '');
   };
-  const end = result => {
+  const stop = () => {
     globalThis.removeEventListener('keydown', onKey, true);
     active = null;
     button.classList.remove('rec');
-    done(result);
   };
-  active = { end };
+  const end = result => { stop(); done(result); };
+  active = { end, drop: () => { stop(); button.textContent = before; } };
   globalThis.addEventListener('keydown', onKey, true);
 }
 

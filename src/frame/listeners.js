@@ -1,7 +1,7 @@
 // The document-wide listeners and the frame's own controls.
 import { isObj, isColor, errText, cpSlice } from '../rules/base.js';
 import { UNKNOWN_PC } from '../rules/model.js';
-import { handlers, on } from './register.js';
+import { handlers, on, hookFor } from './register.js';
 import { state } from './state.js';
 import { io } from './io.js';
 import { saveData } from './store.js';
@@ -82,7 +82,24 @@ function editPcs(el, field) {
   saveData();
 }
 
+// A click beside an overlay's dialog closes it only when the press began and
+// ended beside it: a text selection that ends over the backdrop closes
+// nothing (its click lands on the backdrop, the nearest common ancestor).
+const beside = { down: null, up: null };
+function backdropListeners() {
+  on('pointerdown', '.overlay', (el, e) => { beside.down = e.target === el ? el : null; });
+  on('pointerup', '.overlay', (el, e) => { beside.up = e.target === el ? el : null; });
+  on('click', '.overlay', (el, e) => {
+    const whole = beside.down === el && beside.up === el;
+    beside.down = beside.up = null;
+    if (e.target !== el || !whole) return;
+    const close = hookFor('closeBeside', el.id);
+    if (close) close();
+  });
+}
+
 export function frameListeners() {
+  backdropListeners();
   on('click', '[data-go]', el => go(el.getAttribute('data-go')));
   on('click', '#undo', () => runUndo());
   on('click', '[data-info]', el => infoToggle(el.getAttribute('data-info')));

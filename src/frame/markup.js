@@ -6,6 +6,9 @@ export function esc(s) {
   return String(s == null ? '' : s).replace(/&/g, '&amp;').replace(/</g, '&lt;')
     .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 }
+// A text area with its text: the parser drops a line break right after the
+// opening tag, so one goes there and the text's own first line break stays.
+export function textArea(attrs, text) { return `<textarea ${attrs}>\n${esc(text)}</textarea>`; }
 export function ic(name) { return `<svg class="ic" aria-hidden="true"><use href="#i-${esc(name)}"/></svg>`; }
 export function $id(id) { return document.getElementById(id); }
 

@@ -20,8 +20,9 @@ const MANY = ['beforeSave'];
 const MANY_MAPS = ['enterPage'];
 // Hooks that map a key (a page, a module, an overlay) to one owner's function.
 // `actions`: an engine action's name → its handler; `settingsCard`: a card of
-// the settings page → the markup of its view.
-const MAPS = ['newEntry', 'openHotkey', 'overlayKeys', 'actions', 'settingsCard'];
+// the settings page → the markup of its view; `closeBeside`: an overlay's id →
+// what a click beside its dialog does (an overlay without one stays open).
+const MAPS = ['newEntry', 'openHotkey', 'overlayKeys', 'closeBeside', 'actions', 'settingsCard'];
 
 // Registers a handler for the elements matching `selector` (the element hit or its nearest match).
 export function on(type, selector, fn) { (handlers[type] = handlers[type] || []).push({ selector, fn }); }

@@ -1,11 +1,26 @@
-// Tooltips: one element shows the `data-tip` text and the `data-sc` key hint.
+// Tooltips: one element shows the `data-tip` text and the `data-sc` key hint,
+// and the whole of a name that the page cut with an ellipsis (`.cut`).
 import { tipPosition } from '../rules/layout.js';
 import { esc } from './markup.js';
 import { state } from './state.js';
 
 const tip = { el: null, timer: 0, pending: null, shownFor: null };
 export function tipsOn() { return !(state.data && state.data.settings && state.data.settings.tooltips === false); }
-function tipOwner(node) { return node && node.closest ? node.closest('[data-tip],[data-sc]') : null; }
+const OWNER = '[data-tip],[data-sc]';
+const isCut = el => !!el && el.scrollWidth > el.clientWidth + 1;
+// A cut name under the pointer owns the tooltip: it shows the whole name.
+function tipOwner(node) {
+  if (!node || !node.closest) return null;
+  const cut = node.closest('.cut');
+  return isCut(cut) ? cut : node.closest(OWNER);
+}
+// The whole name the tooltip of `el` starts with: its own, or that of the one
+// cut name inside a control that has the focus.
+function wholeName(el) {
+  if (el.matches('.cut')) return isCut(el) ? el.textContent : '';
+  const inner = el.querySelectorAll('.cut');
+  return inner.length === 1 && isCut(inner[0]) ? inner[0].textContent : '';
+}
 export function tipHide() {
   clearTimeout(tip.timer);
   tip.pending = null;
@@ -17,8 +32,10 @@ export function tipCheck() { if (tip.el && tip.shownFor && !tip.shownFor.isConne
 function tipShow(target) {
   clearTimeout(tip.timer);
   tip.pending = null;
-  const text = target.getAttribute('data-tip') || '';
-  const sc = target.getAttribute('data-sc') || '';
+  const owner = target.closest(OWNER);
+  const own = owner ? owner.getAttribute('data-tip') || '' : '';
+  const text = [wholeName(target), own].filter(Boolean).join('\n');
+  const sc = owner ? owner.getAttribute('data-sc') || '' : '';
   if (!tipsOn() || !target.isConnected || (!text && !sc)) return tipHide();
   tip.el.innerHTML = (sc ? `<span class="tip-sc">${esc(sc)}</span>` : '') + (text ? `<span class="tip-t">${esc(text)}</span>` : '');
   // Measure at the window's corner: at its last place near an edge the

@@ -128,18 +128,26 @@ export function aPosAt(d, ctx) {
   return s ? s[ctx.path] : undefined;
 }
 
+export const PICK_UNREADABLE = 'Die ausgewählte Stelle ließ sich nicht lesen; der Schritt bleibt, wie er war.';
+
+// A whole number of pixels as the engine writes it, else null.
+const wholeField = v => (typeof v === 'string' && /^-?\d+$/.test(v) ? Number(v) : null);
+
 // Takes a picked point for the context's step. Answers the notice, or ''
-// when the step no longer exists.
+// when the step no longer exists. An answer without the window's size and
+// the point's distances leaves the step as it was.
 export function aPickedPos(d, ctx, text, dpi) {
   const st = d && d.states[ctx.state];
   const s = st && st.steps[ctx.i];
   if (!s) return '';
   const f = resultLines(text)[0] || [];
-  const [W, H, X, Y, D] = [4, 5, 6, 7, 8].map(k => Number(f[k]));
+  const [W, H, X, Y] = [4, 5, 6, 7].map(k => wholeField(f[k]));
+  if ([W, H, X, Y].includes(null)) return PICK_UNREADABLE;
   const right = ctx.anchor === 'or' || ctx.anchor === 'ur';
   const bottom = ctx.anchor === 'ul' || ctx.anchor === 'ur';
-  const r = Math.round(D);
-  const pos = { anchor: ctx.anchor, x: right ? W - X : X, y: bottom ? H - Y : Y, dpi: Number.isFinite(r) && r !== 0 ? r : dpi, ww: W, wh: H };
+  const r = Math.round(Number(f[8]));
+  const pos = { anchor: ctx.anchor, x: right ? W - X : X, y: bottom ? H - Y : Y, dpi: Number.isFinite(r) && r !== 0 ? r : dpi };
+  if (W > 0 && H > 0) Object.assign(pos, { ww: W, wh: H });
   s[ctx.path] = pos;
   d.cs = ctx.state;
   const exe = f[1] || '';

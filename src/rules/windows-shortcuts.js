@@ -97,10 +97,11 @@ export function regexOk(text) {
   try { new RegExp(text); return true; } catch { return false; }
 }
 
-// The first counting rule in regex mode whose title does not compile.
+// The first counting rule in regex mode whose title does not compile as it
+// will be stored: trimmed.
 function badRegex(rules) {
-  const bad = rules.find(r => ruleSet(r) && r.titleMode === 'regex' && str(r.title).trim() && !regexOk(str(r.title)));
-  return bad ? 'Ungültiger Regex: ' + str(bad.title) : '';
+  const bad = rules.find(r => ruleSet(r) && r.titleMode === 'regex' && str(r.title).trim() && !regexOk(str(r.title).trim()));
+  return bad ? 'Ungültiger Regex: ' + str(bad.title).trim() : '';
 }
 
 // Checks of saving a keep-on-top or file-extension shortcut.

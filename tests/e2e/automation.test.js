@@ -10,7 +10,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const {
   Key, TEST_MS, PC, T0, fixtureDoc, hotkey, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press,
-  typeInto, waitForToast, text, shot, showTheme, choose, shown, sendAction, dataFolder,
+  typeInto, waitForToast, toastText, text, shot, showTheme, choose, shown, sendAction, dataFolder, sleep,
 } = require('./kit');
 
 const NO_ENGINE = ' Läuft die Engine? (Symbol im Infobereich der Taskleiste)';
@@ -204,6 +204,68 @@ test('debugging locks the editor; "Beenden erzwingen" asks the engine to stop; i
     assert.equal(await prop(app, '#a-add-step', 'disabled'), false);
     assert.equal(await value(app, '[data-af="0.btn"]'), 'm');
     assert.equal(await text(app, '[data-apos="0.pos"]'), '5 px von links, 6 px von unten');
+  });
+});
+
+test('debugging leaves the whole editor display only; a recording finished meanwhile is appended after the debugger\'s answer', { timeout: TEST_MS }, async () => {
+  await withDoc(fixtureDoc({ hotkeys: [flow('f1', { keys: '^!d', name: 'Eins' })] }), async (app) => {
+    const before = readFile(fileIn(app, 'data.json'));
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await click(app, '#a-debug');
+    await engineTakes(app, 'debug-start.txt');
+    await waitForToast(app, 'Debuggen läuft im kleinen Fenster unten rechts.');
+    const locked = ['#a-rec', '#a-test', '#a-debug', '#a-save', '#a-remove', '#a-name', '#a-keys', '#a-where', '#a-pause', '#a-mouseback', '#a-notify', '#a-pc', '#a-local'];
+    for (const control of locked) assert.equal(await prop(app, control, 'disabled'), true, control);
+    assert.equal(await prop(app, '#a-cancel', 'disabled'), false, '"Abbrechen" stays');
+    await press(app, Key.CONTROL, 's');
+
+    await engineAnswers(app, 'rec-result.txt', '@rec\tok\n@recstep\tkeys\t^v\t\n', 'recdone');
+    await waitForToast(app, 'Die Aufnahme wird angehängt, sobald das Debuggen endet.');
+    assert.equal(await stepCount(app), 1, 'the debugged state keeps its steps');
+
+    await engineAnswers(app, 'debug-result.txt', '@dbg\tf1\n@recstep\tclick\tm\t1\tul\t5\t6\t96\t-1\n', 'dbgdone');
+    await waitForToast(app, 'Debuggen beendet. Nicht vergessen zu speichern!');
+    assert.equal(await stepCount(app), 2, 'the recording is appended');
+    assert.equal(await value(app, '[data-af="0.btn"]'), 'm', 'the debugger\'s correction is taken');
+    assert.equal(await value(app, '[data-af="1.keys"]'), '^v');
+    for (const control of locked) assert.equal(await prop(app, control, 'disabled'), false, control + ' after debugging');
+    assert.equal(readFile(fileIn(app, 'data.json')), before, 'Ctrl+S saved nothing while debugging');
+  });
+});
+
+test('a window pick lives only while its editor is open: a late answer fills no other flow', { timeout: TEST_MS }, async () => {
+  const where = (exe) => ({ target: { any: false, exe, cls: '', title: '', titleMode: 'any' } });
+  const flows = [flow('f1', { keys: '^!1', name: 'Eins', ...where('eins.exe') }), flow('f2', { keys: '^!2', name: 'Zwei', ...where('zwei.exe') })];
+  await withDoc(fixtureDoc({ hotkeys: flows }), async (app) => {
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    await click(app, '#a-pick');
+    assert.equal(await engineTakes(app, 'pick-request.txt'), '1');
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => !(await editorOpen(app)), 'closed');
+
+    await click(app, '[data-aedit="f2"]');
+    await waitFor(() => editorOpen(app), 'the other flow open');
+    await engineAnswers(app, 'pick-result.txt', 'chrome.exe\tC:\\\\chrome.exe\tChrome_WidgetWin_1\tTab\r\n', 'picked');
+    // The page takes an action within moments; give it ample time to do wrong.
+    await sleep(1500);
+    assert.equal(await value(app, '#a-exe'), 'zwei.exe', 'the late answer filled nothing');
+    assert.notEqual(await toastText(app), 'Ausgewählt: chrome.exe');
+    await press(app, Key.ESCAPE);
+    await waitFor(async () => !(await editorOpen(app)), 'closed unchanged');
+
+    // A pick of this editor's own is taken.
+    await click(app, '[data-aedit="f2"]');
+    await waitFor(() => editorOpen(app), 'open again');
+    await click(app, '#a-pick');
+    await engineTakes(app, 'pick-request.txt');
+    await engineAnswers(app, 'pick-result.txt', 'notepad.exe\tC:\\\\notepad.exe\tNotepad\tEditor\r\n', 'picked');
+    await waitForToast(app, 'Ausgewählt: notepad.exe');
+    assert.equal(await value(app, '#a-exe'), 'notepad.exe');
+    assert.equal(await value(app, '#a-name'), 'Zwei');
   });
 });
 

@@ -106,6 +106,33 @@ test('deleting takes two clicks; its snippets then stand under "Ohne Kategorie"'
   });
 });
 
+test('a category deleted while one of its snippets is open: the editor shows none, Esc finds no change, a save stores none', { timeout: kit.TEST_MS }, async () => {
+  const catChoice = (app) => app.driver.executeScript('const s = document.getElementById("e-cat"); return [s.value, s.options[s.selectedIndex].textContent, [...s.options].map(o => o.value)]');
+  await kit.withDoc(doc(), async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, '.sn-row[data-sel="a"]');
+    assert.equal((await catChoice(app))[0], 'work');
+    await kit.click(app, '#cats-open');
+    await kit.click(app, '[data-catdel="work"]');
+    await kit.click(app, '[data-catdel="work"]');
+    await kit.waitForData(app, (x) => x.categories[0].deletedAt, 'Arbeit deleted');
+    assert.deepEqual(await catChoice(app), ['', 'Ohne Kategorie', ['', 'home']], 'the open editor follows at once');
+    await kit.click(app, '#cats-close');
+    assert.deepEqual(await catChoice(app), ['', 'Ohne Kategorie', ['', 'home']], 'and after the redraw');
+
+    await kit.press(app, Key.ESCAPE);
+    await kit.waitFor(async () => !(await kit.shown(app, '#e-trig')), 'editor closed');
+    assert.notEqual(await kit.toastText(app), 'Änderungen verworfen', 'nothing was changed by the user');
+
+    await kit.click(app, '.sn-row[data-sel="a"]');
+    await kit.typeInto(app, '#e-text', ' und Dank', { clear: false });
+    await kit.click(app, '#save');
+    await kit.waitForToast(app, 'Gespeichert');
+    const d = await kit.waitForData(app, (x) => x.snippets[0].text === 'Grüße und Dank', 'saved');
+    assert.equal(d.snippets[0].categoryId, null, 'no deleted category stored');
+  });
+});
+
 test('a category\'s windows: unfolded one at a time, typed rules stamped and saved', { timeout: kit.TEST_MS }, async () => {
   await kit.withDoc(doc(), async (app) => {
     await kit.goTo(app, 'text');

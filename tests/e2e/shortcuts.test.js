@@ -187,6 +187,36 @@ test('the result window switches keep their states in the dialog', { timeout: TE
   });
 });
 
+// Whether a key box shows that it records: its text and its look.
+const recording = (app, selector) => app.driver.executeScript(
+  'const e = document.querySelector(arguments[0]); return !!e && e.textContent === "Tasten drücken …" && e.classList.contains("rec")', selector);
+
+test('page keys: a key box clicked a second time, or another box clicked, shows the capture it runs', { timeout: TEST_MS }, async () => {
+  const doc = fixtureDoc({
+    hotkeys: [hotkey({ id: 'k1', action: 'add', keys: '^!n' }), hotkey({ id: 'k2', action: 'center', keys: '^!j' })],
+  });
+  await withDoc(doc, async (app) => {
+    await goTo(app, 'keys');
+    await click(app, '[data-rec="k1"]');
+    await waitFor(() => recording(app, '[data-rec="k1"]'), 'first click records');
+    await click(app, '[data-rec="k1"]');
+    assert.equal(await recording(app, '[data-rec="k1"]'), true, 'the second click still shows the recording');
+    await press(app, Key.F7);
+    await waitForData(app, (x) => byId(x, 'k1').keys === 'F7', 'the key press reaches the box it shows');
+    await waitFor(async () => (await text(app, '[data-rec="k1"]')) === 'F7', 'box shows the new keys');
+
+    await click(app, '[data-rec="k1"]');
+    await waitFor(() => recording(app, '[data-rec="k1"]'), 'records again');
+    await click(app, '[data-rec="k2"]');
+    assert.equal(await recording(app, '[data-rec="k2"]'), true, 'the other box shows its recording');
+    assert.equal(await text(app, '[data-rec="k1"]'), 'F7', 'the first box is back to its keys');
+    assert.equal(await recording(app, '[data-rec="k1"]'), false);
+    await press(app, Key.F6);
+    const d = await waitForData(app, (x) => byId(x, 'k2').keys === 'F6', 'the other box took the key');
+    assert.equal(byId(d, 'k1').keys, 'F7');
+  });
+});
+
 test('page keys stores the action, keys, switch and deletion at once', { timeout: TEST_MS }, async () => {
   const doc = fixtureDoc({
     hotkeys: [hotkey({ id: 'k1', action: 'add', keys: '^!n' }), hotkey({ id: 'k2', action: 'center', keys: '' })],

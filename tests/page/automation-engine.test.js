@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {
   draftOf, aNormalize, newStep, addStep, addState, setPerState, aSyncAll, aReanchor, posText, sendLabel, autoSteps, autoWhere, autoDpi,
 } from '../../src/rules/automation.js';
-import { resultLines, recStepFromCols, recPos, recAfter, recApply, dbgApplyResult, aPickedPos } from '../../src/rules/automation-engine.js';
+import { resultLines, recStepFromCols, recPos, recAfter, recApply, dbgApplyResult, aPickedPos, PICK_UNREADABLE } from '../../src/rules/automation-engine.js';
 
 function envOf() { let n = 0; return { uid: () => 'n' + (++n), dpi: 144 }; }
 const T = (...f) => f.join('\t');
@@ -189,6 +189,35 @@ test('aPickedPos: corners measured from the picked window, dpi fallback, vanishe
   }
   const d = fresh(envOf());
   assert.equal(aPickedPos(d, { kind: 'pos', state: 0, i: 3, path: 'pos', anchor: 'ol' }, pick('96'), 144), '');
+});
+
+test('aPickedPos: an answer that does not read as a pick leaves the step as it was', () => {
+  const broken = [
+    ['empty', ''],
+    ['only the tag', '@pos'],
+    ['no distances', T('@pos', 'app.exe', 'Cls', 'Titel', '800', '600')],
+    ['empty distances', T('@pos', 'app.exe', 'Cls', 'Titel', '800', '600', '', '', '96')],
+    ['blank size', T('@pos', 'app.exe', 'Cls', 'Titel', ' ', '600', '700', '100', '96')],
+    ['words', T('@pos', 'app.exe', 'Cls', 'Titel', 'breit', '600', '700', '100', '96')],
+    ['fractions', T('@pos', 'app.exe', 'Cls', 'Titel', '800', '600', '700.5', '100', '96')],
+    ['hex', T('@pos', 'app.exe', 'Cls', 'Titel', '0x320', '600', '700', '100', '96')],
+  ];
+  for (const [what, text] of broken) {
+    const env = envOf();
+    const d = fresh(env);
+    addState(d, env);
+    d.cs = 0;
+    const step = d.states[1].steps[0];
+    const before = JSON.stringify(step);
+    const notice = aPickedPos(d, { kind: 'pos', state: 1, i: 0, path: 'pos', anchor: 'or' }, text, 144);
+    assert.equal(notice, PICK_UNREADABLE, what);
+    assert.equal(JSON.stringify(d.states[1].steps[0]), before, what);
+    assert.equal(d.cs, 0, what + ': the shown state stays');
+  }
+  // A window without a size keeps the point, without the size.
+  const d = fresh(envOf());
+  aPickedPos(d, { kind: 'pos', state: 0, i: 0, path: 'pos', anchor: 'ol' }, T('@pos', 'a.exe', '', '', '0', '0', '-5', '7', '96'), 144);
+  assert.deepEqual(d.states[0].steps[0].pos, { anchor: 'ol', x: -5, y: 7, dpi: 96 });
 });
 
 test('texts: positions, send keys, list rows; re-anchoring; the screen dpi', () => {

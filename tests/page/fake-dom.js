@@ -41,6 +41,7 @@ class FakeElement {
   dispatchEvent() { return true; }
   appendChild() {}
   closest() { return null; }
+  contains(e) { return e === this; }
   matches() { return false; }
 }
 
@@ -54,6 +55,7 @@ export function installFakeDom() {
     },
     fresh(id) { doc.els.set(id, new FakeElement(doc, id)); },
     getElementById: id => doc.byId(id),
+    querySelector: () => null,
     documentElement: null,
     body: null,
     addEventListener() {},

@@ -78,6 +78,10 @@ test('saving a switch: checks in their order', () => {
     [{ target: t({ title: 'a(b', titleMode: 'contains' }) }, null],
     [{ exclude: [{ exe: '', cls: '', title: '[x', titleMode: 'regex' }] }, 'Ungültiger Regex: [x'],
     [{ exclude: [{ exe: '', cls: '', title: '', titleMode: 'regex' }] }, null],
+    // Checked as stored, trimmed: "abc\ " compiles, the stored "abc\" does not.
+    [{ target: t({ title: 'abc\\ ', titleMode: 'regex' }) }, 'Ungültiger Regex: abc\\'],
+    [{ exclude: [{ exe: '', cls: '', title: 'abc\\ ', titleMode: 'regex' }] }, 'Ungültiger Regex: abc\\'],
+    [{ exclude: [{ exe: '', cls: '', title: ' ^a$ ', titleMode: 'regex' }] }, null],
     [{ launch: { on: true, path: ' ', args: '' }, target: t({ useExe: false, cls: 'C', useCls: true }) }, 'Zum Starten fehlt der Programmpfad'],
     [{ launch: { on: true, path: '', args: '' } }, null],
   ];
@@ -117,6 +121,8 @@ test('saving keep-on-top: keys, clash, regex; frame only for keep-on-top', () =>
   top.keys = '^!Space';
   top.exclude = [{ exe: 'a.exe', cls: '', title: '(', titleMode: 'regex' }];
   assert.equal(wTopCheck(d, top, 'T').error, 'Ungültiger Regex: (');
+  top.exclude = [{ exe: 'a.exe', cls: '', title: 'a\\ ', titleMode: 'regex' }];
+  assert.equal(wTopCheck(d, top, 'T').error, 'Ungültiger Regex: a\\');
   top.exclude = [];
   assert.deepEqual(wTopCheck(d, top, 'T').values, { frame: true, frameColor: '#abcdef', keys: '^!Space', name: '', exclude: [], updatedAt: 'T' });
   const ext = wDraftOf({ id: 'e', action: 'wext', keys: 'F1' }, {});
