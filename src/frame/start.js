@@ -55,5 +55,7 @@ export async function start() {
     return;
   }
   takeAction();
-  if (state.data.settings.autostart === true) io.call('set_autostart', { enabled: true }).catch(() => {});
+  // A missing setting means on. A document that could not be read holds the
+  // user's choice, so the entry is then left as it is.
+  if (state.docLoaded && state.data.settings.autostart !== false) io.call('set_autostart', { enabled: true }).catch(() => {});
 }
