@@ -1,7 +1,7 @@
 // Loading the document and saving it: the page's only writer.
 import { Transfer } from '../transfer.js';
 import { isObj, errText } from '../rules/base.js';
-import { emptyData, usableDoc, ensurePc as ensurePcIn, dropDrafts, NOT_A_DOCUMENT } from '../rules/model.js';
+import { emptyData, usableDoc, ensurePc as ensurePcIn, dropDrafts, NOT_A_DOCUMENT, UNKNOWN_SCHEMA } from '../rules/model.js';
 import { state } from './state.js';
 import { io } from './io.js';
 import { now, uuid } from './time.js';
@@ -42,6 +42,7 @@ export async function loadStored(env, theme) {
   } else {
     try { doc = JSON.parse(text); } catch (e) { return { ...base, error: errText(e) }; }
     if (!usableDoc(doc)) return { ...base, error: NOT_A_DOCUMENT };
+    if (doc.schemaVersion !== 1) return { ...base, error: UNKNOWN_SCHEMA };
   }
   if (doc.dateStrings == null) doc.dateStrings = [];
   // A snippet that was never saved is not kept across a start.
