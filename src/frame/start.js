@@ -16,6 +16,14 @@ function takeAction() {
   io.call('take_pending_action', {}).then(a => hook('handleAction', a), () => {});
 }
 
+// The program turned out to be in the foreground: a background start hands
+// over to normal work and takes the action that may have come while it loaded.
+export function leaveBackground() {
+  if (!state.background) return;
+  state.background = false;
+  takeAction();
+}
+
 function onAction() {
   // While loading, the action stays pending with the backend; the start takes it.
   if (state.loading) return;
