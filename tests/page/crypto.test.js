@@ -247,6 +247,57 @@ test('a failing setup reaches the caller and stores nothing', async () => {
   assert.equal(calls.some(x => x[0] === 'save_data'), false);
 });
 
+test('one first setup at a time: a second encryption waits for the first and takes its outcome', async () => {
+  const cases = [
+    { name: 'the first succeeds: the second uses its key', first: 'ok', calls: ['crypto_setup', 'crypto_status'], crypto: META, second: true },
+    // Nothing was set up: the first caller tells why, the second adds nothing.
+    { name: 'the first fails', first: 'fail', calls: ['crypto_setup'], crypto: undefined, second: false },
+    { name: 'the first is cancelled', first: 'cancel', calls: [], crypto: undefined, second: false },
+  ];
+  for (const c of cases) {
+    doc({});
+    let finish = null;
+    const calls = bridge({
+      crypto_setup: () => new Promise((resolve, reject) => {
+        finish = c.first === 'ok' ? () => resolve({ crypto: META, recovery: 'ERST-KEY1' }) : () => reject('kein Dienst');
+      }),
+      crypto_status: { unlocked: true },
+    });
+    const first = ensureCrypto(null);
+    first.catch(() => {});
+    await until(() => xs && xs.kind === 'setup', 'the setup question');
+    let second = null;
+    if (c.first === 'cancel') {
+      second = ensureCrypto(null);
+      xClose();
+    } else {
+      dom.byId('cr-pw').value = 'geheim1';
+      dom.byId('cr-pw2').value = 'geheim1';
+      cryptoGo();
+      await until(() => finish, 'the first setup runs');
+      second = ensureCrypto(null);
+      for (let i = 0; i < 5; i++) await tick();
+      assert.equal(xs, null, `${c.name}: no second question while the first setup runs`);
+      finish();
+    }
+    second.catch(() => {});
+    if (c.first === 'ok') {
+      await until(() => xs && xs.kind === 'recovery', 'the recovery key');
+      xs.done = true;
+      cryptoGo();
+      assert.equal(await first, true, c.name);
+    } else if (c.first === 'fail') {
+      await assert.rejects(first, /kein Dienst/, c.name);
+    } else {
+      assert.equal(await first, false, c.name);
+    }
+    assert.equal(await second, c.second, c.name);
+    assert.deepEqual(names(calls), c.calls, c.name);
+    assert.deepEqual(state.data.settings.crypto, c.crypto, c.name);
+    assert.equal(xs, null, `${c.name}: no question left open`);
+  }
+});
+
 test('the card buttons: change, recover as typed, forget', async () => {
   const cases = [
     { name: 'change', id: 'change', reply: { old: 'alt123', pw: 'neu1234', pw2: 'neu1234' }, answers: { crypto_change_password: NEW_META },
