@@ -47,23 +47,42 @@ export function viewSecurity() {
     `<button type="button" class="btn" data-sec="forget" data-tip="${esc(FORGET_TIP)}"${off}>Schlüssel auf diesem PC vergessen</button></div></section>`;
 }
 
+// Whether the backend holds the key open; a failed query counts as closed.
+async function keyOpen() {
+  try {
+    const st = await io.call('crypto_status', {});
+    return !!st && st.unlocked === true;
+  } catch {
+    return false;
+  }
+}
+
+// A refused change: its notice, and the card redrawn from the backend's status.
+async function refused(e) {
+  toast(errText(e));
+  await loadSecStatus();
+  render();
+}
+
 export async function secSetMode(mode, minutes) {
   const from = secMode(settings());
   if (mode === 'remember' && from !== 'remember' && hasPw()) {
-    if (!(await cryptoOpen(null))) { render(); return; }
+    // "always" keeps the key closed between uses.
+    const wasOpen = from !== 'always' && await keyOpen();
+    if (!wasOpen && !(await cryptoOpen(null))) { render(); return; }
     try {
       await io.call('crypto_remember', {});
     } catch (e) {
-      toast(errText(e));
-      render();
+      // The key was opened only for this change: the old mode has it closed.
+      if (!wasOpen) await cryptoLock(false).catch(() => {});
+      await refused(e);
       return;
     }
   } else if (from === 'remember' && mode !== 'remember') {
     try {
       await cryptoLock(true);
     } catch (e) {
-      toast(errText(e));
-      render();
+      await refused(e);
       return;
     }
   }
