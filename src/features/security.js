@@ -5,7 +5,7 @@ import { SEC_MODES, RELOCK_TIMES, MODE_NOTICE, secMode, secMinutes } from '../ru
 import { esc } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import {
@@ -91,7 +91,7 @@ export async function secSetMode(mode, minutes) {
   saveData();
   await loadSecStatus();
   render();
-  toast(MODE_NOTICE[mode]);
+  toastSaved(MODE_NOTICE[mode]);
 }
 
 // A merge during a question or a command replaces `settings`: the new
@@ -104,7 +104,7 @@ export async function secAction(id) {
       const next = await io.call('crypto_change_password', { crypto: settings().crypto, oldPassword: a.old, newPassword: a.pw });
       settings().crypto = next;
       saveData();
-      toast('Master-Passwort geändert');
+      toastSaved('Master-Passwort geändert');
     } else if (id === 'recover') {
       const a = await askCrypto('recover');
       if (!a) return;
@@ -112,7 +112,7 @@ export async function secAction(id) {
       const next = await io.call('crypto_recover', { crypto: settings().crypto, recovery: a.rec, newPassword: a.pw, remember: mode === 'remember' });
       settings().crypto = next;
       saveData();
-      toast('Master-Passwort zurückgesetzt');
+      toastSaved('Master-Passwort zurückgesetzt');
       if (mode !== 'remember') await cryptoLock(false).catch(() => {});
     } else if (id === 'forget') {
       await cryptoLock(true);

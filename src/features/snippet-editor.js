@@ -12,7 +12,7 @@ import { pcSelect } from '../frame/pc.js';
 import { io } from '../frame/io.js';
 import { hook, hasHook } from '../frame/register.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -199,7 +199,7 @@ export async function saveSnippet() {
   closeEditor();
   saveData();
   render();
-  toast('Gespeichert');
+  toastSaved('Gespeichert');
 }
 
 export function cancelEdit() {
@@ -222,14 +222,14 @@ export function deleteSnippet() {
     discardDraft();
     saveData();
     render();
-    toast('Verworfen');
+    toastSaved('Verworfen');
     return;
   }
   s.deletedAt = s.updatedAt = now();
   snip.lastDeleted = s.id;
   saveData();
   render();
-  toast('Gelöscht', undoDelete);
+  toastSaved('Gelöscht', undoDelete);
 }
 
 export function undoDelete() {
@@ -248,7 +248,7 @@ export function undoDelete() {
   state.sel = s.id;
   saveData();
   render();
-  toast('Wiederhergestellt');
+  toastSaved('Wiederhergestellt');
 }
 
 // A click on a row: another row's draft goes, the row's snippet opens.

@@ -6,6 +6,7 @@ import { state } from './state.js';
 import { io } from './io.js';
 import { now, uuid } from './time.js';
 import { afterLoad, hook } from './register.js';
+import { toast } from './toast.js';
 
 let saveChain = Promise.resolve();
 
@@ -106,6 +107,13 @@ export function saveData(fromSync = false) {
     .then(() => io.call('save_data', { json: text }))
     .then(() => undefined, e => { io.notify('Speichern fehlgeschlagen: ' + errText(e)); });
   return saveChain;
+}
+
+// A caller's own notice that its change is kept ("Gespeichert", "Gelöscht",
+// …), shown after its saveData. A refused save has already said so, and that
+// refusal stays what the user sees.
+export function toastSaved(text, undo = false) {
+  if (state.docLoaded) toast(text, undo);
 }
 
 // Settles when every write asked for so far has finished.

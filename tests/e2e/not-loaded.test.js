@@ -1,0 +1,64 @@
+// A data.json the page could not load, used as a user would: every change
+// is refused with the load's reason, no notice claims that it was kept, and
+// the file stays as it was.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {
+  Key, TEST_MS, fixtureDoc, withDocFiles, click, goTo, press, typeInto, toastText, waitFor, choose, shown, dataFolder, sleep,
+} = require('./kit');
+
+const REASON = 'data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.';
+const REFUSED = 'Speichern fehlgeschlagen: ' + REASON;
+
+// What the user does, each ending in a save; the notice that claimed success before.
+const steps = [
+  { name: 'a new snippet saved', claimed: 'Gespeichert', act: async (app) => {
+    await goTo(app, 'text');
+    await click(app, '#new');
+    await typeInto(app, '#e-trig', 'gruss');
+    await click(app, '#save');
+  } },
+  { name: 'that snippet deleted', claimed: 'Gelöscht', act: async (app) => {
+    await click(app, '.sn-row');
+    await click(app, '#del');
+  } },
+  { name: 'a shortcut saved', claimed: 'Shortcut gespeichert', act: async (app) => {
+    await goTo(app, 'keys');
+    await press(app, Key.CONTROL, 'n');
+    await waitFor(() => shown(app, '#hk-body #hk-save'), 'shortcut dialog');
+    await click(app, '#hk-save');
+  } },
+  { name: 'a date string saved', claimed: 'Gespeichert', act: async (app) => {
+    await goTo(app, 'dates');
+    await press(app, Key.CONTROL, 'n');
+    await waitFor(() => shown(app, '#d-body #d-save'), 'date dialog');
+    await typeInto(app, '#d-trig', 'hhh');
+    await click(app, '#d-save');
+  } },
+  { name: 'the way of inserting changed', claimed: 'Einfügen geändert', act: async (app) => {
+    await goTo(app, 'set');
+    await choose(app, '#insmode', 'type');
+  } },
+];
+
+test('after a failed load every save shows its refusal, never the caller\'s own notice', { timeout: TEST_MS }, async () => {
+  const stored = JSON.stringify({ ...fixtureDoc(), schemaVersion: 2 });
+  await withDocFiles(null, { 'data.json': stored }, async (app) => {
+    await waitFor(async () => (await toastText(app)) === 'Daten konnten nicht geladen werden: ' + REASON, 'the load notice');
+    for (const s of steps) {
+      // A notice left from the step before must not stand in for this one.
+      await app.driver.executeScript('document.getElementById("toast").classList.remove("show")');
+      await s.act(app);
+      await waitFor(async () => (await toastText(app)) !== '', `${s.name}: a notice`);
+      // The caller's notice came at once after the refusal; give it its chance.
+      await sleep(200);
+      assert.equal(await toastText(app), REFUSED, `${s.name}: not "${s.claimed}"`);
+      assert.equal(await shown(app, '#undo'), false, `${s.name}: nothing to undo`);
+    }
+    assert.equal(fs.readFileSync(path.join(dataFolder(app), 'data.json'), 'utf8'), stored);
+  });
+});
