@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  Key, TEST_MS, fixtureDoc, withDocFiles, click, goTo, press, typeInto, toastText, waitFor, choose, shown, dataFolder, sleep,
+  Key, TEST_MS, fixtureDoc, withDocFiles, click, goTo, press, typeInto, toastText, waitFor, choose, shown, dataFolder, sleep, captureInto, text,
 } = require('./kit');
 
 const REASON = 'data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.';
@@ -30,6 +30,8 @@ const steps = [
     await goTo(app, 'keys');
     await press(app, Key.CONTROL, 'n');
     await waitFor(() => shown(app, '#hk-body #hk-save'), 'shortcut dialog');
+    await captureInto(app, '#hk-keys', Key.F8);
+    await waitFor(async () => (await text(app, '#hk-keys')) === 'F8', 'F8 taken');
     await click(app, '#hk-save');
   } },
   { name: 'a date string saved', claimed: 'Gespeichert', act: async (app) => {
@@ -39,6 +41,22 @@ const steps = [
     await typeInto(app, '#d-trig', 'hhh');
     await click(app, '#d-save');
   } },
+  { name: 'a flow saved', claimed: 'Ablauf gespeichert', act: async (app) => {
+    await goTo(app, 'auto');
+    await press(app, Key.CONTROL, 'n');
+    await waitFor(() => shown(app, '#a-body #a-save'), 'automation editor');
+    await captureInto(app, '#a-keys', Key.F9);
+    await waitFor(async () => (await text(app, '#a-keys')) === 'F9', 'F9 taken');
+    await click(app, '#a-save');
+  } },
+  { name: 'a category deleted', claimed: 'Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“', act: async (app) => {
+    await goTo(app, 'text');
+    await click(app, '#cats-open');
+    await typeInto(app, '#cat-new', 'Arbeit');
+    await click(app, '#cat-add');
+    await click(app, '[data-catdel]');
+    await click(app, '[data-catdel]');
+  }, after: (app) => click(app, '#cats-close') },
   { name: 'the way of inserting changed', claimed: 'Einfügen geändert', act: async (app) => {
     await goTo(app, 'set');
     await choose(app, '#insmode', 'type');
@@ -58,6 +76,7 @@ test('after a failed load every save shows its refusal, never the caller\'s own 
       await sleep(200);
       assert.equal(await toastText(app), REFUSED, `${s.name}: not "${s.claimed}"`);
       assert.equal(await shown(app, '#undo'), false, `${s.name}: nothing to undo`);
+      if (s.after) await s.after(app);
     }
     assert.equal(fs.readFileSync(path.join(dataFolder(app), 'data.json'), 'utf8'), stored);
   });
