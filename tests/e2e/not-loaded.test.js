@@ -14,6 +14,17 @@ const {
 const REASON = 'data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.';
 const REFUSED = 'Speichern fehlgeschlagen: ' + REASON;
 
+// Ctrl+N on `page`, then its dialog is open.
+async function newEntry(app, page, dialog) {
+  await goTo(app, page);
+  await press(app, Key.CONTROL, 'n');
+  await waitFor(() => shown(app, dialog), `${page}: a new entry`);
+}
+async function keysInto(app, box, key, shownAs) {
+  await captureInto(app, box, key);
+  await waitFor(async () => (await text(app, box)) === shownAs, `${shownAs} taken`);
+}
+
 // What the user does, each ending in a save; the notice that claimed success before.
 const steps = [
   { name: 'a new snippet saved', claimed: 'Gespeichert', act: async (app) => {
@@ -27,26 +38,18 @@ const steps = [
     await click(app, '#del');
   } },
   { name: 'a shortcut saved', claimed: 'Shortcut gespeichert', act: async (app) => {
-    await goTo(app, 'keys');
-    await press(app, Key.CONTROL, 'n');
-    await waitFor(() => shown(app, '#hk-body #hk-save'), 'shortcut dialog');
-    await captureInto(app, '#hk-keys', Key.F8);
-    await waitFor(async () => (await text(app, '#hk-keys')) === 'F8', 'F8 taken');
+    await newEntry(app, 'keys', '#hk-body #hk-save');
+    await keysInto(app, '#hk-keys', Key.F8, 'F8');
     await click(app, '#hk-save');
   } },
   { name: 'a date string saved', claimed: 'Gespeichert', act: async (app) => {
-    await goTo(app, 'dates');
-    await press(app, Key.CONTROL, 'n');
-    await waitFor(() => shown(app, '#d-body #d-save'), 'date dialog');
+    await newEntry(app, 'dates', '#d-body #d-save');
     await typeInto(app, '#d-trig', 'hhh');
     await click(app, '#d-save');
   } },
   { name: 'a flow saved', claimed: 'Ablauf gespeichert', act: async (app) => {
-    await goTo(app, 'auto');
-    await press(app, Key.CONTROL, 'n');
-    await waitFor(() => shown(app, '#a-body #a-save'), 'automation editor');
-    await captureInto(app, '#a-keys', Key.F9);
-    await waitFor(async () => (await text(app, '#a-keys')) === 'F9', 'F9 taken');
+    await newEntry(app, 'auto', '#a-body #a-save');
+    await keysInto(app, '#a-keys', Key.F9, 'F9');
     await click(app, '#a-save');
   } },
   { name: 'a category deleted', claimed: 'Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“', act: async (app) => {
