@@ -3,7 +3,7 @@
 import { errText } from '../rules/base.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { esc, hdr, $id } from '../frame/markup.js';
@@ -193,7 +193,7 @@ const actions = {
     saveData();
     accReset();
     syncStatusUpdate();
-    toast('Abgemeldet');
+    toastSaved('Abgemeldet');
   }),
   'acc-del': () => { acct.confirmDel = true; acct.error = ''; redrawIfShown(); },
   'acc-del-cancel': () => { acct.confirmDel = false; acct.error = ''; redrawIfShown(); },
@@ -204,7 +204,7 @@ const actions = {
     saveData();
     accReset();
     syncStatusUpdate();
-    toast('Konto gelöscht');
+    toastSaved('Konto gelöscht');
   }),
 };
 

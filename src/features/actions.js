@@ -7,6 +7,7 @@ import { allSaved } from '../frame/store.js';
 import { go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { hookFor } from '../frame/register.js';
+import { leaveBackground } from '../frame/start.js';
 import { acct, run, loadAcct, isFirstSignIn } from './sync.js';
 
 // What the page says when no feature answers an engine's refusal itself.
@@ -42,7 +43,7 @@ export async function bgSyncThenExit() {
     await pause(1000);
     let bg = true;
     try { bg = (await io.call('is_background', {})) !== false; } catch { /* still in the background */ }
-    if (!bg) { state.background = false; return; }
+    if (!bg) { leaveBackground(); return; }
     if (!acct.loaded || run.busy) continue;
     if (acct.info && !acct.info.online) {
       if (Date.now() - retried > 30000) { retried = Date.now(); await loadAcct(); }

@@ -14,7 +14,7 @@ import { pcDot, pcCls } from '../frame/pc.js';
 import { captureKeys, capturing } from '../frame/capture.js';
 import { isCtrl } from '../frame/keys.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -89,7 +89,7 @@ export function aSave() {
   saveData();
   aClose();
   render();
-  toast('Ablauf gespeichert');
+  toastSaved('Ablauf gespeichert');
 }
 
 export function aRemove() {
@@ -100,7 +100,7 @@ export function aRemove() {
   saveData();
   aClose();
   render();
-  toast('Ablauf entfernt');
+  toastSaved('Ablauf entfernt');
 }
 
 // Recordings held for the debugging go to a new flow once the editor is gone.

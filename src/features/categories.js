@@ -5,7 +5,7 @@ import { catAddCheck, catRenameCheck, catCounts, countLabel, newCategory } from 
 import { ruleSet, ruleText } from '../rules/windows.js';
 import { esc, ic, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -124,7 +124,7 @@ export function delCat(id) {
   saveData();
   refreshCats();
   refreshList();
-  toast('Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“');
+  toastSaved('Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“');
 }
 
 function winToggle(id) {

@@ -145,9 +145,27 @@ export function stopRelock() {
 }
 
 // Sets the master password up first when there is none. A failing setup
-// reaches the caller.
+// reaches the caller. One setup at a time: a second one would make another
+// key and replace the metadata under which the first caller seals. A caller
+// that comes meanwhile waits and takes the first one's outcome.
+let setupRun = null;
+
 export async function ensureCrypto(s) {
+  if (setupRun) {
+    await setupRun.catch(() => {});
+    return meta() ? cryptoOpen(s) : false;
+  }
   if (meta()) return cryptoOpen(s);
+  const run = setUp();
+  setupRun = run;
+  try {
+    return await run;
+  } finally {
+    setupRun = null;
+  }
+}
+
+async function setUp() {
   const a = await askCrypto('setup');
   if (!a) return false;
   const r = await io.call('crypto_setup', { password: a.pw, remember: secMode(settings()) === 'remember' });

@@ -9,9 +9,8 @@ import { ruleSet } from '../rules/windows.js';
 import { fmtDate } from '../rules/dates.js';
 import { esc, ic, hdr, infoHead, infoBody, textArea } from '../frame/markup.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
-import { toast } from '../frame/toast.js';
 import { uuid } from '../frame/time.js';
 import { dragAttrs } from './order.js';
 import { exclEditor } from './rule-editor.js';
@@ -157,7 +156,7 @@ export function ctxAction(el) {
     if (snipFor === a('data-cm-del')) snipFor = '';
     saveNow();
     render();
-    toast('Menü gelöscht');
+    toastSaved('Menü gelöscht');
   } else if (a('data-ci-del') !== null) {
     const found = itemOf(el, 'data-ci-del');
     if (!found) return false;
@@ -208,7 +207,7 @@ function listeners(on) {
   on('change', '#ctx-trig', el => {
     settings().ctxTrigger = el.value;
     saveNow();
-    toast('Auslöser geändert');
+    toastSaved('Auslöser geändert');
   });
   on('input', '[data-cm-name]', el => {
     const m = menuOf(el);

@@ -4,6 +4,7 @@ import { errText } from '../rules/base.js';
 import { parsePick, pickedMessage } from '../rules/windows.js';
 import { io } from '../frame/io.js';
 import { toast } from '../frame/toast.js';
+import { toastSaved } from '../frame/store.js';
 
 // {kind, take(answer), cancel?()}: `take` gets the parsed window, or for a
 // point request the answer text as it came.
@@ -47,7 +48,8 @@ export function wPicked(text) {
   if (ctx.point) { ctx.take(String(text == null ? '' : text)); return; }
   const pick = parsePick(text);
   if (ctx.take(pick) === false) return;
-  toast(pickedMessage(pick));
+  // Some lists store the picked window at once; a refused save keeps its say.
+  toastSaved(pickedMessage(pick));
 }
 
 // The engine never took the request (action `pickcancel`).

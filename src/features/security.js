@@ -5,7 +5,7 @@ import { SEC_MODES, RELOCK_TIMES, MODE_NOTICE, secMode, secMinutes } from '../ru
 import { esc } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import {
@@ -47,23 +47,42 @@ export function viewSecurity() {
     `<button type="button" class="btn" data-sec="forget" data-tip="${esc(FORGET_TIP)}"${off}>Schlüssel auf diesem PC vergessen</button></div></section>`;
 }
 
+// Whether the backend holds the key open; a failed query counts as closed.
+async function keyOpen() {
+  try {
+    const st = await io.call('crypto_status', {});
+    return !!st && st.unlocked === true;
+  } catch {
+    return false;
+  }
+}
+
+// A refused change: its notice, and the card redrawn from the backend's status.
+async function refused(e) {
+  toast(errText(e));
+  await loadSecStatus();
+  render();
+}
+
 export async function secSetMode(mode, minutes) {
   const from = secMode(settings());
   if (mode === 'remember' && from !== 'remember' && hasPw()) {
-    if (!(await cryptoOpen(null))) { render(); return; }
+    // "always" keeps the key closed between uses.
+    const wasOpen = from !== 'always' && await keyOpen();
+    if (!wasOpen && !(await cryptoOpen(null))) { render(); return; }
     try {
       await io.call('crypto_remember', {});
     } catch (e) {
-      toast(errText(e));
-      render();
+      // The key was opened only for this change: the old mode has it closed.
+      if (!wasOpen) await cryptoLock(false).catch(() => {});
+      await refused(e);
       return;
     }
   } else if (from === 'remember' && mode !== 'remember') {
     try {
       await cryptoLock(true);
     } catch (e) {
-      toast(errText(e));
-      render();
+      await refused(e);
       return;
     }
   }
@@ -72,7 +91,7 @@ export async function secSetMode(mode, minutes) {
   saveData();
   await loadSecStatus();
   render();
-  toast(MODE_NOTICE[mode]);
+  toastSaved(MODE_NOTICE[mode]);
 }
 
 // A merge during a question or a command replaces `settings`: the new
@@ -85,7 +104,7 @@ export async function secAction(id) {
       const next = await io.call('crypto_change_password', { crypto: settings().crypto, oldPassword: a.old, newPassword: a.pw });
       settings().crypto = next;
       saveData();
-      toast('Master-Passwort geändert');
+      toastSaved('Master-Passwort geändert');
     } else if (id === 'recover') {
       const a = await askCrypto('recover');
       if (!a) return;
@@ -93,7 +112,7 @@ export async function secAction(id) {
       const next = await io.call('crypto_recover', { crypto: settings().crypto, recovery: a.rec, newPassword: a.pw, remember: mode === 'remember' });
       settings().crypto = next;
       saveData();
-      toast('Master-Passwort zurückgesetzt');
+      toastSaved('Master-Passwort zurückgesetzt');
       if (mode !== 'remember') await cryptoLock(false).catch(() => {});
     } else if (id === 'forget') {
       await cryptoLock(true);

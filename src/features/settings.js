@@ -9,7 +9,7 @@ import { esc, hdr } from '../frame/markup.js';
 import { hookFor } from '../frame/register.js';
 import { io } from '../frame/io.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
@@ -69,14 +69,14 @@ export function defaultsOff() {
   state.sel = null;
   saveData();
   render();
-  toast(n + ' Standardeinträge deaktiviert. Unter Einstellungen kannst du sie wieder aktivieren.');
+  toastSaved(n + ' Standardeinträge deaktiviert. Unter Einstellungen kannst du sie wieder aktivieren.');
 }
 
 export function defaultsOn() {
   const grew = seedAll();
   saveData();
   render();
-  toast(grew ? 'Standardeinträge aktiviert' : 'Alle Standardeinträge sind schon vorhanden');
+  toastSaved(grew ? 'Standardeinträge aktiviert' : 'Alle Standardeinträge sind schon vorhanden');
 }
 
 export function viewInsert() {
@@ -149,14 +149,14 @@ function listeners(on) {
     if (el.value === 'type') s.insertMode = 'type'; else delete s.insertMode;
     saveData();
     render();
-    toast('Einfügen geändert');
+    toastSaved('Einfügen geändert');
   });
   on('change', '#brw', el => {
     const s = settings();
     if (el.value === 'auto') delete s.browser; else s.browser = el.value;
     saveData();
     render();
-    toast('Browser geändert');
+    toastSaved('Browser geändert');
     // The engine takes the choice over within a second and rewrites its file.
     clearTimeout(browserTimer);
     browserTimer = setTimeout(loadBrowserInfo, 1800);

@@ -12,7 +12,7 @@ import { captureKeys, cancelCapture, capturing } from '../frame/capture.js';
 import { isCtrl } from '../frame/keys.js';
 import { hook } from '../frame/register.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -121,7 +121,7 @@ function afterChange(text) {
   hkClose();
   if (state.cur === 'keys' || state.cur === 'google') render();
   else hook('placeholderButtons');
-  toast(text);
+  toastSaved(text);
 }
 
 export function hkSave() {

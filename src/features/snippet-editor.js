@@ -12,7 +12,7 @@ import { pcSelect } from '../frame/pc.js';
 import { io } from '../frame/io.js';
 import { hook, hasHook } from '../frame/register.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -82,7 +82,8 @@ export function editorMarkup() {
     : textArea(`id="e-text" rows="${rowsFor(f.text)}" spellcheck="false"`, f.text);
   const enc = io.bridge
     ? `<div class="fld"><span class="fld-l">Verschlüsselt</span>${sw('e-enc', f.enc, 'Text verschlüsseln', ENC_HELP)}` +
-      `<div id="e-askrow"${f.enc ? '' : ' hidden'}>${sw('e-ask', f.ask, 'Immer nach dem Master-Passwort fragen', 'Auch wenn dieser PC sonst entsperrt bleibt.')}</div></div>`
+      `<div id="e-askrow"${f.enc ? '' : ' hidden'}>${sw('e-ask', f.ask, 'Immer nach dem Master-Passwort fragen', 'Auch wenn dieser PC sonst entsperrt bleibt.')}</div></div>` +
+      `<div class="fld"><span class="fld-l">Geheim</span>${sw('e-local', f.local, 'Nur auf diesem PC', 'Bleibt nur auf diesem PC. Wird nie an den Server gesendet und dort entfernt, falls schon vorhanden.')}</div>`
     : '';
   return `<div class="ed" data-edid="${esc(s.id)}">` +
     `<div class="fld"><label class="fld-l" for="e-trig">Shortcut</label>` +
@@ -98,7 +99,6 @@ export function editorMarkup() {
     `<div class="fld"><label class="fld-l" for="e-pc">Gilt für</label>${pcSelect('id="e-pc"', f.pc)}` +
     `<div class="fld-help">„Alle PCs“ oder nur ein bestimmter PC. Der Eintrag wird trotzdem mit deinem Konto gesichert.</div></div>` +
     enc +
-    `<div class="fld"><span class="fld-l">Geheim</span>${sw('e-local', f.local, 'Nur auf diesem PC', 'Bleibt nur auf diesem PC. Wird nie an den Server gesendet und dort entfernt, falls schon vorhanden.')}</div>` +
     `<div class="ed-foot"><button type="button" id="del" class="btn danger" data-tip="Baustein löschen">${ic('trash')}Löschen</button>` +
     `<span class="grow"></span><button type="button" id="cancel" class="btn" data-tip="Änderungen verwerfen" data-sc="Esc">Abbrechen</button>` +
     `<button type="button" id="save" class="btn primary" data-sc="Strg + S">Speichern</button></div></div>`;
@@ -199,7 +199,7 @@ export async function saveSnippet() {
   closeEditor();
   saveData();
   render();
-  toast('Gespeichert');
+  toastSaved('Gespeichert');
 }
 
 export function cancelEdit() {
@@ -222,14 +222,14 @@ export function deleteSnippet() {
     discardDraft();
     saveData();
     render();
-    toast('Verworfen');
+    toastSaved('Verworfen');
     return;
   }
   s.deletedAt = s.updatedAt = now();
   snip.lastDeleted = s.id;
   saveData();
   render();
-  toast('Gelöscht', undoDelete);
+  toastSaved('Gelöscht', undoDelete);
 }
 
 export function undoDelete() {
@@ -248,7 +248,7 @@ export function undoDelete() {
   state.sel = s.id;
   saveData();
   render();
-  toast('Wiederhergestellt');
+  toastSaved('Wiederhergestellt');
 }
 
 // A click on a row: another row's draft goes, the row's snippet opens.

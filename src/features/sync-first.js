@@ -4,7 +4,7 @@
 import { Transfer } from '../transfer.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
@@ -36,7 +36,7 @@ export async function syncFirst() {
   if (Transfer.dropSeeds(d, remote.deletedSeeds, now())) saveData(true);
   if (remote.seedsOff && Transfer.removeSeeds(d, now())) {
     saveData(true);
-    toast(SEEDS_OFF);
+    toastSaved(SEEDS_OFF);
   }
   if (!Transfer.countLive(remote) && !remote.settings) {
     freshState(email);

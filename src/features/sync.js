@@ -11,6 +11,7 @@ import { toast } from '../frame/toast.js';
 import { setTheme } from '../frame/theme.js';
 import { now, uuid } from '../frame/time.js';
 import { esc, $id } from '../frame/markup.js';
+import { leaveBackground } from '../frame/start.js';
 
 export const SYNC_BATCH = 100;
 const IGNORED_MAX = 2000;
@@ -215,8 +216,10 @@ export async function syncNow(manual = false) {
   }
   const firstRun = isFirstSignIn();
   if (state.background && firstRun) {
-    try { state.background = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
-    if (state.background) return;
+    let bg = true;
+    try { bg = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
+    if (bg) return;
+    leaveBackground();
   }
   run.busy = true;
   run.error = '';

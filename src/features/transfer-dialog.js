@@ -10,7 +10,7 @@ import { Transfer } from '../transfer.js';
 import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { setTheme } from '../frame/theme.js';
@@ -217,10 +217,10 @@ export async function xImportGo() {
   reloadBackups();
   const s = r.summary;
   if (sync) {
-    toast(`Abgeglichen: ${s.added} neu, ${s.replaced} ersetzt`);
+    toastSaved(`Abgeglichen: ${s.added} neu, ${s.replaced} ersetzt`);
     if (mine.sync.onDone) mine.sync.onDone();
   } else {
-    toast(`Importiert: ${s.added} neu, ${s.replaced} ersetzt, ${s.skipped} übersprungen` +
+    toastSaved(`Importiert: ${s.added} neu, ${s.replaced} ersetzt, ${s.skipped} übersprungen` +
       (kept ? '. Das Master-Passwort dieses PCs bleibt: das aus der Datei wurde nicht übernommen.' : ''));
   }
   return true;
@@ -233,7 +233,7 @@ export function xUndoImport() {
   importUndo = null;
   saveData();
   render();
-  toast('Import rückgängig gemacht');
+  toastSaved('Import rückgängig gemacht');
 }
 
 // A first sign-in starts afresh: nothing of an earlier import is undone then.

@@ -12,7 +12,7 @@ import { pcSelect, pcSync } from '../frame/pc.js';
 import { captureKeys, cancelCapture, capturing } from '../frame/capture.js';
 import { isCtrl } from '../frame/keys.js';
 import { state } from '../frame/state.js';
-import { saveData } from '../frame/store.js';
+import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
@@ -141,7 +141,7 @@ export function wClose() {
 function done(text) {
   wClose();
   render();
-  toast(text);
+  toastSaved(text);
 }
 
 // Checks, stores and saves the working copy; a refusal leaves it open.

@@ -4,7 +4,7 @@ import { UNKNOWN_PC } from '../rules/model.js';
 import { handlers, on, hookFor } from './register.js';
 import { state } from './state.js';
 import { io } from './io.js';
-import { saveData } from './store.js';
+import { saveData, toastSaved } from './store.js';
 import { render, go } from './render.js';
 import { toast, runUndo } from './toast.js';
 import { tipHide } from './tips.js';
@@ -63,7 +63,7 @@ async function autostartChange(el) {
   state.data.settings.autostart = want;
   saveData();
   render();
-  if (!want) toast('Autostart ist aus: VELQUOR und seine Shortcuts funktionieren nur, solange das Programm läuft. Empfohlen: mit Windows starten.');
+  if (!want) toastSaved('Autostart ist aus: VELQUOR und seine Shortcuts funktionieren nur, solange das Programm läuft. Empfohlen: mit Windows starten.');
 }
 
 function editPcs(el, field) {

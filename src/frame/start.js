@@ -16,6 +16,14 @@ function takeAction() {
   io.call('take_pending_action', {}).then(a => hook('handleAction', a), () => {});
 }
 
+// The program turned out to be in the foreground: a background start hands
+// over to normal work and takes the action that may have come while it loaded.
+export function leaveBackground() {
+  if (!state.background) return;
+  state.background = false;
+  takeAction();
+}
+
 function onAction() {
   // While loading, the action stays pending with the backend; the start takes it.
   if (state.loading) return;
@@ -55,5 +63,7 @@ export async function start() {
     return;
   }
   takeAction();
-  if (state.data.settings.autostart === true) io.call('set_autostart', { enabled: true }).catch(() => {});
+  // A missing setting means on. A document that could not be read holds the
+  // user's choice, so the entry is then left as it is.
+  if (state.docLoaded && state.data.settings.autostart !== false) io.call('set_autostart', { enabled: true }).catch(() => {});
 }

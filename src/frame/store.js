@@ -1,11 +1,12 @@
 // Loading the document and saving it: the page's only writer.
 import { Transfer } from '../transfer.js';
 import { isObj, errText } from '../rules/base.js';
-import { emptyData, usableDoc, ensurePc as ensurePcIn, dropDrafts, NOT_A_DOCUMENT } from '../rules/model.js';
+import { emptyData, usableDoc, ensurePc as ensurePcIn, dropDrafts, NOT_A_DOCUMENT, UNKNOWN_SCHEMA } from '../rules/model.js';
 import { state } from './state.js';
 import { io } from './io.js';
 import { now, uuid } from './time.js';
 import { afterLoad, hook } from './register.js';
+import { toast } from './toast.js';
 
 let saveChain = Promise.resolve();
 
@@ -42,6 +43,7 @@ export async function loadStored(env, theme) {
   } else {
     try { doc = JSON.parse(text); } catch (e) { return { ...base, error: errText(e) }; }
     if (!usableDoc(doc)) return { ...base, error: NOT_A_DOCUMENT };
+    if (doc.schemaVersion !== 1) return { ...base, error: UNKNOWN_SCHEMA };
   }
   if (doc.dateStrings == null) doc.dateStrings = [];
   // A snippet that was never saved is not kept across a start.
@@ -105,6 +107,13 @@ export function saveData(fromSync = false) {
     .then(() => io.call('save_data', { json: text }))
     .then(() => undefined, e => { io.notify('Speichern fehlgeschlagen: ' + errText(e)); });
   return saveChain;
+}
+
+// A caller's own notice that its change is kept ("Gespeichert", "Gelöscht",
+// …), shown after its saveData. A refused save has already said so, and that
+// refusal stays what the user sees.
+export function toastSaved(text, undo = false) {
+  if (state.docLoaded) toast(text, undo);
 }
 
 // Settles when every write asked for so far has finished.

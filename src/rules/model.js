@@ -5,6 +5,9 @@ import { isObj, isColor, cpSlice } from './base.js';
 export const PC_COLORS = ['#4DA3FF', '#FF9F43', '#B07CFF', '#FF6B8B', '#F2D13B', '#46D6A8'];
 export const UNKNOWN_PC = { name: 'Unbekannter PC', color: '#8A8F98' };
 export const NOT_A_DOCUMENT = 'Die Datei enthält kein gültiges Datendokument.';
+// The backend stores only the version 1: a document without it could be
+// edited but never saved again.
+export const UNKNOWN_SCHEMA = 'Unbekannte Schema-Version.';
 
 export function emptyData(theme, nowIso) {
   return {

@@ -119,6 +119,9 @@ const unreadable = [
     reason: /^data\.json stammt von einer neueren Version/ },
   { name: 'damaged', text: '{"schemaVersion":1,"categories":[', reason: /^data\.json ist beschädigt: / },
   { name: 'JSON that is no document', text: '{"schemaVersion":1,"snippets":{}}', reason: /^Die Datei enthält kein gültiges Datendokument\.$/ },
+  // The backend would refuse every save of it.
+  { name: 'without a schema version', text: '{"categories":[],"snippets":[],"hotkeys":[],"settings":{"theme":"dark"}}',
+    reason: /^Unbekannte Schema-Version\.$/ },
 ];
 
 for (const c of unreadable) {

@@ -9,8 +9,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   Key, TEST_MS, T0, fixtureDoc, readData, waitFor, waitForData, withDoc, click, goTo, press, typeInto, waitForToast, text, shot,
-  shown, dataFolder, startKeyring, cmdhost, filesUnder,
+  shown, dataFolder, startKeyring, startBareBus, cmdhost, filesUnder,
 } = require('./kit');
+const { invoke } = require('./harness');
 
 const SECRET = 'Kontonummer DE1234';
 const PASSWORD = 'geheim1';
@@ -84,6 +85,35 @@ test('modes: "always" forgets the remembered key, back to "remember" asks and re
     });
   } finally {
     stopKeyring();
+  }
+});
+
+test('without a Secret Service a switch to "remember" fails, and the key is locked again as "session" had it', { timeout: TEST_MS }, async () => {
+  const bus = await startBareBus();
+  try {
+    const { doc } = sealed();
+    let why = '';
+    try {
+      cmdhost([['crypto_unlock', { crypto: doc.settings.crypto, password: PASSWORD, remember: false }], ['crypto_remember', {}]], bus.env);
+    } catch (e) {
+      why = e.message;
+    }
+    assert.notEqual(why, '', 'the backend cannot remember the key here');
+    await withDoc({ ...doc, settings: { ...doc.settings, security: { mode: 'session', minutes: 0 } } }, async (app) => {
+      const before = readData(app);
+      await openCard(app);
+      await waitFor(async () => (await status(app)).endsWith('gesperrt.'), 'locked at start');
+      await click(app, 'input[name="sec-mode"][value="remember"]');
+      await answer(app, { 'cr-pw': PASSWORD });
+      await waitForToast(app, why);
+      assert.equal((await invoke(app, 'crypto_status', {})).ok.unlocked, false, 'the key is closed again');
+      await waitFor(async () => (await status(app)) === 'Master-Passwort eingerichtet. Auf diesem PC: gesperrt.', 'the card says so');
+      assert.equal(await app.driver.executeScript('return document.querySelector("input[name=sec-mode]:checked").value'), 'session');
+      assert.deepEqual(readData(app), before, 'nothing stored');
+      assert.equal(fs.existsSync(keyFile(app)), false);
+    }, bus.env);
+  } finally {
+    bus.stop();
   }
 });
 

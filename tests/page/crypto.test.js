@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { cryptoCheck, cryptoAnswer, secMode, secMinutes } from '../../src/rules/crypto.js';
-import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, revealSnippet, stopRelock } from '../../src/features/crypto.js';
+import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, revealSnippet, stopRelock, secUnlocked } from '../../src/features/crypto.js';
 import { secSetMode, secAction } from '../../src/features/security.js';
 import { xs, xClose } from '../../src/features/xov.js';
 import { fakeBridge as bridge } from './fake-bridge.js';
@@ -168,33 +168,42 @@ test('session with 10 minutes: uses at 0 and 8 minutes lock at 18 minutes', asyn
   }
 });
 
-test('changing the mode: which commands, with which remember and forget', async () => {
-  const locked = { unlocked: false };
+test('changing the mode: which commands, with which remember and forget; a failure leaves the key as it was', async () => {
   const cases = [
     { name: 'remember → always', from: undefined, to: ['always', 0], calls: ['crypto_lock', 'crypto_status'],
       lock: [{ forget: true }], want: { mode: 'always', minutes: 0 } },
     { name: 'remember → session 30', from: undefined, to: ['session', 30], calls: ['crypto_lock', 'crypto_status'],
       lock: [{ forget: true }], want: { mode: 'session', minutes: 30 } },
     { name: 'always → remember asks and remembers', from: { mode: 'always', minutes: 0 }, to: ['remember', 0], replies: [{ pw: 'geheim' }],
-      calls: ['crypto_unlock', 'crypto_remember', 'crypto_status'], remember: [false], want: { mode: 'remember', minutes: 0 } },
-    { name: 'session unlocked → remember', from: { mode: 'session', minutes: 10 }, to: ['remember', 0], status: { unlocked: true },
-      calls: ['crypto_status', 'crypto_remember', 'crypto_status'], want: { mode: 'remember', minutes: 0 } },
+      calls: ['crypto_unlock', 'crypto_remember', 'crypto_status'], remember: [false], want: { mode: 'remember', minutes: 0 }, openAfter: true },
+    { name: 'session unlocked → remember', from: { mode: 'session', minutes: 10 }, to: ['remember', 0], open: true,
+      calls: ['crypto_status', 'crypto_remember', 'crypto_status'], want: { mode: 'remember', minutes: 0 }, openAfter: true },
     { name: 'always → remember, cancelled', from: { mode: 'always', minutes: 0 }, to: ['remember', 0], replies: [null],
       calls: [], want: { mode: 'always', minutes: 0 } },
-    { name: 'session → remember, remembering fails', from: { mode: 'session', minutes: 0 }, to: ['remember', 0], status: locked,
+    { name: 'session locked → remember, remembering fails: locked again', from: { mode: 'session', minutes: 0 }, to: ['remember', 0],
       replies: [{ pw: 'geheim' }], rememberFails: 'Schlüsselbund nicht verfügbar: kein Dienst',
-      calls: ['crypto_status', 'crypto_unlock', 'crypto_remember'], want: { mode: 'session', minutes: 0 } },
+      calls: ['crypto_status', 'crypto_status', 'crypto_unlock', 'crypto_remember', 'crypto_lock', 'crypto_status'], lock: [{ forget: false }],
+      want: { mode: 'session', minutes: 0 } },
+    { name: 'always → remember, remembering fails: locked again', from: { mode: 'always', minutes: 0 }, to: ['remember', 0],
+      replies: [{ pw: 'geheim' }], rememberFails: 'Schlüsselbund nicht verfügbar: kein Dienst',
+      calls: ['crypto_unlock', 'crypto_remember', 'crypto_lock', 'crypto_status'], lock: [{ forget: false }], want: { mode: 'always', minutes: 0 } },
+    { name: 'session unlocked → remember, remembering fails: stays open as before', from: { mode: 'session', minutes: 0 }, to: ['remember', 0],
+      open: true, rememberFails: 'Schlüsselbund nicht verfügbar: kein Dienst', calls: ['crypto_status', 'crypto_remember', 'crypto_status'],
+      lock: [], want: { mode: 'session', minutes: 0 }, openAfter: true },
     { name: 'session → always', from: { mode: 'session', minutes: 10 }, to: ['always', 10], calls: ['crypto_status'],
       want: { mode: 'always', minutes: 0 } },
-    { name: 'remember → always, forgetting fails', from: undefined, to: ['always', 0], lockFails: 'Schlüssel konnte nicht gelöscht werden: x',
-      calls: ['crypto_lock'], want: undefined },
+    { name: 'remember → always, forgetting fails', from: undefined, to: ['always', 0], open: true, lockFails: 'Schlüssel konnte nicht gelöscht werden: x',
+      calls: ['crypto_lock', 'crypto_status'], want: undefined, openAfter: true },
   ];
   for (const c of cases) {
     doc({ crypto: META, security: c.from });
+    // The backend's key: opened by unlocking, closed by locking.
+    let open = !!c.open;
     const calls = bridge({
-      crypto_status: c.status || locked,
+      crypto_status: () => ({ unlocked: open }),
+      crypto_unlock: () => { open = true; },
       crypto_remember: c.rememberFails ? new Error(c.rememberFails) : null,
-      crypto_lock: c.lockFails ? new Error(c.lockFails) : null,
+      crypto_lock: () => { if (c.lockFails) return new Error(c.lockFails); open = false; return null; },
     });
     await answering(() => secSetMode(...c.to), c.replies || []);
     assert.deepEqual(names(calls), c.calls, c.name);
@@ -204,6 +213,9 @@ test('changing the mode: which commands, with which remember and forget', async 
     const saved = calls.some(x => x[0] === 'save_data');
     assert.equal(saved, JSON.stringify(c.want) !== JSON.stringify(c.from), c.name + ': saved only on a change');
     if (c.rememberFails || c.lockFails) assert.match(toastText(), /Schlüssel/, c.name);
+    assert.equal(open, !!c.openAfter, c.name + ': the key');
+    // The card shows what the backend holds.
+    if (c.calls.at(-1) === 'crypto_status') assert.equal(secUnlocked, open, c.name + ': the card');
   }
 });
 
@@ -245,6 +257,57 @@ test('a failing setup reaches the caller and stores nothing', async () => {
   await assert.rejects(answering(() => ensureCrypto(null), [{ pw: 'geheim1', pw2: 'geheim1' }]), /Schlüsselbund nicht verfügbar: kein Dienst/);
   assert.equal(state.data.settings.crypto, undefined);
   assert.equal(calls.some(x => x[0] === 'save_data'), false);
+});
+
+test('one first setup at a time: a second encryption waits for the first and takes its outcome', async () => {
+  const cases = [
+    { name: 'the first succeeds: the second uses its key', first: 'ok', calls: ['crypto_setup', 'crypto_status'], crypto: META, second: true },
+    // Nothing was set up: the first caller tells why, the second adds nothing.
+    { name: 'the first fails', first: 'fail', calls: ['crypto_setup'], crypto: undefined, second: false },
+    { name: 'the first is cancelled', first: 'cancel', calls: [], crypto: undefined, second: false },
+  ];
+  for (const c of cases) {
+    doc({});
+    let finish = null;
+    const calls = bridge({
+      crypto_setup: () => new Promise((resolve, reject) => {
+        finish = c.first === 'ok' ? () => resolve({ crypto: META, recovery: 'ERST-KEY1' }) : () => reject('kein Dienst');
+      }),
+      crypto_status: { unlocked: true },
+    });
+    const first = ensureCrypto(null);
+    first.catch(() => {});
+    await until(() => xs && xs.kind === 'setup', 'the setup question');
+    let second = null;
+    if (c.first === 'cancel') {
+      second = ensureCrypto(null);
+      xClose();
+    } else {
+      dom.byId('cr-pw').value = 'geheim1';
+      dom.byId('cr-pw2').value = 'geheim1';
+      cryptoGo();
+      await until(() => finish, 'the first setup runs');
+      second = ensureCrypto(null);
+      for (let i = 0; i < 5; i++) await tick();
+      assert.equal(xs, null, `${c.name}: no second question while the first setup runs`);
+      finish();
+    }
+    second.catch(() => {});
+    if (c.first === 'ok') {
+      await until(() => xs && xs.kind === 'recovery', 'the recovery key');
+      xs.done = true;
+      cryptoGo();
+      assert.equal(await first, true, c.name);
+    } else if (c.first === 'fail') {
+      await assert.rejects(first, /kein Dienst/, c.name);
+    } else {
+      assert.equal(await first, false, c.name);
+    }
+    assert.equal(await second, c.second, c.name);
+    assert.deepEqual(names(calls), c.calls, c.name);
+    assert.deepEqual(state.data.settings.crypto, c.crypto, c.name);
+    assert.equal(xs, null, `${c.name}: no question left open`);
+  }
 });
 
 test('the card buttons: change, recover as typed, forget', async () => {

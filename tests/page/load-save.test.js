@@ -60,6 +60,12 @@ test('a first start creates the document with the installation theme and saves i
   }
 });
 
+test('a schema version written 1.0 is the version 1: the document loads', async () => {
+  fakeIo({ answers: { load_data: storedDoc().replace('"schemaVersion":1', '"schemaVersion":1.0') } });
+  await page.loadDocument();
+  assert.equal(page.state().docLoaded, true);
+});
+
 test('a stored document loads without asking for the installation theme and without a write', async () => {
   const f = fakeIo({
     answers: {
@@ -84,6 +90,10 @@ test('a document that cannot be used puts the page into the not-loaded state and
     { name: 'a list', load: '[]', error: 'Die Datei enthält kein gültiges Datendokument.' },
     { name: 'snippets not a list', load: storedDoc({ snippets: {} }), error: 'Die Datei enthält kein gültiges Datendokument.' },
     { name: 'settings missing', load: '{"categories":[],"snippets":[],"hotkeys":[]}', error: 'Die Datei enthält kein gültiges Datendokument.' },
+    // The backend refuses to store any of these: loaded, every save would fail.
+    ...[['no schema version', undefined], ['schema version 0', 0], ['schema version as text', '1'], ['schema version 1.5', 1.5],
+      ['schema version null', null], ['negative schema version', -1]].map(([name, v]) => (
+      { name, load: JSON.stringify({ ...JSON.parse(storedDoc()), schemaVersion: v }), error: 'Unbekannte Schema-Version.' })),
   ];
   for (const c of cases) {
     const f = fakeIo({ answers: { load_data: c.load, install_theme: 'dark' } });

@@ -1,5 +1,7 @@
-// The snippet editor when no feature provides encryption: the switch says
-// so and turns back off, and a save that wants a seal stores nothing.
+// The snippet editor without what only the program gives: when no feature
+// provides encryption the switch says so and turns back off, and a save that
+// wants a seal stores nothing; in a plain browser the switches that need the
+// program are not drawn.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
@@ -7,7 +9,7 @@ import { state } from '../../src/frame/state.js';
 import { installIo } from '../../src/frame/io.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
 import { snip } from '../../src/features/snippet-state.js';
-import { saveSnippet, encChanged, NO_CRYPTO } from '../../src/features/snippet-editor.js';
+import { saveSnippet, encChanged, editorMarkup, NO_CRYPTO } from '../../src/features/snippet-editor.js';
 
 const dom = installFakeDom();
 const T0 = '2026-01-01T00:00:00.000Z';
@@ -39,5 +41,16 @@ test('without an encryption feature the switch and the save refuse with their no
     assert.deepEqual(state.data.snippets[0], before, name);
     assert.deepEqual(calls, [], name);
     after();
+  }
+});
+
+test('"Verschlüsselt" and "Geheim" are drawn only with the program behind the page', () => {
+  for (const bridge of [true, false]) {
+    installIo({ bridge, call: () => Promise.resolve(null), listen() {}, localGet: () => null, localSet() {}, notify() {} });
+    editing(false);
+    const html = editorMarkup();
+    assert.match(html, /id="e-trig"/, 'the editor is drawn');
+    for (const id of ['e-enc', 'e-ask', 'e-local']) assert.equal(html.includes(`id="${id}"`), bridge, `${id}, bridge ${bridge}`);
+    assert.equal(html.includes('Geheim'), bridge, `the label, bridge ${bridge}`);
   }
 });

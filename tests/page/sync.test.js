@@ -335,6 +335,34 @@ test('the background start ends, stays or gives up as it should', async t => {
   }
 });
 
+test('a background start that turns foreground takes the action that came while it loaded', async t => {
+  const taken = [];
+  register({ name: 'fake-actions', hooks: { handleAction: a => taken.push(a) } });
+  const action = { action: 'add', text: 'Markierter Text' };
+  const cases = [
+    { name: 'the loop finds the window open', run: () => bgSyncThenExit() },
+    // The first sign-in asks whether the program still runs in the background.
+    { name: 'the first sign-in finds the window open', run: () => { acct.info = { email: 'new@b.de', online: true }; return syncNow(false); } },
+  ];
+  for (const c of cases) {
+    t.mock.timers.reset();
+    t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+    const svc = fakeService();
+    freshPage();
+    state.background = true;
+    svc.answers.is_background = () => Promise.resolve(false);
+    let pending = action;
+    svc.answers.take_pending_action = () => { const a = pending; pending = null; return Promise.resolve(a); };
+    taken.length = 0;
+    const done = c.run();
+    for (let i = 0; i < 3; i++) { t.mock.timers.tick(1000); await flush(); }
+    await done;
+    assert.equal(state.background, false, c.name);
+    assert.deepEqual(taken, [action], c.name);
+    assert.equal(svc.calls.includes('exit_background'), false, c.name);
+  }
+});
+
 test('engine actions go to their owner by name; the cancel texts stand in for absent owners', () => {
   const got = [];
   register({ name: 'fake-snippets', hooks: { actions: { add: text => got.push(['add', text]) } } });

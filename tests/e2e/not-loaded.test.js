@@ -1,0 +1,86 @@
+// A data.json the page could not load, used as a user would: every change
+// is refused with the load's reason, no notice claims that it was kept, and
+// the file stays as it was.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {
+  Key, TEST_MS, fixtureDoc, withDocFiles, click, goTo, press, typeInto, toastText, waitFor, choose, shown, dataFolder, sleep, captureInto, text,
+} = require('./kit');
+
+const REASON = 'data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.';
+const REFUSED = 'Speichern fehlgeschlagen: ' + REASON;
+
+// Ctrl+N on `page`, then its dialog is open.
+async function newEntry(app, page, dialog) {
+  await goTo(app, page);
+  await press(app, Key.CONTROL, 'n');
+  await waitFor(() => shown(app, dialog), `${page}: a new entry`);
+}
+async function keysInto(app, box, key, shownAs) {
+  await captureInto(app, box, key);
+  await waitFor(async () => (await text(app, box)) === shownAs, `${shownAs} taken`);
+}
+
+// What the user does, each ending in a save; the notice that claimed success before.
+const steps = [
+  { name: 'a new snippet saved', claimed: 'Gespeichert', act: async (app) => {
+    await goTo(app, 'text');
+    await click(app, '#new');
+    await typeInto(app, '#e-trig', 'gruss');
+    await click(app, '#save');
+  } },
+  { name: 'that snippet deleted', claimed: 'Gelöscht', act: async (app) => {
+    await click(app, '.sn-row');
+    await click(app, '#del');
+  } },
+  { name: 'a shortcut saved', claimed: 'Shortcut gespeichert', act: async (app) => {
+    await newEntry(app, 'keys', '#hk-body #hk-save');
+    await keysInto(app, '#hk-keys', Key.F8, 'F8');
+    await click(app, '#hk-save');
+  } },
+  { name: 'a date string saved', claimed: 'Gespeichert', act: async (app) => {
+    await newEntry(app, 'dates', '#d-body #d-save');
+    await typeInto(app, '#d-trig', 'hhh');
+    await click(app, '#d-save');
+  } },
+  { name: 'a flow saved', claimed: 'Ablauf gespeichert', act: async (app) => {
+    await newEntry(app, 'auto', '#a-body #a-save');
+    await keysInto(app, '#a-keys', Key.F9, 'F9');
+    await click(app, '#a-save');
+  } },
+  { name: 'a category deleted', claimed: 'Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“', act: async (app) => {
+    await goTo(app, 'text');
+    await click(app, '#cats-open');
+    await typeInto(app, '#cat-new', 'Arbeit');
+    await click(app, '#cat-add');
+    await click(app, '[data-catdel]');
+    await click(app, '[data-catdel]');
+  }, after: (app) => click(app, '#cats-close') },
+  { name: 'the way of inserting changed', claimed: 'Einfügen geändert', act: async (app) => {
+    await goTo(app, 'set');
+    await choose(app, '#insmode', 'type');
+  } },
+];
+
+test('after a failed load every save shows its refusal, never the caller\'s own notice', { timeout: TEST_MS }, async () => {
+  const stored = JSON.stringify({ ...fixtureDoc(), schemaVersion: 2 });
+  await withDocFiles(null, { 'data.json': stored }, async (app) => {
+    await waitFor(async () => (await toastText(app)) === 'Daten konnten nicht geladen werden: ' + REASON, 'the load notice');
+    for (const s of steps) {
+      // A notice left from the step before must not stand in for this one.
+      await app.driver.executeScript('document.getElementById("toast").classList.remove("show")');
+      await s.act(app);
+      await waitFor(async () => (await toastText(app)) !== '', `${s.name}: a notice`);
+      // The caller's notice came at once after the refusal; give it its chance.
+      await sleep(200);
+      assert.equal(await toastText(app), REFUSED, `${s.name}: not "${s.claimed}"`);
+      assert.equal(await shown(app, '#undo'), false, `${s.name}: nothing to undo`);
+      if (s.after) await s.after(app);
+    }
+    assert.equal(fs.readFileSync(path.join(dataFolder(app), 'data.json'), 'utf8'), stored);
+  });
+});
