@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "backup/backup_files.h"
-#include "backup/file_text.h"
+#include "platform/file_read.h"
 #include "platform/file_time.h"
 #include "store/data_dir.h"
+#include "store/file_text.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
 
@@ -51,12 +52,13 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
 
     std::filesystem::path target = *folder / name;
     std::error_code ec;
-    // MinGW's copy_file takes any existing target for the source itself (no
-    // inode numbers there) and refuses to overwrite it; so the earlier copy
-    // of the same second goes first.
+    // The earlier copy of the same second goes first: the copy is made
+    // afresh, never through a file or link already at its name.
     std::filesystem::remove(target, ec);
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
-    std::filesystem::copy_file(source, target, ec);
+    // Only a regular data.json is copied: a named pipe in its place would
+    // hold this thread for good.
+    ec = platform::copy_regular_file(source, target);
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
     // The copy carries the time of the data it holds; this system's copy
     // does not take it over by itself.
@@ -77,6 +79,9 @@ std::expected<OrderedJson, std::string> list_backups() {
         if (!files) return std::unexpected(files.error());
         for (const BackupFile& file : *files) {
             auto modified = platform::modified_millis(file.path);
+            // A link to nothing, or a file pruned meanwhile, is no backup to
+            // list; it must not hide the others.
+            if (!modified && modified.error() == std::errc::no_such_file_or_directory) continue;
             if (!modified) return std::unexpected(io_error_text(modified.error()));
             std::error_code ec;
             auto status = std::filesystem::status(file.path, ec);

@@ -1,7 +1,7 @@
 #include "backup/export_import.h"
 
-#include "backup/file_text.h"
 #include "platform/durable_file.h"
+#include "store/file_text.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
 

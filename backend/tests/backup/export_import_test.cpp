@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/export_import.h"
-#include "backup/file_text.h"
+#include "store/file_text.h"
 #include "support/os_error.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"

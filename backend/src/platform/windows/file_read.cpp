@@ -1,0 +1,61 @@
+#include "platform/file_read.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/last_error.h"
+#include "platform/windows/unique_handle.h"
+
+namespace velquor::platform {
+namespace {
+
+std::unexpected<ReadFailure> failure(std::error_code ec) { return std::unexpected(ReadFailure{ec}); }
+
+// A regular file is one on disk that is no folder; a pipe, a console or
+// another device answers another type and is refused before any read.
+std::expected<KernelHandle, std::error_code> open_regular(const std::filesystem::path& path) {
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open: the system's
+    // "access denied" is its answer for one.
+    KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::unexpected(last_error());
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        return std::unexpected(std::error_code(ERROR_INVALID_PARAMETER, std::system_category()));
+    return file;
+}
+
+} // namespace
+
+std::expected<std::string, ReadFailure> read_regular_file(const std::filesystem::path& path,
+                                                          std::uintmax_t max_bytes) {
+    auto file = open_regular(path);
+    if (!file) return failure(file.error());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file->get(), &size)) return failure(last_error());
+    if (static_cast<std::uintmax_t>(size.QuadPart) > max_bytes) return std::unexpected(ReadFailure{});
+
+    std::string content;
+    content.reserve(static_cast<size_t>(size.QuadPart));
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file->get(), buffer, sizeof buffer, &got, nullptr)) return failure(last_error());
+        if (got == 0) break;
+        if (got > max_bytes - content.size()) return std::unexpected(ReadFailure{});
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    {
+        auto source = open_regular(from);
+        if (!source) return source.error();
+    }
+    // The copy takes the backups folder's permissions, the user's own.
+    if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) return last_error();
+    return {};
+}
+
+} // namespace velquor::platform
