@@ -18,13 +18,22 @@ namespace {
 constexpr size_t kept_per_kind = 5;
 const std::string invalid_name_text = "Ungültiger Name der Sicherung.";
 
-// Pruning goes by name; a file that cannot be deleted simply stays.
-void keep_newest(std::string_view kind) {
+// Pruning goes by name; a file that cannot be deleted simply stays. The
+// backup just made is one of those kept whatever its name: a name made by
+// hand can sort above every dated one, and the copy that an import relies
+// on must exist when its name is answered.
+void keep_newest(std::string_view kind, std::string_view made) {
     auto files = list_backup_files(kind);
     if (!files) return;
-    for (size_t i = kept_per_kind; i < files->size(); ++i) {
+    size_t kept = 1;
+    for (const BackupFile& file : *files) {
+        if (file.name == made) continue;
+        if (kept < kept_per_kind) {
+            ++kept;
+            continue;
+        }
         std::error_code ignored;
-        std::filesystem::remove((*files)[i].path, ignored);
+        std::filesystem::remove(file.path, ignored);
     }
 }
 
@@ -64,7 +73,7 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     // does not take it over by itself.
     (void)platform::set_modified_millis(target, *modified);
 
-    keep_newest(kind);
+    keep_newest(kind, name);
     return std::optional<std::string>(std::move(name));
 }
 
