@@ -87,6 +87,7 @@ std::optional<std::filesystem::path> GtkContext::choose_file(const FileDialog& d
             gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
             if (!dialog.proposed_name.empty()) gtk_file_chooser_set_current_name(files, dialog.proposed_name.c_str());
         }
+        if (!dialog.folder.empty()) gtk_file_chooser_set_current_folder(files, dialog.folder.c_str());
         for (const FileType& type : dialog.types) {
             GtkFileFilter* filter = gtk_file_filter_new();
             gtk_file_filter_set_name(filter, type.name.c_str());

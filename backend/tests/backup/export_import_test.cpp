@@ -84,6 +84,20 @@ TEST_F(ExportImport, TypedNameWithoutExtensionGetsTheOfferedOne) {
     EXPECT_EQ(files().size(), 1u);
 }
 
+TEST_F(ExportImport, ExistingFileReachedOnlyByTheExtensionIsKeptWhenTheSecondDialogIsCancelled) {
+    write_file(dir.path() / "meine.velquor", "older export");
+    context.answer_dialogs_in_turn({dir.path() / "meine", std::nullopt});
+    auto saved = export_save_blocking(context, "{}", "x.velquor");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_FALSE(saved->has_value());
+    EXPECT_EQ(read_file(dir.path() / "meine.velquor"), "older export");
+    EXPECT_EQ(files().size(), 1u);
+    auto dialogs = context.dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].proposed_name, "meine.velquor");
+    EXPECT_EQ(dialogs[1].folder, dir.path());
+}
+
 struct ExtensionCase {
     std::string chosen;
     std::string written;
