@@ -19,8 +19,8 @@ constexpr std::uintmax_t no_read_limit = std::numeric_limits<std::uintmax_t>::ma
 
 // The whole content of the regular file at `path` (a link to one is
 // followed). Whatever else lies there is refused without waiting on it: a
-// named pipe, a device or a socket with the system's "invalid argument", a
-// folder with the error the system gives for opening one as a file. Never
+// named pipe, a device or a socket as "invalid argument", a folder as "is a
+// directory". Never
 // holds more than `max_bytes` + 1 bytes, so a file that grows while it is
 // read is refused as too large all the same.
 std::expected<std::string, ReadFailure> read_regular_file(const std::filesystem::path& path,

@@ -13,15 +13,16 @@ namespace {
 std::unexpected<ReadFailure> failure(std::error_code ec) { return std::unexpected(ReadFailure{ec}); }
 
 // A regular file is one on disk that is no folder; a pipe, a console or
-// another device answers another type and is refused before any read.
+// another device answers another type and is refused before any read. The
+// refusals are worded as on Linux, where these tests have their texts.
 std::expected<KernelHandle, std::error_code> open_regular(const std::filesystem::path& path) {
-    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open: the system's
-    // "access denied" is its answer for one.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::unexpected(std::make_error_code(std::errc::is_a_directory));
     KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::unexpected(last_error());
-    if (GetFileType(file.get()) != FILE_TYPE_DISK)
-        return std::unexpected(std::error_code(ERROR_INVALID_PARAMETER, std::system_category()));
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
     return file;
 }
 
