@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {
   TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, waitForToast, text, shot, shown,
-  dataFolder, answerFileDialog, choose, sleep,
+  dataFolder, answerFileDialog, choose, sleep, toastText,
 } = require('./kit');
 
 const snippet = (id, trigger, fields = {}) => ({
@@ -109,6 +109,34 @@ test('import through the open dialog: comparison, "Übernehmen", the backup befo
       const undone = await waitForData(app, (d) => !d.snippets.some((s) => s.id === 'n1'), 'undo stored');
       assert.equal(undone.snippets.find((s) => s.id === 's1').text, 'Text von mfg');
       assert.equal(await shown(app, '[data-bk="undo"]'), false, 'undo once only');
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The backend refuses a document with a lone surrogate at every save; one
+// brought in by an import must not cost every change made after it.
+test('an import with a lone surrogate is taken with U+FFFD, and a later change is saved', { timeout: TEST_MS }, async () => {
+  const dir = scratch();
+  const file = path.join(dir, 'kaputt.velquor');
+  fs.writeFileSync(file, '{"app":"velquor","format":1,"schemaVersion":1,"exportedAt":"2026-03-14T08:05:00.000Z","data":{"snippets":[' +
+    JSON.stringify(snippet('n1', 'neu')).replace('"Text von neu"', '"Text \\ud800 von neu"') + ']}}');
+  try {
+    await withDoc(doc(), async (app) => {
+      await openSettings(app);
+      await click(app, '[data-bk="import"]');
+      await answerFileDialog('VELQUOR-Sicherung öffnen', file);
+      await waitFor(() => dialogShown(app), 'import dialog');
+      await click(app, '#x-go');
+      await waitForToast(app, 'Importiert: 1 neu, 0 ersetzt, 0 übersprungen');
+      const imported = await waitForData(app, (d) => d.snippets.some((s) => s.id === 'n1'), 'import stored');
+      assert.equal(imported.snippets.find((s) => s.id === 'n1').text, 'Text \ufffd von neu');
+
+      await click(app, '#tips');
+      const later = await waitForData(app, (d) => d.settings.tooltips === false, 'a later change stored');
+      assert.ok(later.snippets.some((s) => s.id === 'n1'));
+      assert.doesNotMatch(await toastText(app), /Speichern fehlgeschlagen/);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
