@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const {
   TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, waitForToast, text, shot, shown,
   dataFolder, answerFileDialog, choose, sleep, toastText,
@@ -59,6 +60,44 @@ test('export through the save dialog writes the chosen modules; cancelling leave
       assert.deepEqual(file.data.hotkeys.map((h) => h.id), ['g1']);
       assert.equal(file.data.settings.theme, 'light');
       assert.equal(file.data.settings.autostart, undefined, 'device settings stay home');
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('an export typed without its extension over an existing file comes back to the dialog with the whole name', { timeout: TEST_MS }, async () => {
+  const dir = scratch();
+  const existing = path.join(dir, 'meine.velquor');
+  fs.writeFileSync(existing, 'ältere Sicherung');
+  try {
+    await withDoc(doc(), async (app) => {
+      await openSettings(app);
+      await click(app, '[data-bk="export"]');
+      await waitFor(() => dialogShown(app), 'export dialog');
+      await click(app, '#x-go');
+      await answerFileDialog('VELQUOR-Sicherung speichern', path.join(dir, 'meine'), { save: true });
+      // The dialog comes again, in that folder, proposing the name that would be replaced.
+      await sleep(1500);
+      const name = await waitFor(() => {
+        const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^VELQUOR-Sicherung speichern$'], { encoding: 'utf8' });
+        return r.status === 0 && r.stdout.trim() ? r.stdout.trim() : null;
+      }, 'the save dialog again');
+      assert.ok(name);
+      shot('transfer-export-again.png');
+      // Accepting the whole name brings the dialog's own question; declining it replaces nothing.
+      spawnSync('xdotool', ['windowfocus', '--sync', name.split('\n').pop()]);
+      spawnSync('xdotool', ['key', '--clearmodifiers', 'Return']);
+      await sleep(1000);
+      shot('transfer-export-replace-question.png');
+      spawnSync('xdotool', ['key', '--clearmodifiers', 'Escape']);
+      await sleep(500);
+      assert.equal(fs.readFileSync(existing, 'utf8'), 'ältere Sicherung', 'nothing replaced without the question');
+      await answerFileDialog('VELQUOR-Sicherung speichern', null, { save: true });
+      await sleep(1000);
+      assert.equal(await dialogShown(app), true, 'cancelling keeps the export dialog');
+      assert.equal(fs.readFileSync(existing, 'utf8'), 'ältere Sicherung');
+      assert.deepEqual(fs.readdirSync(dir), ['meine.velquor']);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
