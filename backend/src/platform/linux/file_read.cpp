@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
+#include "platform/bounded_read.h"
 #include "platform/linux/unique_fd.h"
 
 namespace velquor::platform {
@@ -40,23 +39,14 @@ std::expected<std::string, ReadFailure> read_regular_file(const std::filesystem:
     if (!file) return failure(file.error());
     struct stat info {};
     if (::fstat(file->get(), &info) != 0) return failure(errno_code());
-    auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (size > max_bytes) return std::unexpected(ReadFailure{});
-
-    std::string content;
-    content.reserve(static_cast<size_t>(size));
-    char buffer[64 * 1024];
-    for (;;) {
-        ssize_t got = ::read(file->get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return failure(errno_code());
-        }
-        if (got == 0) break;
-        if (static_cast<std::uintmax_t>(got) > max_bytes - content.size()) return std::unexpected(ReadFailure{});
-        content.append(buffer, static_cast<size_t>(got));
-    }
-    return content;
+    return read_bounded(static_cast<std::uintmax_t>(info.st_size), max_bytes,
+                        [&](char* buffer, size_t capacity) -> std::expected<size_t, std::error_code> {
+                            for (;;) {
+                                ssize_t got = ::read(file->get(), buffer, capacity);
+                                if (got >= 0) return static_cast<size_t>(got);
+                                if (errno != EINTR) return std::unexpected(errno_code());
+                            }
+                        });
 }
 
 std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {

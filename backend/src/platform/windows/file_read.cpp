@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
+#include "platform/bounded_read.h"
 #include "platform/last_error.h"
 #include "platform/windows/unique_handle.h"
 
@@ -22,7 +21,8 @@ std::expected<KernelHandle, std::error_code> open_regular(const std::filesystem:
     KernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::unexpected(last_error());
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        return std::unexpected(std::make_error_code(std::errc::invalid_argument));
     return file;
 }
 
@@ -34,19 +34,13 @@ std::expected<std::string, ReadFailure> read_regular_file(const std::filesystem:
     if (!file) return failure(file.error());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file->get(), &size)) return failure(last_error());
-    if (static_cast<std::uintmax_t>(size.QuadPart) > max_bytes) return std::unexpected(ReadFailure{});
-
-    std::string content;
-    content.reserve(static_cast<size_t>(size.QuadPart));
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file->get(), buffer, sizeof buffer, &got, nullptr)) return failure(last_error());
-        if (got == 0) break;
-        if (got > max_bytes - content.size()) return std::unexpected(ReadFailure{});
-        content.append(buffer, got);
-    }
-    return content;
+    return read_bounded(static_cast<std::uintmax_t>(size.QuadPart), max_bytes,
+                        [&](char* buffer, size_t capacity) -> std::expected<size_t, std::error_code> {
+                            DWORD got = 0;
+                            if (!ReadFile(file->get(), buffer, static_cast<DWORD>(capacity), &got, nullptr))
+                                return std::unexpected(last_error());
+                            return got;
+                        });
 }
 
 std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to) {
