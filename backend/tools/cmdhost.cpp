@@ -9,11 +9,13 @@
 // At the end of input the host waits for running tasks and then for pending
 // watchdogs and the quit timer, so that what they report is never lost.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/managed_state.h"
@@ -63,16 +65,25 @@ public:
     }
     bool has_window() const override { return true; }
     // Scripted: VELQUOR_CMDHOST_DIALOG names the path every dialog answers;
-    // unset or empty, every dialog is cancelled. The request is written out.
+    // several lines answer the dialogs in turn, the last one every later
+    // dialog. Unset or empty, every dialog is cancelled. The request is
+    // written out.
     std::optional<std::filesystem::path> choose_file(const velquor::FileDialog& dialog) override {
         Json types = Json::array();
         for (const auto& type : dialog.types) types.push_back({{"name", type.name}, {"patterns", type.patterns}});
         out_.line({{"dialog",
                     {{"save", dialog.save}, {"title", dialog.title}, {"proposedName", dialog.proposed_name},
-                     {"types", types}, {"defaultExtension", dialog.default_extension}}}});
-        auto answer = velquor::platform::env("VELQUOR_CMDHOST_DIALOG");
-        if (!answer || answer->empty()) return std::nullopt;
-        return velquor::path_from_utf8(*answer);
+                     {"types", types}, {"defaultExtension", dialog.default_extension},
+                     {"folder", velquor::utf8_of(dialog.folder)}}}});
+        auto script = velquor::platform::env("VELQUOR_CMDHOST_DIALOG");
+        if (!script || script->empty()) return std::nullopt;
+        std::string_view answers = *script;
+        for (int earlier = dialogs_shown_++; earlier > 0; --earlier) {
+            auto end = answers.find('\n');
+            if (end == std::string_view::npos) break;
+            answers.remove_prefix(end + 1);
+        }
+        return velquor::path_from_utf8(answers.substr(0, answers.find('\n')));
     }
     velquor::ManagedState& state() override { return state_; }
 
@@ -84,6 +95,7 @@ private:
     Output& out_;
     velquor::ManagedState state_;
     std::atomic<int> exit_code_{0};
+    std::atomic<int> dialogs_shown_{0};
 };
 
 void answer(Output& out, const Json& id, const velquor::Answer& result) {

@@ -2,7 +2,7 @@
 // its pulls, taking the answers over, and the status texts.
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND } from '../transfer/sync.js';
-import { errText, isObj } from '../rules/base.js';
+import { errText, isObj, wellFormed } from '../rules/base.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -90,7 +90,7 @@ export function readAnswer(a, since) {
   if (!isObj(a) || !Number.isInteger(a.seq) || a.seq < 0) throw BAD_ANSWER;
   // A service that says "more" without moving on would keep the page asking forever.
   if (a.more === true && a.seq <= since) throw BAD_ANSWER;
-  return { changes: Array.isArray(a.changes) ? a.changes : [], seq: a.seq, more: a.more === true };
+  return { changes: Array.isArray(a.changes) ? wellFormed(a.changes) : [], seq: a.seq, more: a.more === true };
 }
 
 // Sends one slice and takes every answer over, asking again while more wait.

@@ -1,7 +1,7 @@
 // The export file: building it from a document and reading one back.
 import { SETTINGS_KEYS, FORMAT, SCHEMA } from './frame.js';
 import { clone, live, hkModule } from './shared.js';
-import { isObj } from '../rules/base.js';
+import { isObj, wellFormed } from '../rules/base.js';
 
 export const NOT_VALID = 'Die Datei ist keine gültige VELQUOR-Sicherung.';
 export const NOT_VELQUOR = 'Die Datei ist keine VELQUOR-Sicherung.';
@@ -39,6 +39,8 @@ function bareDocument(o) {
 export function parseImport(text) {
   let o;
   try { o = JSON.parse(text); } catch { return { error: NOT_VALID }; }
+  // A surrogate reaches the text only as an escape; without one, nothing to mend.
+  if (/\\u[dD][89a-fA-F]/.test(text)) o = wellFormed(o);
   if (!isObj(o)) return { error: NOT_VALID };
   if (bareDocument(o)) o = { app: 'velquor', format: 1, schemaVersion: o.schemaVersion, exportedAt: o.updatedAt, data: o };
   if (o.app !== 'velquor' || !isObj(o.data)) return { error: NOT_VELQUOR };

@@ -118,6 +118,8 @@ const unreadable = [
   { name: 'from a newer version', text: '{"schemaVersion":2,"categories":[],"snippets":[],"hotkeys":[],"settings":{"theme":"dark"}}\n',
     reason: /^data\.json stammt von einer neueren Version/ },
   { name: 'damaged', text: '{"schemaVersion":1,"categories":[', reason: /^data\.json ist beschädigt: / },
+  { name: 'padded with NUL bytes', text: '{"schemaVersion":1,"categories":[],"snippets":[],"hotkeys":[]}' + '\0'.repeat(64),
+    reason: /^data\.json ist beschädigt: .*NUL/ },
   { name: 'JSON that is no document', text: '{"schemaVersion":1,"snippets":{}}', reason: /^Die Datei enthält kein gültiges Datendokument\.$/ },
   // The backend would refuse every save of it.
   { name: 'without a schema version', text: '{"categories":[],"snippets":[],"hotkeys":[],"settings":{"theme":"dark"}}',

@@ -7,9 +7,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const {
   TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, waitForToast, text, shot, shown,
-  dataFolder, answerFileDialog, choose, sleep,
+  dataFolder, answerFileDialog, choose, sleep, toastText,
 } = require('./kit');
 
 const snippet = (id, trigger, fields = {}) => ({
@@ -65,6 +66,44 @@ test('export through the save dialog writes the chosen modules; cancelling leave
   }
 });
 
+test('an export typed without its extension over an existing file comes back to the dialog with the whole name', { timeout: TEST_MS }, async () => {
+  const dir = scratch();
+  const existing = path.join(dir, 'meine.velquor');
+  fs.writeFileSync(existing, 'ältere Sicherung');
+  try {
+    await withDoc(doc(), async (app) => {
+      await openSettings(app);
+      await click(app, '[data-bk="export"]');
+      await waitFor(() => dialogShown(app), 'export dialog');
+      await click(app, '#x-go');
+      await answerFileDialog('VELQUOR-Sicherung speichern', path.join(dir, 'meine'), { save: true });
+      // The dialog comes again, in that folder, proposing the name that would be replaced.
+      await sleep(1500);
+      const name = await waitFor(() => {
+        const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^VELQUOR-Sicherung speichern$'], { encoding: 'utf8' });
+        return r.status === 0 && r.stdout.trim() ? r.stdout.trim() : null;
+      }, 'the save dialog again');
+      assert.ok(name);
+      shot('transfer-export-again.png');
+      // Accepting the whole name brings the dialog's own question; declining it replaces nothing.
+      spawnSync('xdotool', ['windowfocus', '--sync', name.split('\n').pop()]);
+      spawnSync('xdotool', ['key', '--clearmodifiers', 'Return']);
+      await sleep(1000);
+      shot('transfer-export-replace-question.png');
+      spawnSync('xdotool', ['key', '--clearmodifiers', 'Escape']);
+      await sleep(500);
+      assert.equal(fs.readFileSync(existing, 'utf8'), 'ältere Sicherung', 'nothing replaced without the question');
+      await answerFileDialog('VELQUOR-Sicherung speichern', null, { save: true });
+      await sleep(1000);
+      assert.equal(await dialogShown(app), true, 'cancelling keeps the export dialog');
+      assert.equal(fs.readFileSync(existing, 'utf8'), 'ältere Sicherung');
+      assert.deepEqual(fs.readdirSync(dir), ['meine.velquor']);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('import through the open dialog: comparison, "Übernehmen", the backup before it, and undo', { timeout: TEST_MS }, async () => {
   const dir = scratch();
   const file = path.join(dir, 'sicherung.velquor');
@@ -109,6 +148,34 @@ test('import through the open dialog: comparison, "Übernehmen", the backup befo
       const undone = await waitForData(app, (d) => !d.snippets.some((s) => s.id === 'n1'), 'undo stored');
       assert.equal(undone.snippets.find((s) => s.id === 's1').text, 'Text von mfg');
       assert.equal(await shown(app, '[data-bk="undo"]'), false, 'undo once only');
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The backend refuses a document with a lone surrogate at every save; one
+// brought in by an import must not cost every change made after it.
+test('an import with a lone surrogate is taken with U+FFFD, and a later change is saved', { timeout: TEST_MS }, async () => {
+  const dir = scratch();
+  const file = path.join(dir, 'kaputt.velquor');
+  fs.writeFileSync(file, '{"app":"velquor","format":1,"schemaVersion":1,"exportedAt":"2026-03-14T08:05:00.000Z","data":{"snippets":[' +
+    JSON.stringify(snippet('n1', 'neu')).replace('"Text von neu"', '"Text \\ud800 von neu"') + ']}}');
+  try {
+    await withDoc(doc(), async (app) => {
+      await openSettings(app);
+      await click(app, '[data-bk="import"]');
+      await answerFileDialog('VELQUOR-Sicherung öffnen', file);
+      await waitFor(() => dialogShown(app), 'import dialog');
+      await click(app, '#x-go');
+      await waitForToast(app, 'Importiert: 1 neu, 0 ersetzt, 0 übersprungen');
+      const imported = await waitForData(app, (d) => d.snippets.some((s) => s.id === 'n1'), 'import stored');
+      assert.equal(imported.snippets.find((s) => s.id === 'n1').text, 'Text \ufffd von neu');
+
+      await click(app, '#tips');
+      const later = await waitForData(app, (d) => d.settings.tooltips === false, 'a later change stored');
+      assert.ok(later.snippets.some((s) => s.id === 'n1'));
+      assert.doesNotMatch(await toastText(app), /Speichern fehlgeschlagen/);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

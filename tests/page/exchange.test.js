@@ -211,6 +211,30 @@ test('opening an import: refusals as notices, nothing opened', () => {
   }
 });
 
+// A lone surrogate has no UTF-8 form: the backend refuses every document
+// that holds one. An import or a backup brings it in as an escape; the page
+// takes the file with U+FFFD in its place, keys included, so later saves go on.
+test('a lone surrogate in an import file is taken as U+FFFD, so the saved document is UTF-8', async () => {
+  const d = sample();
+  d.snippets = d.snippets.filter(x => !x.draft);
+  useDoc(d);
+  const file = '{"app":"velquor","exportedAt":"' + T + '","data":{"snippets":[' +
+    '{"id":"n1","trigger":"a\\ud800","text":"\\udc00b\\ud83d\\ude00","updatedAt":"' + T + '","x\\udbff":1}]}}';
+  const parsed = Transfer.parseImport(file);
+  const got = parsed.file.data.snippets[0];
+  assert.equal(got.trigger, 'a\ufffd');
+  assert.equal(got.text, '\ufffdb\u{1F600}', 'a pair stays a pair');
+  assert.deepEqual(Object.keys(got).filter(k => k.startsWith('x')), ['x\ufffd']);
+
+  let saved = '';
+  bridge({ backup_now: null, list_backups: [], save_data: ({ json }) => { saved = json; return null; } });
+  assert.equal(xImportOpen(file), true);
+  assert.equal(await xImportGo(), true);
+  await allSaved();
+  assert.ok(saved.includes('a\ufffd'), 'the imported snippet is saved');
+  assert.ok(!/[\ud800-\udfff]/u.test(saved) && saved.isWellFormed(), 'no lone surrogate reaches save_data');
+});
+
 test('taking over: the backup first, a failing backup changes nothing, undo restores the text', async () => {
   const d = sample();
   d.snippets = d.snippets.filter(x => !x.draft);

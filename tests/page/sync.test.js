@@ -135,6 +135,23 @@ test('answers from another computer are merged into the document', async () => {
   assert.equal(r.sent, 2);
 });
 
+test('a row from another computer with a lone surrogate is merged with U+FFFD in its place', async () => {
+  const svc = fakeService();
+  freshPage();
+  let saved = '';
+  svc.answers.save_data = ({ json }) => { saved = json; return Promise.resolve(null); };
+  svc.rows.push({ kind: 'snippet', id: 'b', updatedAt: '2026-02-01T00:00:00.000Z', deleted: false,
+    body: { trigger: 'x\ud800', text: 'y\udc00', note: { ['k\udbff']: ['\ud83d\ude00', '\ude00'] } } });
+  const r = await syncRound();
+  assert.equal(r.changed, true);
+  const got = state.data.snippets.find(s => s.id === 'b');
+  assert.equal(got.trigger, 'x\ufffd');
+  assert.equal(got.text, 'y\ufffd');
+  assert.deepEqual(got.note, { 'k\ufffd': ['\u{1F600}', '\ufffd'] });
+  await flush();
+  assert.ok(saved.includes('x\ufffd') && saved.isWellFormed(), 'the saved document holds no lone surrogate');
+});
+
 test('the ignored list keeps the last 2000 ids without repeats', () => {
   const old = Array.from({ length: 2000 }, (_, i) => 'o' + i);
   const cases = [

@@ -1,14 +1,16 @@
 #include "account/session.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "store/atomic_write.h"
 #include "store/data_dir.h"
+#include "store/file_text.h"
 
 namespace velquor {
 namespace {
+
+// account.json holds one e-mail address; anything far longer is no account file.
+constexpr std::uintmax_t account_file_limit = 64 * 1024;
 
 std::optional<std::filesystem::path> account_file() {
     auto dir = data_dir();
@@ -48,12 +50,9 @@ void save_account_email(const std::optional<std::string>& email) {
 std::optional<std::string> load_account_email() {
     auto path = account_file();
     if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    auto value = parse_json_text(content.str());
+    auto content = read_utf8_file(*path, account_file_limit);
+    if (!content) return std::nullopt;
+    auto value = parse_json_text(*content);
     if (!value || !value->is_object()) return std::nullopt;
     auto email = value->find("email");
     if (email == value->end() || !email->is_string()) return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct FileDialog {
     std::string proposed_name; // save only; empty for none
     std::vector<FileType> types;
     std::string default_extension; // without the dot, added to a typed name without one
+    std::filesystem::path folder;  // where the dialog starts; empty for the dialog's own choice
 };
 
 } // namespace velquor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/private_folder.h"
 #include "store/data_dir.h"
 #include "util/io_error.h"
 
@@ -28,9 +29,8 @@ std::expected<std::filesystem::path, std::string> backups_dir() {
     auto data = data_dir();
     if (!data) return std::unexpected(data.error());
     std::filesystem::path folder = *data / "backups";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected("Sicherungsordner konnte nicht angelegt werden: " + io_error_text(ec));
+    if (std::error_code ec = platform::create_private_folders(folder))
+        return std::unexpected("Sicherungsordner konnte nicht angelegt werden: " + io_error_text(ec));
     return folder;
 }
 

@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "backup/backup_files.h"
-#include "backup/file_text.h"
+#include "platform/file_read.h"
 #include "platform/file_time.h"
 #include "store/data_dir.h"
+#include "store/file_text.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
 
@@ -17,13 +18,22 @@ namespace {
 constexpr size_t kept_per_kind = 5;
 const std::string invalid_name_text = "Ungültiger Name der Sicherung.";
 
-// Pruning goes by name; a file that cannot be deleted simply stays.
-void keep_newest(std::string_view kind) {
+// Pruning goes by name; a file that cannot be deleted simply stays. The
+// backup just made is one of those kept whatever its name: a name made by
+// hand can sort above every dated one, and the copy that an import relies
+// on must exist when its name is answered.
+void keep_newest(std::string_view kind, std::string_view made) {
     auto files = list_backup_files(kind);
     if (!files) return;
-    for (size_t i = kept_per_kind; i < files->size(); ++i) {
+    size_t kept = 1;
+    for (const BackupFile& file : *files) {
+        if (file.name == made) continue;
+        if (kept < kept_per_kind) {
+            ++kept;
+            continue;
+        }
         std::error_code ignored;
-        std::filesystem::remove((*files)[i].path, ignored);
+        std::filesystem::remove(file.path, ignored);
     }
 }
 
@@ -51,18 +61,19 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
 
     std::filesystem::path target = *folder / name;
     std::error_code ec;
-    // MinGW's copy_file takes any existing target for the source itself (no
-    // inode numbers there) and refuses to overwrite it; so the earlier copy
-    // of the same second goes first.
+    // The earlier copy of the same second goes first: the copy is made
+    // afresh, never through a file or link already at its name.
     std::filesystem::remove(target, ec);
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
-    std::filesystem::copy_file(source, target, ec);
+    // Only a regular data.json is copied: a named pipe in its place would
+    // hold this thread for good.
+    ec = platform::copy_regular_file(source, target);
     if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
     // The copy carries the time of the data it holds; this system's copy
     // does not take it over by itself.
     (void)platform::set_modified_millis(target, *modified);
 
-    keep_newest(kind);
+    keep_newest(kind, name);
     return std::optional<std::string>(std::move(name));
 }
 
@@ -77,6 +88,9 @@ std::expected<OrderedJson, std::string> list_backups() {
         if (!files) return std::unexpected(files.error());
         for (const BackupFile& file : *files) {
             auto modified = platform::modified_millis(file.path);
+            // A link to nothing, or a file pruned meanwhile, is no backup to
+            // list; it must not hide the others.
+            if (!modified && modified.error() == std::errc::no_such_file_or_directory) continue;
             if (!modified) return std::unexpected(io_error_text(modified.error()));
             std::error_code ec;
             auto status = std::filesystem::status(file.path, ec);

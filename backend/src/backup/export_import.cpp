@@ -1,7 +1,7 @@
 #include "backup/export_import.h"
 
-#include "backup/file_text.h"
 #include "platform/durable_file.h"
+#include "store/file_text.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
 
@@ -24,7 +24,8 @@ FileDialog export_dialog(const std::string& proposed_name) {
             .title = "VELQUOR-Sicherung speichern",
             .proposed_name = proposed_name,
             .types = {{type_name_text, {"*.velquor"}}, {all_files_text, {"*"}}},
-            .default_extension = backup_extension};
+            .default_extension = backup_extension,
+            .folder = {}};
 }
 
 FileDialog import_dialog() {
@@ -32,7 +33,8 @@ FileDialog import_dialog() {
             .title = "VELQUOR-Sicherung öffnen",
             .proposed_name = {},
             .types = {{type_name_text, {"*.velquor", "*.json"}}, {all_files_text, {"*"}}},
-            .default_extension = backup_extension};
+            .default_extension = backup_extension,
+            .folder = {}};
 }
 
 std::filesystem::path with_default_extension(const std::filesystem::path& chosen, const std::string& extension) {
@@ -46,14 +48,27 @@ std::expected<std::optional<std::string>, std::string> export_save_blocking(AppC
                                                                             const std::string& content,
                                                                             const std::string& name) {
     FileDialog dialog = export_dialog(name);
-    auto chosen = context.choose_file(dialog);
-    if (!chosen) return std::optional<std::string>();
-    // The native dialogs of this system do not add the offered extension to a
-    // typed name; the Windows one has already added it, so this changes nothing there.
-    std::filesystem::path target = with_default_extension(*chosen, dialog.default_extension);
-    if (std::error_code ec = platform::write_flushed(target, content))
-        return std::unexpected("Datei konnte nicht geschrieben werden: " + io_error_text(ec));
-    return std::optional<std::string>(path_text(target));
+    for (;;) {
+        auto chosen = context.choose_file(dialog);
+        if (!chosen) return std::optional<std::string>();
+        // The native dialogs of this system do not add the offered extension to
+        // a typed name; the Windows one has already added it, so this changes
+        // nothing there.
+        std::filesystem::path target = with_default_extension(*chosen, dialog.default_extension);
+        // The dialog asked before replacing the name as typed, never about the
+        // file the extension leads to. When that one exists, the dialog comes
+        // again with the whole name, so that its own question is asked.
+        std::error_code ec;
+        if (target != *chosen && std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+            dialog.folder = target.parent_path();
+            std::u8string file_name = target.filename().u8string();
+            dialog.proposed_name.assign(file_name.begin(), file_name.end());
+            continue;
+        }
+        if (ec = platform::write_flushed(target, content); ec)
+            return std::unexpected("Datei konnte nicht geschrieben werden: " + io_error_text(ec));
+        return std::optional<std::string>(path_text(target));
+    }
 }
 
 std::expected<std::optional<std::string>, std::string> import_pick_blocking(AppContext& context) {

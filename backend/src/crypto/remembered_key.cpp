@@ -1,11 +1,12 @@
 #include "crypto/remembered_key.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/durable_file.h"
 #include "platform/env.h"
+#include "platform/file_read.h"
 #include "platform/key_protection.h"
+#include "platform/private_folder.h"
 #include "util/base64.h"
 #include "util/io_error.h"
 
@@ -14,18 +15,15 @@ namespace {
 
 constexpr size_t key_size = 32;
 
-// Nothing for anything but a readable regular file (stream iterators would
-// throw on a folder).
-std::optional<Bytes> read_whole_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes content(size);
-    in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
-    return content;
+// A protected key is a few hundred bytes at most; a file far longer is
+// none, and reading it would only cost time and memory.
+constexpr std::uintmax_t key_file_limit = 64 * 1024;
+
+// Nothing for anything but a readable regular file within the limit.
+std::optional<Bytes> read_key_file(const std::filesystem::path& path) {
+    auto content = platform::read_regular_file(path, key_file_limit);
+    if (!content) return std::nullopt;
+    return Bytes(content->begin(), content->end());
 }
 
 } // namespace
@@ -48,7 +46,7 @@ std::expected<void, std::string> remember_key(std::span<const std::uint8_t> mast
     auto path = key_file_path();
     if (!path) return std::unexpected(path.error());
     std::error_code ec;
-    if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), ec);
+    if (path->has_parent_path()) ec = platform::create_private_folders(path->parent_path());
     if (ec) return std::unexpected("Ordner konnte nicht angelegt werden: " + io_error_text(ec));
     auto protected_bytes = account_protect(master_key, true);
     if (!protected_bytes) return std::unexpected(protected_bytes.error());
@@ -61,7 +59,7 @@ std::expected<void, std::string> remember_key(std::span<const std::uint8_t> mast
 std::optional<SecureBytes> load_remembered_key() {
     auto path = key_file_path();
     if (!path) return std::nullopt;
-    auto content = read_whole_file(*path);
+    auto content = read_key_file(*path);
     if (!content) return std::nullopt;
     auto opened = platform::account_protect(*content, false);
     if (!opened) return std::nullopt;

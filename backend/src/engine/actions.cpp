@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/engine_files.h"
 #include "store/data_dir.h"
+#include "store/file_text.h"
 
 namespace velquor {
 namespace {

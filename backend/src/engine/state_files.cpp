@@ -3,15 +3,26 @@
 #include "engine/engine_files.h"
 #include "platform/process.h"
 #include "store/data_dir.h"
+#include "store/file_text.h"
 #include "util/utf8.h"
 
 namespace velquor {
 namespace {
 
+// The engine's and the installer's notes are a few bytes; anything far
+// beyond that is no note and reads as none, like a missing file.
+constexpr std::uintmax_t state_file_limit = 1024 * 1024;
+
+std::optional<std::string> read_state_file(const std::filesystem::path& path) {
+    auto text = read_utf8_file(path, state_file_limit);
+    if (!text) return std::nullopt;
+    return std::move(*text);
+}
+
 std::optional<std::string> read_data_file(const char* name) {
     auto folder = data_dir();
     if (!folder) return std::nullopt;
-    return read_utf8_file(*folder / name);
+    return read_state_file(*folder / name);
 }
 
 // Lower case by the Unicode rules, as far as it can matter for the three theme
@@ -47,7 +58,7 @@ std::string browsers_info() { return read_data_file("browsers.txt").value_or(std
 std::string install_theme() {
     std::filesystem::path executable = platform::current_executable();
     if (executable.empty()) return {};
-    auto text = read_utf8_file(executable.replace_filename("install-theme.txt"));
+    auto text = read_state_file(executable.replace_filename("install-theme.txt"));
     if (!text) return {};
     std::string theme = lower_for_theme(trim_white_space(*text));
     if (theme == "dark" || theme == "light" || theme == "system") return theme;

@@ -83,6 +83,8 @@ std::optional<std::filesystem::path> GtkContext::choose_file(const FileDialog& d
         GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
             dialog.title.c_str(), window_.load(), action, dialog.save ? "_Speichern" : "_Öffnen", "_Abbrechen");
         GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        // The folder first: the name typed into a save dialog belongs to it.
+        if (!dialog.folder.empty()) gtk_file_chooser_set_current_folder(files, dialog.folder.c_str());
         if (dialog.save) {
             gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
             if (!dialog.proposed_name.empty()) gtk_file_chooser_set_current_name(files, dialog.proposed_name.c_str());

@@ -26,7 +26,9 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& targe
                                               std::string_view bytes) {
     std::lock_guard guard(write_lock());
     std::filesystem::path temp = temp_path_for(target);
-    if (auto ec = platform::write_flushed(temp, bytes)) return std::unexpected(io_error_text(ec));
+    // Made afresh: a link left at the temporary name must not carry the
+    // document to wherever it points.
+    if (auto ec = platform::write_flushed_fresh(temp, bytes)) return std::unexpected(io_error_text(ec));
     if (auto ec = platform::replace_file(temp, target)) return std::unexpected(io_error_text(ec));
     return {};
 }

@@ -38,14 +38,18 @@ struct StopFinder : nlohmann::json_sax<Json> {
     }
 };
 
-std::string with_place(std::string_view text, std::string message) {
-    StopFinder finder;
-    Json::sax_parse(text, &finder);
-    std::string_view read = text.substr(0, std::min(finder.offset, text.size()));
+// "line L, column C" for the place where `read` (the text up to it) ends.
+std::string place_after(std::string_view read) {
     size_t line_start = read.rfind('\n');
     line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
     size_t line = static_cast<size_t>(std::count(read.begin(), read.end(), '\n')) + 1;
-    return message + " at line " + std::to_string(line) + ", column " + std::to_string(read.size() - line_start);
+    return "line " + std::to_string(line) + ", column " + std::to_string(read.size() - line_start);
+}
+
+std::string with_place(std::string_view text, std::string message) {
+    StopFinder finder;
+    Json::sax_parse(text, &finder);
+    return message + " at " + place_after(text.substr(0, std::min(finder.offset, text.size())));
 }
 
 } // namespace
@@ -55,7 +59,14 @@ std::expected<Json, std::string> parse_json_text(std::string_view text) {
         return std::unexpected("syntax error at line 1, column 1: unexpected byte order mark");
     if (auto value = parse_json_fast(text)) return std::move(*value);
     try {
-        return Json::parse(text);
+        Json value = Json::parse(text);
+        // nlohmann's reader takes a NUL byte for the end of the text; no NUL
+        // can stand inside a JSON text, so one that ends a value read so
+        // far is something after the value.
+        if (size_t nul = text.find('\0'); nul != std::string_view::npos)
+            return std::unexpected("parse error at " + place_after(text.substr(0, nul + 1)) +
+                                   ": syntax error while parsing value - unexpected NUL byte; expected end of input");
+        return value;
     } catch (const Json::parse_error& e) {
         return std::unexpected(without_exception_tag(e.what()));
     } catch (const Json::exception& e) {

@@ -90,7 +90,7 @@ TEST_F(BackupHost, ExportAndImportGoThroughTheScriptedDialog) {
     auto dialogs = dialog_lines(run);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], Json::parse(R"({"save":true,"title":"VELQUOR-Sicherung speichern",
-        "proposedName":"v.velquor","defaultExtension":"velquor",
+        "proposedName":"v.velquor","defaultExtension":"velquor","folder":"",
         "types":[{"name":"VELQUOR-Sicherung","patterns":["*.velquor"]},{"name":"Alle Dateien","patterns":["*"]}]})"));
 
     user.env().set("VELQUOR_CMDHOST_DIALOG", written.string());
@@ -99,12 +99,33 @@ TEST_F(BackupHost, ExportAndImportGoThroughTheScriptedDialog) {
     dialogs = dialog_lines(imported);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], Json::parse(R"({"save":false,"title":"VELQUOR-Sicherung öffnen",
-        "proposedName":"","defaultExtension":"velquor",
+        "proposedName":"","defaultExtension":"velquor","folder":"",
         "types":[{"name":"VELQUOR-Sicherung","patterns":["*.velquor","*.json"]},{"name":"Alle Dateien","patterns":["*"]}]})"));
 
     write_file(written, std::string(20 * 1024 * 1024 + 1, ' '));
     auto too_large = testing::run_cmdhost({}, request(1, "import_pick", Json::object()));
     EXPECT_EQ(answer_for(too_large, 1)["err"], "Die Datei ist zu groß für eine Sicherung.");
+}
+
+// Typed without its extension, the name led past the dialog's question about
+// an existing file: the dialog comes again with the whole name, in that
+// folder, and only its answer replaces the file.
+TEST_F(BackupHost, ExportOverAnExistingFileTypedWithoutExtensionAsksFirst) {
+    testing::TempDir files;
+    const auto existing = files.path() / "meine.velquor";
+    write_file(existing, "older export");
+    user.env().set("VELQUOR_CMDHOST_DIALOG", (files.path() / "meine").string() + "\n" + existing.string());
+    auto run = testing::run_cmdhost({}, request(1, "export_save", {{"content", "{}"}, {"name", "v.velquor"}}));
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    auto dialogs = dialog_lines(run);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0]["proposedName"], "v.velquor");
+    EXPECT_EQ(dialogs[1]["proposedName"], "meine.velquor");
+    EXPECT_EQ(dialogs[1]["folder"], files.path().string());
+    EXPECT_EQ(dialogs[1]["title"], "VELQUOR-Sicherung speichern");
+    EXPECT_EQ(answer_for(run, 1)["ok"], existing.string());
+    EXPECT_EQ(read_file(existing), "{}");
+    EXPECT_FALSE(std::filesystem::exists(files.path() / "meine"));
 }
 
 TEST_F(BackupHost, CancelledDialogsAnswerNull) {

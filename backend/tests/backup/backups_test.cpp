@@ -153,6 +153,19 @@ TEST_F(Backups, AHandMadeNameOfAKindSortsFirstAndIsAlwaysKept) {
                                      "auto-20260204-000000.json", "auto-20260203-000000.json"}));
 }
 
+// Five names made by hand sort above every dated one; the backup an import
+// relies on must still exist under the name it is answered with.
+TEST_F(Backups, TheBackupJustMadeIsNeverPruned) {
+    write_data("now");
+    for (char c = 'v'; c <= 'z'; ++c) write_file(backups() / (std::string("vor-import-") + c + ".json"), "by hand");
+    std::string made = backup("vor-import", utc(2026, 4, 1));
+    EXPECT_EQ(made, "vor-import-20260401-000000.json");
+    EXPECT_EQ(files_in_backups(),
+              (std::set<std::string>{"vor-import-20260401-000000.json", "vor-import-w.json", "vor-import-x.json",
+                                     "vor-import-y.json", "vor-import-z.json"}));
+    EXPECT_EQ(read_file(backups() / made), "now");
+}
+
 TEST_F(Backups, SameSecondReplacesTheEarlierCopy) {
     write_data("first");
     backup("vor-import", utc(2026, 3, 1, 9));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/export_import.h"
-#include "backup/file_text.h"
+#include "store/file_text.h"
 #include "support/os_error.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"
@@ -82,6 +82,20 @@ TEST_F(ExportImport, TypedNameWithoutExtensionGetsTheOfferedOne) {
     EXPECT_EQ(**saved, (dir.path() / "meine-daten.velquor").string());
     EXPECT_EQ(read_file(dir.path() / "meine-daten.velquor"), "{\"a\":1}");
     EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(ExportImport, ExistingFileReachedOnlyByTheExtensionIsKeptWhenTheSecondDialogIsCancelled) {
+    write_file(dir.path() / "meine.velquor", "older export");
+    context.answer_dialogs_in_turn({dir.path() / "meine", std::nullopt});
+    auto saved = export_save_blocking(context, "{}", "x.velquor");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_FALSE(saved->has_value());
+    EXPECT_EQ(read_file(dir.path() / "meine.velquor"), "older export");
+    EXPECT_EQ(files().size(), 1u);
+    auto dialogs = context.dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].proposed_name, "meine.velquor");
+    EXPECT_EQ(dialogs[1].folder, dir.path());
 }
 
 struct ExtensionCase {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <ostream>
 
-#include "engine/engine_files.h"
+#include "store/file_text.h"
 #include "support/temp_env.h"
 
 namespace velquor {
@@ -23,7 +23,8 @@ TEST_P(ReadUtf8File, AnswersTheWholeTextOrNothing) {
     testing::TempDir dir;
     auto path = dir.path() / "engine-file.txt";
     GetParam().arrange(path);
-    EXPECT_EQ(read_utf8_file(path), GetParam().text);
+    auto text = read_utf8_file(path);
+    EXPECT_EQ(text ? std::optional<std::string>(*text) : std::nullopt, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveRefusal{"\xEF\xBB\xBF{\"schemaVersion\":1}", "Ungültige Daten: "},
                       SaveRefusal{R"({"schemaVersion":)", "Ungültige Daten: "},
                       SaveRefusal{"", "Ungültige Daten: "},
-                      SaveRefusal{R"({"schemaVersion":1,"x":-1e999})", "Ungültige Daten: "}));
+                      SaveRefusal{R"({"schemaVersion":1,"x":-1e999})", "Ungültige Daten: "},
+                      SaveRefusal{std::string("{\"schemaVersion\":1}\0garbage", 27), "Ungültige Daten: "},
+                      SaveRefusal{std::string("{\"schemaVersion\":1,\"snippets\":[]}\0", 34), "Ungültige Daten: "}));
 
 TEST_F(DataStore, ParseErrorsNameLineAndColumn) {
     auto saved = save_data("{\n  \"schemaVersion\": 1,\n  oops\n}");
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"\xEF\xBB\xBF{\"schemaVersion\":1}", "data.json ist beschädigt: "},
                       LoadCase{"", "data.json ist beschädigt: "},
                       LoadCase{R"({"schemaVersion":1,"x":1e400})", "data.json ist beschädigt: "},
-                      LoadCase{"{\"schemaVersion\":1,\"t\":\"\xC3\x28\"}", "data.json nicht lesbar: "}));
+                      LoadCase{"{\"schemaVersion\":1,\"t\":\"\xC3\x28\"}", "data.json nicht lesbar: "},
+                      LoadCase{std::string("{\"schemaVersion\":1}\0\0\0\0", 23), "data.json ist beschädigt: "}));
 
 TEST_F(DataStore, AFolderInPlaceOfDataJsonIsUnreadableNotDamaged) {
     std::filesystem::create_directories(data_json());

@@ -26,12 +26,21 @@ public:
     std::optional<std::filesystem::path> choose_file(const FileDialog& dialog) override {
         std::lock_guard guard(lock_);
         dialogs_.push_back(dialog);
-        return dialog_answer_;
+        if (dialog_answers_.size() > 1) {
+            auto answer = dialog_answers_.front();
+            dialog_answers_.erase(dialog_answers_.begin());
+            return answer;
+        }
+        return dialog_answers_.empty() ? std::nullopt : dialog_answers_.front();
     }
     // What the next dialogs answer: a path, or nothing for a cancel.
     void answer_dialogs_with(std::optional<std::filesystem::path> answer) {
+        answer_dialogs_in_turn({std::move(answer)});
+    }
+    // The next dialogs answer these in turn; the last one answers every later dialog.
+    void answer_dialogs_in_turn(std::vector<std::optional<std::filesystem::path>> answers) {
         std::lock_guard guard(lock_);
-        dialog_answer_ = std::move(answer);
+        dialog_answers_ = std::move(answers);
     }
     std::vector<FileDialog> dialogs() {
         std::lock_guard guard(lock_);
@@ -53,7 +62,7 @@ private:
     std::mutex lock_;
     std::vector<std::string> calls_;
     std::vector<FileDialog> dialogs_;
-    std::optional<std::filesystem::path> dialog_answer_;
+    std::vector<std::optional<std::filesystem::path>> dialog_answers_;
     std::atomic<bool> window_{true};
     ManagedState state_;
 };

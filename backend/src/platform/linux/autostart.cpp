@@ -30,7 +30,7 @@ std::expected<void, std::string> write_autostart(const EngineCommand& engine) {
                           "\nNoDisplay=true\nX-GNOME-Autostart-enabled=true\n";
     auto temp = *entry;
     temp += ".tmp";
-    if ((ec = write_flushed(temp, content)) || (ec = replace_file(temp, *entry))) {
+    if ((ec = write_flushed_fresh(temp, content)) || (ec = replace_file(temp, *entry))) {
         std::filesystem::remove(temp);
         return std::unexpected(io_error_text(ec));
     }

@@ -1,0 +1,170 @@
+// What lies in the data folder is not always what the program wrote there:
+// a named pipe, a link to a device or to nothing, a file far too large. The
+// readers must neither wait on such a thing nor read it without end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
+
+#include "account/session.h"
+#include "backup/backups.h"
+#include "backup/export_import.h"
+#include "commands/data_files.h"
+#include "crypto/remembered_key.h"
+#include "engine/state_files.h"
+#include "support/recording_context.h"
+#include "support/temp_env.h"
+#include "util/aes_gcm.h"
+
+namespace velquor {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string invalid_argument_text = "Invalid argument (os error 22)";
+
+template <typename T>
+std::string error_of(const std::expected<T, std::string>& result) {
+    return result ? std::string("(no error)") : result.error();
+}
+
+// Runs `read` and gives it a few seconds. A reader stuck on the pipe is let
+// go by opening the pipe's other end, so that a failing test ends instead of
+// hanging; the test then fails on the flag.
+bool returns_without_waiting(const std::filesystem::path& pipe, const std::function<void()>& read) {
+    auto done = std::async(std::launch::async, read);
+    if (done.wait_for(5s) == std::future_status::ready) return true;
+    int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    done.wait();
+    return false;
+}
+
+void make_pipe(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+// Caps this process's address space a little above what it uses now, so
+// that reading something without end fails with bad_alloc instead of
+// taking the machine's memory.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap() {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit capped = saved_;
+        capped.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+        ::setrlimit(RLIMIT_AS, &capped);
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+class ForeignFiles : public ::testing::Test {
+protected:
+    testing::IsolatedUser user;
+    std::filesystem::path data_file(const char* name) const { return user.data_folder() / name; }
+    std::filesystem::path backups() const { return user.data_folder() / "backups"; }
+    std::filesystem::path key_file() const { return user.root() / "key/key.bin"; }
+};
+
+TEST_F(ForeignFiles, ANamedPipeIsRefusedByEveryReaderWithoutWaiting) {
+    struct Case {
+        std::filesystem::path pipe;
+        std::function<void()> read;
+    };
+    std::expected<std::string, std::string> loaded, backup_read;
+    std::expected<std::optional<std::string>, std::string> backed_up, imported;
+    bool suspended = true;
+    std::string browsers = "x";
+    std::optional<std::string> email = "x";
+    std::optional<SecureBytes> key = random_secret(32);
+    testing::RecordingContext context;
+
+    const Case cases[] = {
+        {data_file("data.json"), [&] { loaded = load_data(); }},
+        {data_file("data.json"), [&] { backed_up = make_backup("vor-import"); }},
+        {backups() / "auto-20260101-000000.json", [&] { backup_read = read_backup("auto-20260101-000000.json"); }},
+        {data_file("shortcuts-state.txt"), [&] { suspended = shortcuts_suspended(); }},
+        {data_file("browsers.txt"), [&] { browsers = browsers_info(); }},
+        {data_file("account.json"), [&] { email = load_account_email(); }},
+        {key_file(), [&] { key = load_remembered_key(); }},
+        {user.root() / "import.velquor", [&] {
+             context.answer_dialogs_with(user.root() / "import.velquor");
+             imported = import_pick_blocking(context);
+         }},
+    };
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.pipe)) make_pipe(c.pipe);
+        EXPECT_TRUE(returns_without_waiting(c.pipe, c.read)) << c.pipe;
+    }
+    EXPECT_EQ(error_of(loaded), "data.json nicht lesbar: " + invalid_argument_text);
+    EXPECT_EQ(error_of(backed_up), "Sicherung fehlgeschlagen: " + invalid_argument_text);
+    EXPECT_EQ(error_of(backup_read), "Sicherung nicht lesbar: " + invalid_argument_text);
+    EXPECT_FALSE(suspended);
+    EXPECT_EQ(browsers, "");
+    EXPECT_EQ(email, std::nullopt);
+    EXPECT_FALSE(key);
+    EXPECT_EQ(error_of(imported), "Datei nicht lesbar: " + invalid_argument_text);
+    // Nothing was put in the pipe's place, and the failed backup left no file.
+    EXPECT_TRUE(std::filesystem::is_fifo(data_file("data.json")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(backups()), {}), 1);
+}
+
+TEST_F(ForeignFiles, ALinkToAnEndlessDeviceIsRefusedNotReadUntilMemoryRunsOut) {
+    std::filesystem::create_directories(user.data_folder());
+    std::filesystem::create_directories(key_file().parent_path());
+    for (const auto& link : {data_file("data.json"), data_file("shortcuts-state.txt"), data_file("account.json"),
+                             key_file(), backups() / "auto-x.json"}) {
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_symlink("/dev/zero", link);
+    }
+    AddressSpaceCap cap;
+    EXPECT_EQ(error_of(load_data()), "data.json nicht lesbar: " + invalid_argument_text);
+    EXPECT_EQ(error_of(read_backup("auto-x.json")), "Sicherung nicht lesbar: " + invalid_argument_text);
+    EXPECT_FALSE(shortcuts_suspended());
+    EXPECT_EQ(load_account_email(), std::nullopt);
+    EXPECT_FALSE(load_remembered_key());
+}
+
+// A real key.bin is a few dozen bytes; one of a gigabyte (sparse, so the test
+// costs no disk) is no key and must not be read into memory to find that out.
+TEST_F(ForeignFiles, FilesFarLargerThanTheirRealSizeReadAsAbsent) {
+    std::filesystem::create_directories(key_file().parent_path());
+    std::filesystem::create_directories(user.data_folder());
+    for (const auto& file : {key_file(), data_file("shortcuts-state.txt"), data_file("browsers.txt"),
+                             data_file("account.json")}) {
+        { std::ofstream(file) << "{\"email\":\"a@b.de\"} aus"; }
+        std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    }
+    AddressSpaceCap cap;
+    EXPECT_FALSE(load_remembered_key());
+    EXPECT_FALSE(shortcuts_suspended());
+    EXPECT_EQ(browsers_info(), "");
+    EXPECT_EQ(load_account_email(), std::nullopt);
+}
+
+TEST_F(ForeignFiles, ADanglingLinkAmongTheBackupsHidesNoneOfThem) {
+    testing::write_file(data_file("data.json"), "{}");
+    auto made = make_backup("auto");
+    ASSERT_TRUE(made && *made);
+    std::filesystem::create_symlink(user.root() / "gone.json", backups() / "vor-import-20260101-000000.json");
+    auto listed = list_backups();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 1u) << *listed;
+    EXPECT_EQ((*listed)[0]["name"], **made);
+}
+
+} // namespace
+} // namespace velquor
