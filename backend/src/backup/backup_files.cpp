@@ -68,6 +68,10 @@ std::expected<std::vector<BackupFile>, std::string> list_backup_files(std::strin
         if (ec) break;
         auto name = name_bytes(it->path());
         if (!name || backup_kind(*name) != kind) continue;
+        // A link to nothing is no backup: counted, it would take the place
+        // of a real one when pruning, or stand for today's automatic copy.
+        std::error_code status_error;
+        if (it->status(status_error).type() == std::filesystem::file_type::not_found) continue;
         files.push_back({std::move(*name), it->path()});
     }
     // Byte order of the names: within a kind, the newest stamp comes first.

@@ -14,6 +14,7 @@
 #include <future>
 
 #include "account/session.h"
+#include "backup/backup_files.h"
 #include "backup/backups.h"
 #include "backup/export_import.h"
 #include "commands/data_files.h"
@@ -164,6 +165,29 @@ TEST_F(ForeignFiles, ADanglingLinkAmongTheBackupsHidesNoneOfThem) {
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 1u) << *listed;
     EXPECT_EQ((*listed)[0]["name"], **made);
+}
+
+// A dangling link of a backup's name is no backup: it neither takes the
+// place of one of the five kept nor stands for today's automatic copy.
+TEST_F(ForeignFiles, DanglingLinksCountAsNoBackup) {
+    testing::write_file(data_file("data.json"), "{}");
+    const auto now = std::chrono::system_clock::now();
+    const std::string today = "auto-" + backup_time_stamp(now).substr(0, 8);
+    std::filesystem::create_directories(backups());
+    std::filesystem::create_symlink(user.root() / "gone.json", backups() / (today + "-235959.json"));
+    for (int i = 0; i < 5; ++i)
+        std::filesystem::create_symlink(user.root() / "gone.json",
+                                        backups() / ("vor-import-2099010" + std::to_string(i) + "-000000.json"));
+
+    daily_auto_backup(now);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(make_backup("vor-import", now + std::chrono::seconds(i)));
+
+    auto listed = list_backups();
+    ASSERT_TRUE(listed) << listed.error();
+    size_t autos = 0, imports = 0;
+    for (const auto& entry : *listed) (entry["kind"] == "auto" ? autos : imports) += 1;
+    EXPECT_EQ(autos, 1u) << *listed;
+    EXPECT_EQ(imports, 5u) << *listed;
 }
 
 } // namespace
