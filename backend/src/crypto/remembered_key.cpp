@@ -51,8 +51,17 @@ std::expected<void, std::string> remember_key(std::span<const std::uint8_t> mast
     auto protected_bytes = account_protect(master_key, true);
     if (!protected_bytes) return std::unexpected(protected_bytes.error());
     std::string_view content(reinterpret_cast<const char*>(protected_bytes->data()), protected_bytes->size());
-    if (auto written = platform::write_flushed(*path, content))
+    // Written beside and renamed into place: an older key.bin readable by
+    // all, or a link left at its name, is replaced, never written through.
+    std::filesystem::path beside = *path;
+    beside += ".tmp";
+    std::error_code written = platform::write_flushed_fresh(beside, content);
+    if (!written) written = platform::replace_file(beside, *path);
+    if (written) {
+        std::error_code ignored;
+        std::filesystem::remove(beside, ignored);
         return std::unexpected("Schlüssel konnte nicht gespeichert werden: " + io_error_text(written));
+    }
     return {};
 }
 

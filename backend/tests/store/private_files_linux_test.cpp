@@ -75,6 +75,26 @@ TEST_F(PrivateFiles, FoldersAre0700AndFiles0600) {
     EXPECT_EQ(mode_of(data_file("data.json")), 0600u);
 }
 
+// key.bin from an earlier version may be readable by all, or a link put in
+// its place: remembering the key again makes a private file of its own.
+TEST_F(PrivateFiles, RememberingTheKeyAgainReplacesAReadableOrLinkedKeyFile) {
+    const auto key_file = user.root() / "key/key.bin";
+    ASSERT_TRUE(remember_key(random_secret(32).span()));
+    ASSERT_EQ(::chmod(key_file.c_str(), 0644), 0);
+    ASSERT_TRUE(remember_key(random_secret(32).span()));
+    EXPECT_EQ(mode_of(key_file), 0600u);
+
+    const auto elsewhere = user.root() / "elsewhere.txt";
+    write_file(elsewhere, "not the program's");
+    std::filesystem::remove(key_file);
+    std::filesystem::create_symlink(elsewhere, key_file);
+    ASSERT_TRUE(remember_key(random_secret(32).span()));
+    EXPECT_EQ(read_file(elsewhere), "not the program's");
+    EXPECT_FALSE(std::filesystem::is_symlink(key_file));
+    EXPECT_EQ(mode_of(key_file), 0600u);
+    EXPECT_TRUE(load_remembered_key().has_value());
+}
+
 TEST_F(PrivateFiles, ALinkLeftAtTheTemporaryNameIsNotWrittenThrough) {
     ASSERT_TRUE(load_data());
     const auto elsewhere = user.root() / "elsewhere.txt";
