@@ -11,8 +11,9 @@ import { uuid } from '../frame/time.js';
 import { aBody } from './automation-view.js';
 
 // The open editor: its working copy and the snapshot it opened with;
-// `pickEnd` ends the editor's pending pick when it closes; `held`: recordings
-// that arrived while the engine debugged the draft, in their order.
+// `pickEnd` ends the editor's pending pick when it closes; `held`: the
+// recordings and picks that arrived while the engine debugged the draft, in
+// their order, each as a function that takes it and answers its notices.
 export const ed = { aDraft: null, snap: '', pickEnd: null, held: [] };
 
 export function env() { return { uid: uuid, dpi: autoDpi(globalThis.devicePixelRatio) }; }

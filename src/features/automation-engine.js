@@ -14,6 +14,7 @@ import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { ed, env, aOpen, aRender } from './automation-draft.js';
 import { requestPick, clearPick } from './pick.js';
+import { pickedMessage } from '../rules/windows.js';
 
 const NO_ENGINE = ' Läuft die Engine? (Symbol im Infobereich der Taskleiste)';
 
@@ -37,23 +38,31 @@ function applyRecording(text) {
   return notices;
 }
 
-// A recording that ends while the engine debugs the draft waits until the
-// debugging ends: the debugger's answer is matched to the steps by rank.
+// An answer that arrives while the engine debugs the draft waits until the
+// debugging ends: the debugger's answer is matched to the steps by rank and
+// would overwrite a step changed meanwhile. `apply` answers its notices.
+function holdWhileDebugging(apply, notice) {
+  if (!ed.aDraft || !ed.aDraft.dbg) return false;
+  ed.held.push(apply);
+  toast(notice);
+  return true;
+}
+
 export function onRecDone(text) {
-  if (ed.aDraft && ed.aDraft.dbg) {
-    ed.held.push(text);
-    toast('Die Aufnahme wird angehängt, sobald das Debuggen endet.');
-    return;
-  }
-  const notices = applyRecording(text);
+  const apply = () => applyRecording(text);
+  if (holdWhileDebugging(apply, 'Die Aufnahme wird angehängt, sobald das Debuggen endet.')) return;
+  const notices = apply();
   if (notices.length) toast(notices.join(' '));
 }
 
-// Takes the recordings held during debugging; answers their notices.
+// Takes the answers held during debugging, in their order; answers their notices.
 export function releaseHeld() {
   const held = ed.held.splice(0);
-  return held.flatMap(text => applyRecording(text));
+  return held.flatMap(apply => apply());
 }
+
+const PICK_HELD = 'Die Auswahl wird übernommen, sobald das Debuggen endet.';
+const PICK_STEP_GONE = 'Die ausgewählte Stelle wurde nicht übernommen: Der Schritt hat sich beim Debuggen geändert.';
 
 // ---- testing and debugging -----------------------------------------------------
 
@@ -125,15 +134,23 @@ export function aPick(at) {
   const ctx = { kind: 'pos', state: d.cs, i: Number(i), path, anchor: 'ol' };
   const p = aPosAt(d, ctx);
   if (isObj(p) && ['ol', 'or', 'ul', 'ur'].includes(p.anchor)) ctx.anchor = p.anchor;
+  // The step as it was asked for: a step moved, removed or replaced by the
+  // debugger meanwhile must not take the point.
+  const stepId = d.states[ctx.state].steps[ctx.i]?.id;
+  const apply = (text, held) => {
+    if (ed.aDraft !== d) return [];
+    if (d.states[ctx.state]?.steps[ctx.i]?.id !== stepId) return held ? [PICK_STEP_GONE] : [];
+    const notice = aPickedPos(d, ctx, text, env().dpi);
+    if (notice) aRender();
+    return notice ? [notice] : [];
+  };
   ed.pickEnd = () => clearPick('pos');
   requestPick('pos:' + ctx.anchor, {
     ...ctx,
     take: text => {
-      if (ed.aDraft !== d) return;
-      const notice = aPickedPos(d, ctx, text, env().dpi);
-      if (!notice) return;
-      aRender();
-      toast(notice);
+      if (ed.aDraft !== d || holdWhileDebugging(() => apply(text, true), PICK_HELD)) return;
+      const notices = apply(text, false);
+      if (notices.length) toast(notices.join(' '));
     },
   });
 }
@@ -144,16 +161,22 @@ export function aPick(at) {
 export function aPickTarget() {
   const d = ed.aDraft;
   if (!d || d.dbg) return;
+  const apply = pick => {
+    if (ed.aDraft !== d) return [];
+    d.target = { exe: pick.exe, cls: '', title: '', titleMode: 'any' };
+    d.any = false;
+    d.warned = false;
+    if (!String(d.name).trim() && pick.exe) d.name = pick.exe.replace(/\.exe$/i, '') + ': Ablauf';
+    aRender();
+    return [pickedMessage(pick)];
+  };
   ed.pickEnd = () => clearPick('atarget');
   requestPick(undefined, {
     kind: 'atarget',
+    // false keeps back the pick service's own notice.
     take: pick => {
-      if (ed.aDraft !== d) return false;
-      d.target = { exe: pick.exe, cls: '', title: '', titleMode: 'any' };
-      d.any = false;
-      d.warned = false;
-      if (!String(d.name).trim() && pick.exe) d.name = pick.exe.replace(/\.exe$/i, '') + ': Ablauf';
-      aRender();
+      if (ed.aDraft !== d || holdWhileDebugging(() => apply(pick), PICK_HELD)) return false;
+      apply(pick);
       return true;
     },
   });

@@ -21,12 +21,24 @@ export function resultLines(text) {
     .map(l => l.split('\t').map(unescapeField));
 }
 
-// Four columns from `at`: anchor, x, y, dpi. "-" (or nothing) is no position.
+// A whole number as the engine writes it, else null: an empty or garbled
+// column must never become NaN in the working copy.
+const wholeField = v => (typeof v === 'string' && /^-?\d+$/.test(v) ? Number(v) : null);
+
+// The dpi the engine reported, rounded; the screen's own for 0 or no number.
+const dpiOr = (col, dpi) => { const r = Math.round(Number(col)); return Number.isFinite(r) && r !== 0 ? r : dpi; };
+
+const ANCHOR_CODES = ['ol', 'or', 'ul', 'ur'];
+
+// Four columns from `at`: anchor, x, y, dpi. "-" is no position (null);
+// false when the columns do not read as a position.
 export function recPos(cols, at, dpi) {
   const anchor = cols[at];
-  if (anchor === undefined || anchor === '-' || anchor === '') return null;
-  const d = Number(cols[at + 3]);
-  return { anchor, x: Number(cols[at + 1]), y: Number(cols[at + 2]), dpi: d === 0 || !Number.isFinite(d) ? dpi : d };
+  if (anchor === '-') return null;
+  const x = wholeField(cols[at + 1]);
+  const y = wholeField(cols[at + 2]);
+  if (!ANCHOR_CODES.includes(anchor) || x === null || y === null) return false;
+  return { anchor, x, y, dpi: dpiOr(cols[at + 3], dpi) };
 }
 
 // The own wait after a step: a number of 0 or more, else none.
@@ -36,25 +48,40 @@ export function recAfter(col) {
   return Number.isFinite(n) && n >= 0 ? n : null;
 }
 
+// Each kind's members, or null when a column it needs did not read.
+const readable = (members, ...ok) => (ok.every(Boolean) ? members : null);
+
 const KINDS = {
-  click: (p, dpi) => [{ btn: p[2], dbl: p[3] === '1', pos: recPos(p, 4, dpi) }, p[8]],
+  click: (p, dpi) => { const pos = recPos(p, 4, dpi); return [readable({ btn: p[2], dbl: p[3] === '1', pos }, pos !== false), p[8]]; },
   keys: p => [{ keys: p[2] ?? '' }, p[3]],
   text: p => [{ text: p[2] ?? '' }, p[3]],
-  wait: p => [{ ms: Number(p[2]) }, p[3]],
-  wheel: (p, dpi) => [{ dir: p[2], n: Number(p[3]), pos: recPos(p, 4, dpi) }, p[8]],
-  drag: (p, dpi) => [{ btn: p[2], from: recPos(p, 3, dpi), to: recPos(p, 7, dpi) }, p[11]],
+  wait: p => { const ms = wholeField(p[2]); return [readable({ ms }, ms !== null), p[3]]; },
+  wheel: (p, dpi) => {
+    const n = wholeField(p[3]);
+    const pos = recPos(p, 4, dpi);
+    return [readable({ dir: p[2], n, pos }, n !== null, pos !== false), p[8]];
+  },
+  drag: (p, dpi) => {
+    const from = recPos(p, 3, dpi);
+    const to = recPos(p, 7, dpi);
+    return [readable({ btn: p[2], from, to }, from !== false, to !== false), p[11]];
+  },
   launch: p => [{ path: p[2] ?? '', args: p[3] ?? '', exe: p[4] ?? '', title: p[5] || '', titleMode: p[6] || 'any' }, p[7]],
 };
 
-// A step from the fields of a "@recstep" line, or null for another kind.
+// A step from the fields of a "@recstep" line; null for another kind, false
+// when a number or position it needs does not read as the engine writes it.
 export function recStepFromCols(p, env) {
   if (!Object.hasOwn(KINDS, p[1])) return null;
   const [members, after] = KINDS[p[1]](p, env.dpi);
+  if (!members) return false;
   return { id: env.uid(), t: p[1], ...members, afterMs: recAfter(after) };
 }
 
+// The steps of the "@recstep" lines and how many of them did not read.
 function recSteps(lines, env) {
-  return lines.filter(f => f[0] === '@recstep').map(f => recStepFromCols(f, env)).filter(Boolean);
+  const read = lines.filter(f => f[0] === '@recstep').map(f => recStepFromCols(f, env));
+  return { steps: read.filter(Boolean), unreadable: read.filter(s => s === false).length };
 }
 
 // The untouched placeholder step of a new flow.
@@ -66,16 +93,21 @@ function isFresh(d) {
     s.afterMs === 500;
 }
 
+export const REC_UNREADABLE = 'Aufgezeichnete Schritte, die sich nicht lesen ließen, wurden ausgelassen: ';
+export const DBG_UNREADABLE = 'Debuggen beendet, aber die Antwort der Engine ließ sich nicht lesen. Korrekturen wurden nicht übernommen.';
+
 // Takes a recording. `draftFor()` answers the open working copy, opening a
 // new flow when none is open. Answers the notices to show, in order.
 export function recApply(draftFor, text, env) {
   const lines = resultLines(text);
   if (!lines.length) return ['Aufnahme nicht möglich. Läuft die Engine?'];
   const status = lines[0][1];
-  const steps = recSteps(lines, env);
-  if (!steps.length) return ['Es wurde nichts aufgezeichnet.'];
+  const { steps, unreadable } = recSteps(lines, env);
+  const skipped = unreadable ? [REC_UNREADABLE + unreadable + '.'] : [];
+  if (!steps.length) return skipped.length ? skipped : ['Es wurde nichts aufgezeichnet.'];
   const notices = [];
   if (status === 'limit') notices.push('Bei 60 Schritten automatisch beendet. Bei Bedarf in zwei Abläufe aufteilen.');
+  notices.push(...skipped);
   const d = draftFor();
   aSyncAll(d, env);
   const fresh = isFresh(d);
@@ -102,8 +134,11 @@ export function dbgApplyResult(d, text, env) {
     d.dbg = false;
     return 'Debuggen beendet, aber der Editor zeigt inzwischen einen anderen Ablauf. Korrekturen wurden nicht übernommen.';
   }
-  const got = recSteps(lines, env);
+  const { steps: got, unreadable } = recSteps(lines, env);
   d.dbg = false;
+  // The answer is matched to the steps by rank: one line that does not read
+  // would shift every correction after it, so none is taken.
+  if (unreadable) return DBG_UNREADABLE;
   const st = d.states[d.cs];
   const on = st.steps.map((s, i) => (s.off ? -1 : i)).filter(i => i >= 0);
   if (got.length && got.length === on.length) {
@@ -130,9 +165,6 @@ export function aPosAt(d, ctx) {
 
 export const PICK_UNREADABLE = 'Die ausgewählte Stelle ließ sich nicht lesen; der Schritt bleibt, wie er war.';
 
-// A whole number of pixels as the engine writes it, else null.
-const wholeField = v => (typeof v === 'string' && /^-?\d+$/.test(v) ? Number(v) : null);
-
 // Takes a picked point for the context's step. Answers the notice, or ''
 // when the step no longer exists. An answer without the window's size and
 // the point's distances leaves the step as it was.
@@ -145,8 +177,7 @@ export function aPickedPos(d, ctx, text, dpi) {
   if ([W, H, X, Y].includes(null)) return PICK_UNREADABLE;
   const right = ctx.anchor === 'or' || ctx.anchor === 'ur';
   const bottom = ctx.anchor === 'ul' || ctx.anchor === 'ur';
-  const r = Math.round(Number(f[8]));
-  const pos = { anchor: ctx.anchor, x: right ? W - X : X, y: bottom ? H - Y : Y, dpi: Number.isFinite(r) && r !== 0 ? r : dpi };
+  const pos = { anchor: ctx.anchor, x: right ? W - X : X, y: bottom ? H - Y : Y, dpi: dpiOr(f[8], dpi) };
   if (W > 0 && H > 0) Object.assign(pos, { ww: W, wh: H });
   s[ctx.path] = pos;
   d.cs = ctx.state;

@@ -235,6 +235,43 @@ test('debugging leaves the whole editor display only; a recording finished meanw
   });
 });
 
+test('a pick answered while the flow is debugged waits for the debugger\'s answer and is then taken', { timeout: TEST_MS }, async () => {
+  const f = flow('f1', { keys: '^!d', name: 'Eins', target: { any: false, exe: 'eins.exe', cls: '', title: '', titleMode: 'any' } });
+  await withDoc(fixtureDoc({ hotkeys: [f] }), async (app) => {
+    await goTo(app, 'auto');
+    await click(app, '[data-aedit="f1"]');
+    await waitFor(() => editorOpen(app), 'editor open');
+    const debugWith = async (answer) => {
+      await click(app, '#a-debug');
+      await engineTakes(app, 'debug-start.txt');
+      await waitForToast(app, 'Debuggen läuft im kleinen Fenster unten rechts.');
+      await engineAnswers(app, 'pick-result.txt', answer, 'picked');
+      await waitForToast(app, 'Die Auswahl wird übernommen, sobald das Debuggen endet.');
+    };
+
+    // A position: the debugger's answer for the same step comes first, the pick after it.
+    await click(app, '[data-apick="0.pos"]');
+    assert.equal(await engineTakes(app, 'pick-request.txt'), 'pos:ol');
+    await debugWith('@pos\tapp.exe\tCls\tTitel\t800\t600\t30\t40\t96');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '0 px von links, 0 px von oben', 'nothing changes while debugging');
+    await engineAnswers(app, 'debug-result.txt', '@dbg\tf1\n@recstep\tclick\tm\t0\tol\t5\t6\t96\t-1\n', 'dbgdone');
+    const placed = 'Stelle festgelegt: 30 px von links, 40 px von oben (Fenster 800×600 px) · app.exe';
+    await waitForToast(app, 'Debuggen beendet. Nicht vergessen zu speichern! ' + placed);
+    assert.equal(await value(app, '[data-af="0.btn"]'), 'm', 'the debugger\'s correction is taken');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '30 px von links, 40 px von oben (Fenster 800×600 px)');
+
+    // The target window.
+    await click(app, '#a-pick');
+    assert.equal(await engineTakes(app, 'pick-request.txt'), '1');
+    await debugWith('chrome.exe\tC:\\\\chrome.exe\tChrome_WidgetWin_1\tTab\r\n');
+    assert.equal(await value(app, '#a-exe'), 'eins.exe', 'nothing changes while debugging');
+    await engineAnswers(app, 'debug-result.txt', '@dbg\tf1\n@recstep\tclick\tm\t0\tol\t5\t6\t96\t-1\n', 'dbgdone');
+    await waitForToast(app, 'Debuggen beendet. Nicht vergessen zu speichern! Ausgewählt: chrome.exe');
+    assert.equal(await value(app, '#a-exe'), 'chrome.exe');
+    assert.equal(await text(app, '[data-apos="0.pos"]'), '5 px von links, 6 px von oben', 'the second debugging\'s answer is taken');
+  });
+});
+
 test('a window pick lives only while its editor is open: a late answer fills no other flow', { timeout: TEST_MS }, async () => {
   const where = (exe) => ({ target: { any: false, exe, cls: '', title: '', titleMode: 'any' } });
   const flows = [flow('f1', { keys: '^!1', name: 'Eins', ...where('eins.exe') }), flow('f2', { keys: '^!2', name: 'Zwei', ...where('zwei.exe') })];

@@ -5,7 +5,9 @@ import assert from 'node:assert/strict';
 import {
   draftOf, aNormalize, newStep, addStep, addState, setPerState, aSyncAll, aReanchor, posText, sendLabel, autoSteps, autoWhere, autoDpi,
 } from '../../src/rules/automation.js';
-import { resultLines, recStepFromCols, recPos, recAfter, recApply, dbgApplyResult, aPickedPos, PICK_UNREADABLE } from '../../src/rules/automation-engine.js';
+import {
+  resultLines, recStepFromCols, recPos, recAfter, recApply, dbgApplyResult, aPickedPos, PICK_UNREADABLE, REC_UNREADABLE, DBG_UNREADABLE,
+} from '../../src/rules/automation-engine.js';
 
 function envOf() { let n = 0; return { uid: () => 'n' + (++n), dpi: 144 }; }
 const T = (...f) => f.join('\t');
@@ -166,6 +168,53 @@ test('dbgApplyResult: another flow, a closed editor, and "debug" for a new flow'
   n.dbg = true;
   dbgApplyResult(n, dbg('debug', T('@recstep', 'wait', '5', '-1')), env);
   assert.equal(n.states[0].steps[0].ms, 5);
+});
+
+// Lines whose numbers or positions do not read as the engine writes them.
+const BROKEN_LINES = [
+  ['click without x', T('@recstep', 'click', 'l', '0', 'ol', '', '5', '96', '-1')],
+  ['click with a word for y', T('@recstep', 'click', 'l', '0', 'or', '5', 'oben', '96', '-1')],
+  ['click with a fraction', T('@recstep', 'click', 'l', '0', 'ol', '1.5', '5', '96', '-1')],
+  ['click with a blank x', T('@recstep', 'click', 'l', '0', 'ol', ' ', '5', '96', '-1')],
+  ['click with an empty corner', T('@recstep', 'click', 'l', '0', '', '5', '5', '96', '-1')],
+  ['click with an unknown corner', T('@recstep', 'click', 'l', '0', 'mitte', '5', '5', '96', '-1')],
+  ['click cut short', T('@recstep', 'click', 'l', '0')],
+  ['wait without ms', T('@recstep', 'wait', '', '-1')],
+  ['wait with a word', T('@recstep', 'wait', 'kurz', '-1')],
+  ['wheel without n', T('@recstep', 'wheel', 'up', '', '-', '0', '0', '0', '-1')],
+  ['wheel with a broken position', T('@recstep', 'wheel', 'up', '3', 'ul', '5', 'x', '96', '-1')],
+  ['drag with a broken end', T('@recstep', 'drag', 'l', 'ol', '1', '2', '96', 'ur', '', '4', '96', '-1')],
+];
+const hasNaN = v => JSON.stringify(v, (k, x) => (Number.isNaN(x) ? 'NaN!' : x)).includes('NaN!');
+
+test('a recorded or debugged line with broken numbers never puts NaN into the draft', () => {
+  for (const [what, line] of BROKEN_LINES) {
+    assert.equal(recStepFromCols(line.split('\t'), envOf()), false, what);
+
+    // A recording keeps the lines that read and says how many it left out.
+    const env = envOf();
+    const d = saved([{ id: 's', steps: waits(1, env) }], env);
+    const notices = recApply(() => d, ['@rec\tok', T('@recstep', 'keys', '^v', ''), line].join('\n'), env);
+    assert.deepEqual(notices, [REC_UNREADABLE + '1.'], what);
+    assert.deepEqual(d.states[0].steps.map(s => s.t), ['wait', 'keys'], what);
+    assert.ok(!hasNaN(d), what);
+
+    // Nothing readable: nothing is taken and no editor is opened for it.
+    let opened = 0;
+    assert.deepEqual(recApply(() => { opened++; return fresh(env); }, '@rec\tok\n' + line, env), [REC_UNREADABLE + '1.'], what);
+    assert.equal(opened, 0, what);
+
+    // The debugger's answer is taken whole or not at all.
+    const dd = debugging(envOf());
+    const kept = JSON.stringify(dd.states);
+    assert.equal(dbgApplyResult(dd, dbg('f1', T('@recstep', 'click', 'r', '0', '-', '0', '0', '0', '-1'), line), envOf()), DBG_UNREADABLE, what);
+    assert.equal(JSON.stringify(dd.states), kept, what);
+    assert.equal(dd.dbg, false, what + ': the debugging ends');
+  }
+  // Whole numbers, "-" for no position and a dpi with a fraction read as before.
+  assert.deepEqual(strip(recStepFromCols(['@recstep', 'wheel', 'down', '2', '-', '0', '0', '0', '-1'], envOf())),
+    { t: 'wheel', dir: 'down', n: 2, pos: null, afterMs: null });
+  assert.deepEqual(recPos(['ol', '-7', '0', '95.6'], 0, 144), { anchor: 'ol', x: -7, y: 0, dpi: 96 });
 });
 
 test('aPickedPos: corners measured from the picked window, dpi fallback, vanished steps', () => {
