@@ -86,9 +86,13 @@ function indexes(out) {
     track(e, kind);
   }
 
-  function uniqueTrigger(t, selfId, pc) {
+  // A shared entry's new name passes over local-only entries, which then
+  // yield it: names that never travel would give it a different name on
+  // every computer.
+  function uniqueTrigger(t, self) {
     const base = String(t == null ? '' : t);
-    const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== selfId && pcClash(o.pcId, pc));
+    const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== self.id && pcClash(o.pcId, self.pcId) &&
+      (self.localOnly || !o.localOnly));
     if (free(base)) return base;
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
@@ -130,9 +134,10 @@ function collide(ix, kind, e, touch) {
       const eLost = yields(e, o);
       const loser = eLost ? e : o;
       ix.untrack(loser);
-      loser.trigger = ix.uniqueTrigger(loser.trigger, loser.id, loser.pcId);
+      loser.trigger = ix.uniqueTrigger(loser.trigger, loser);
       touch(loser, ix.kindOf(loser));
       ix.track(loser, ix.kindOf(loser));
+      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch);
       if (eLost) return;
     }
     return;

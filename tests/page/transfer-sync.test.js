@@ -209,6 +209,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     { name: 'a local-only entry yields even with the smaller id: it never renames what every computer holds',
       local: [sn('a', 'T', { text: 'mine', localOnly: true })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T2', b: 'T' }, fresh: 'a' },
+    { name: 'a local-only entry on T2 yields that name too: the loser is called alike on every computer',
+      local: [sn('a', 'T', { text: 'mine' }), sn('c', 't2', { text: 'secret', localOnly: true })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2', c: 't22' }, fresh: ['b', 'c'] },
     { name: 'different computers do not collide', local: [sn('a', 'T', { text: 'mine', pcId: 'p1' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs', pcId: 'p2' })], want: { a: 'T', b: 'T' } },
   ];
@@ -218,8 +221,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     assert.deepEqual(got, c.want, c.name);
     // The loser's time moves just past its own version, so that an edit made
     // elsewhere before this merge still wins; it is sent again by name.
-    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), s.id === c.fresh, c.name + ': only the loser is stamped');
-    assert.deepEqual(m.resend.map(r => r.id), c.fresh ? [c.fresh] : [], c.name);
+    const fresh = [].concat(c.fresh || []);
+    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), fresh.includes(s.id), c.name + ': only the loser is stamped');
+    assert.deepEqual(m.resend.map(r => r.id), fresh, c.name);
   }
   // Both computers reach the same names from the two sides.
   const left = Transfer.syncMerge(doc({ snippets: [sn('id-1', 'T', { text: '1' })] }), [row('snippet', 'id-2', T1, { trigger: 'T', text: '2' })], opts());
