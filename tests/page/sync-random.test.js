@@ -395,8 +395,12 @@ const steps = Number(process.env.VELQUOR_SYNC_STEPS || 60);
 
 // Seeds and steps that once ended apart after the closing passes: a
 // local-only snippet held the name a collision's loser would take on one
-// computer only.
-const REPLAY = [[440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120]];
+// computer only; a twin deleted on one computer and brought back by an edit
+// collided there but was a twin where it was new.
+const REPLAY = [
+  [440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120],
+  [170, 60], [1009, 60], [239, 120], [343, 120],
+];
 
 // A sweep goes on past a failing seed and names every one that failed.
 async function sweep(runs) {

@@ -187,6 +187,17 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', JUST_AFTER_T0], ['h1', null]]);
         assert.deepEqual(d.settings.launchOk, { h1: 'sig' });
       } },
+    { name: 'a twin deleted here that an edit brings back is a twin again, as on a computer where it is new',
+      local: { hotkeys: [{ id: 'h1', keys: '^a', action: 'x', updatedAt: T1, deletedAt: null }, { id: 'h2', keys: '^a', action: 'x', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 }] },
+      rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
+      check: (d, m) => {
+        assert.deepEqual(d.hotkeys.map(h => [h.id, h.keys, h.deletedAt]), [['h1', '^a', null], ['h2', '^a', JUST_AFTER_T1]]);
+        assert.deepEqual(m.resend, [{ kind: 'hotkey', id: 'h2' }]);
+      } },
+    { name: 'brought back with the smaller id, it stays and the other twin goes',
+      local: { snippets: [sn('b', 'gr', { text: 'Hallo', updatedAt: T1 }), sn('a', 'gr', { text: 'Hallo', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 })] },
+      rows: [row('snippet', 'a', T2, { trigger: 'gr', text: 'Hallo' })],
+      check: d => assert.deepEqual(d.snippets.map(s => [s.id, s.trigger, s.deletedAt]), [['b', 'gr', JUST_AFTER_T1], ['a', 'gr', null]]) },
     { name: 'a keyless hotkey twin with a greater id is kept as deleted',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
