@@ -86,9 +86,13 @@ function indexes(out) {
     track(e, kind);
   }
 
-  function uniqueTrigger(t, selfId, pc) {
+  // A shared entry's new name passes over local-only entries, which then
+  // yield it: names that never travel would give it a different name on
+  // every computer.
+  function uniqueTrigger(t, self) {
     const base = String(t == null ? '' : t);
-    const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== selfId && pcClash(o.pcId, pc));
+    const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== self.id && pcClash(o.pcId, self.pcId) &&
+      (self.localOnly || !o.localOnly));
     if (free(base)) return base;
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
@@ -103,12 +107,12 @@ function indexes(out) {
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    first = ix.byRank(ix.triggers.get(lc(r.trigger)))[0];
+    first = ix.byRank(ix.triggers.get(lc(r.trigger))).filter(o => o !== r)[0];
     if (!first || ix.kindOf(first) !== kind || !(kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r))) return null;
   } else if (kind === 'hotkey') {
     first = r.keys
-      ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => lc(h.keys) === lc(r.keys))
-      : ix.byRank(ix.bare.get(keyless(r)))[0];
+      ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => h !== r && lc(h.keys) === lc(r.keys))
+      : ix.byRank(ix.bare.get(keyless(r))).filter(o => o !== r)[0];
     if (!first || !sameHotkey(first, r)) return null;
   }
   return first && !first.localOnly ? first : null;
@@ -130,9 +134,10 @@ function collide(ix, kind, e, touch) {
       const eLost = yields(e, o);
       const loser = eLost ? e : o;
       ix.untrack(loser);
-      loser.trigger = ix.uniqueTrigger(loser.trigger, loser.id, loser.pcId);
+      loser.trigger = ix.uniqueTrigger(loser.trigger, loser);
       touch(loser, ix.kindOf(loser));
       ix.track(loser, ix.kindOf(loser));
+      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch);
       if (eLost) return;
     }
     return;
@@ -218,6 +223,16 @@ export function syncMerge(local, rows, opts) {
   };
 
   const ix = indexes(out);
+  // Of two identical twins the one with the greater id is kept as deleted
+  // and what referred to it follows the other; answers whether that was r.
+  const joinTwin = (r, twin, kind) => {
+    const [gone, kept] = r.id < String(twin.id) ? [twin, r] : [r, twin];
+    ix.untrack(gone);
+    delete gone.seed;
+    gone.deletedAt = touch(gone, kind);
+    renameRefs(out.settings, kind, gone.id, kept.id);
+    return gone === r;
+  };
   const where = {};
   for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
 
@@ -245,8 +260,11 @@ export function syncMerge(local, rows, opts) {
       where[list].delete(L);
       where[list].set(r, i);
       ix.replace(list, kind, i, L, r);
-      collide(ix, kind, r, touch);
       changed = true;
+      // A record deleted here that comes back is judged as one new here:
+      // else it would collide here and be a twin where it is new.
+      const twin = L.deletedAt && !r.deletedAt ? twinOf(ix, kind, r) : null;
+      if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
       continue;
     }
     if (r.deletedAt) {
@@ -272,26 +290,11 @@ export function syncMerge(local, rows, opts) {
     // The greater one is kept as deleted, so that its deletion reaches the
     // computer that holds it alive, even if an edit there made it differ.
     const twin = twinOf(ix, kind, r);
-    if (twin && !(r.id < String(twin.id))) {
-      touch(r, kind);
-      r.deletedAt = r.updatedAt;
-      renameRefs(out.settings, kind, r.id, twin.id);
-      where[list].set(r, out[list].length);
-      out[list].push(r);
-      ix.place(r, kind, list);
-      changed = true;
-      continue;
-    }
-    if (twin) {
-      ix.untrack(twin);
-      delete twin.seed;
-      twin.deletedAt = touch(twin, kind);
-      renameRefs(out.settings, kind, twin.id, r.id);
-    }
+    const gone = !!twin && joinTwin(r, twin, kind);
     where[list].set(r, out[list].length);
     out[list].push(r);
     ix.place(r, kind, list);
-    collide(ix, kind, r, touch);
+    if (!gone) collide(ix, kind, r, touch);
     changed = true;
   }
   if (tidyCategories(out, stamp, touch)) changed = true;

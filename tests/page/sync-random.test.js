@@ -6,8 +6,10 @@
 // anywhere: nothing lost, nothing deleted alive, nothing twice.
 //
 // A failing seed is printed; replay it with VELQUOR_SYNC_SEED=<seed>.
-// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40), VELQUOR_SYNC_STEPS=<steps per
-// seed> (default 60), VELQUOR_SYNC_ROUNDS=<closing passes per computer> (default 2).
+// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40) from VELQUOR_SYNC_FROM=<first
+// seed> (default 1), VELQUOR_SYNC_STEPS=<steps per seed> (default 60),
+// VELQUOR_SYNC_ROUNDS=<closing passes per computer> (default 2); it names every
+// failing seed. VELQUOR_SYNC_LOG=<lines> shows more of a failing seed's steps (default 60).
 // VELQUOR_SYNC_DEBUG=<record id> prints that record's rows and copies before the
 // checks (with VELQUOR_SYNC_TRIGGER=<start of a trigger>: the snippets it names).
 import test from 'node:test';
@@ -307,7 +309,7 @@ async function runSeed(seed, steps) {
     check(pcs, last);
   } catch (e) {
     e.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} VELQUOR_SYNC_STEPS=${steps} node --test tests/page/sync-random.test.js)\n` +
-      e.message + '\n--- steps ---\n' + log.slice(-60).join('\n');
+      e.message + '\n--- steps ---\n' + log.slice(-Number(process.env.VELQUOR_SYNC_LOG || 60)).join('\n');
     throw e;
   } finally {
     clearTimeout(run.timer);
@@ -387,9 +389,35 @@ function check(pcs, last) {
 }
 
 const one = process.env.VELQUOR_SYNC_SEED;
-const seeds = one !== undefined ? [Number(one)] : Array.from({ length: Number(process.env.VELQUOR_SYNC_SEEDS || 40) }, (_, i) => i + 1);
+const from = Number(process.env.VELQUOR_SYNC_FROM || 1);
+const seeds = one !== undefined ? [Number(one)] : Array.from({ length: Number(process.env.VELQUOR_SYNC_SEEDS || 40) }, (_, i) => i + from);
 const steps = Number(process.env.VELQUOR_SYNC_STEPS || 60);
 
+// Seeds and steps that once ended apart after the closing passes: a
+// local-only snippet held the name a collision's loser would take on one
+// computer only; a twin deleted on one computer and brought back by an edit
+// collided there but was a twin where it was new.
+const REPLAY = [
+  [440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120],
+  [170, 60], [1009, 60], [239, 120], [343, 120],
+];
+
+// A sweep goes on past a failing seed and names every one that failed.
+async function sweep(runs) {
+  const failed = [];
+  for (const [seed, n] of runs) {
+    try { await runSeed(seed, n); } catch (e) { failed.push([seed, e]); }
+  }
+  if (!failed.length) return;
+  const e = failed[0][1];
+  e.message = `${failed.length} of ${runs.length} seeds failed: ${failed.map(f => f[0]).join(' ')}\n` + e.message;
+  throw e;
+}
+
 test(`random edits on three computers end in one document (${seeds.length} seeds, ${steps} steps each)`, async () => {
-  for (const seed of seeds) await runSeed(seed, steps);
+  await sweep(seeds.map(seed => [seed, steps]));
+});
+
+test('seeds that once ended apart end in one document', { skip: one !== undefined }, async () => {
+  await sweep(REPLAY);
 });

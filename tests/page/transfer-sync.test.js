@@ -187,6 +187,17 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.deepEqual(d.hotkeys.map(h => [h.id, h.deletedAt]), [['h2', JUST_AFTER_T0], ['h1', null]]);
         assert.deepEqual(d.settings.launchOk, { h1: 'sig' });
       } },
+    { name: 'a twin deleted here that an edit brings back is a twin again, as on a computer where it is new',
+      local: { hotkeys: [{ id: 'h1', keys: '^a', action: 'x', updatedAt: T1, deletedAt: null }, { id: 'h2', keys: '^a', action: 'x', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 }] },
+      rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
+      check: (d, m) => {
+        assert.deepEqual(d.hotkeys.map(h => [h.id, h.keys, h.deletedAt]), [['h1', '^a', null], ['h2', '^a', JUST_AFTER_T1]]);
+        assert.deepEqual(m.resend, [{ kind: 'hotkey', id: 'h2' }]);
+      } },
+    { name: 'brought back with the smaller id, it stays and the other twin goes',
+      local: { snippets: [sn('b', 'gr', { text: 'Hallo', updatedAt: T1 }), sn('a', 'gr', { text: 'Hallo', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 })] },
+      rows: [row('snippet', 'a', T2, { trigger: 'gr', text: 'Hallo' })],
+      check: d => assert.deepEqual(d.snippets.map(s => [s.id, s.trigger, s.deletedAt]), [['b', 'gr', JUST_AFTER_T1], ['a', 'gr', null]]) },
     { name: 'a keyless hotkey twin with a greater id is kept as deleted',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
@@ -209,6 +220,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     { name: 'a local-only entry yields even with the smaller id: it never renames what every computer holds',
       local: [sn('a', 'T', { text: 'mine', localOnly: true })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T2', b: 'T' }, fresh: 'a' },
+    { name: 'a local-only entry on T2 yields that name too: the loser is called alike on every computer',
+      local: [sn('a', 'T', { text: 'mine' }), sn('c', 't2', { text: 'secret', localOnly: true })],
+      rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs' })], want: { a: 'T', b: 'T2', c: 't22' }, fresh: ['b', 'c'] },
     { name: 'different computers do not collide', local: [sn('a', 'T', { text: 'mine', pcId: 'p1' })],
       rows: [row('snippet', 'b', T1, { trigger: 'T', text: 'theirs', pcId: 'p2' })], want: { a: 'T', b: 'T' } },
   ];
@@ -218,8 +232,9 @@ test('syncMerge collisions: the greater id yields the same way on every computer
     assert.deepEqual(got, c.want, c.name);
     // The loser's time moves just past its own version, so that an edit made
     // elsewhere before this merge still wins; it is sent again by name.
-    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), s.id === c.fresh, c.name + ': only the loser is stamped');
-    assert.deepEqual(m.resend.map(r => r.id), c.fresh ? [c.fresh] : [], c.name);
+    const fresh = [].concat(c.fresh || []);
+    for (const s of m.data.snippets) assert.equal(s.updatedAt.endsWith('.001Z'), fresh.includes(s.id), c.name + ': only the loser is stamped');
+    assert.deepEqual(m.resend.map(r => r.id), fresh, c.name);
   }
   // Both computers reach the same names from the two sides.
   const left = Transfer.syncMerge(doc({ snippets: [sn('id-1', 'T', { text: '1' })] }), [row('snippet', 'id-2', T1, { trigger: 'T', text: '2' })], opts());
