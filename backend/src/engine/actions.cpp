@@ -20,12 +20,17 @@ std::optional<std::string_view> result_file(std::string_view action) {
     return std::nullopt;
 }
 
+// The largest result is a recording or a debug run: at most 60 step lines of
+// a few kilobytes; a picked window is a few hundred bytes, a taken text one
+// snippet's text. Anything far beyond this is no result and reads as none.
+constexpr std::uintmax_t result_file_limit = 16 * 1024 * 1024;
+
 // The result file's text; the file is removed whether or not it could be read.
 std::string take_result_text(std::string_view name) {
     auto folder = data_dir();
     if (!folder) return {};
     std::filesystem::path file = *folder / name;
-    std::string text = read_utf8_file(file).value_or(std::string());
+    std::string text = read_utf8_file(file, result_file_limit).value_or(std::string());
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     return text;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <new>
 
 #include "account/session.h"
 #include "backup/backup_files.h"
@@ -19,7 +20,9 @@
 #include "backup/export_import.h"
 #include "commands/data_files.h"
 #include "crypto/remembered_key.h"
+#include "engine/actions.h"
 #include "engine/state_files.h"
+#include "platform/process.h"
 #include "support/recording_context.h"
 #include "support/temp_env.h"
 #include "util/aes_gcm.h"
@@ -139,21 +142,68 @@ TEST_F(ForeignFiles, ALinkToAnEndlessDeviceIsRefusedNotReadUntilMemoryRunsOut) {
     EXPECT_FALSE(load_remembered_key());
 }
 
-// A real key.bin is a few dozen bytes; one of a gigabyte (sparse, so the test
-// costs no disk) is no key and must not be read into memory to find that out.
+// Takes the action's result file as the engine would hand it over.
+std::optional<std::string> action_text(const char* action) {
+    testing::RecordingContext context;
+    handle_action(context, {std::string("--action=") + action});
+    auto pending = take_pending_action(context.state());
+    if (!pending) return std::nullopt;
+    return pending->text;
+}
+
+// The installer's note lies beside the program, here the test program; it is
+// removed again whatever the test finds.
+class BesideTheProgram {
+public:
+    explicit BesideTheProgram(const char* name) : path_(platform::current_executable().replace_filename(name)) {}
+    ~BesideTheProgram() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Each of these files is small when real: a key.bin is a few dozen bytes, a
+// result of the engine at most some hundred kilobytes. One of a gigabyte
+// (sparse, so the test costs no disk) is none of them and must not be read
+// into memory to find that out; each reader answers as for a missing file.
 TEST_F(ForeignFiles, FilesFarLargerThanTheirRealSizeReadAsAbsent) {
-    std::filesystem::create_directories(key_file().parent_path());
-    std::filesystem::create_directories(user.data_folder());
-    for (const auto& file : {key_file(), data_file("shortcuts-state.txt"), data_file("browsers.txt"),
-                             data_file("account.json")}) {
-        { std::ofstream(file) << "{\"email\":\"a@b.de\"} aus"; }
-        std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    struct Case {
+        std::filesystem::path file;
+        std::function<bool()> reads_as_absent;
+    };
+    BesideTheProgram theme("install-theme.txt");
+    auto taken_empty = [this](const char* action, const char* name) {
+        return action_text(action) == "" && !std::filesystem::exists(data_file(name));
+    };
+    const Case cases[] = {
+        {key_file(), [] { return !load_remembered_key(); }},
+        {data_file("shortcuts-state.txt"), [] { return !shortcuts_suspended(); }},
+        {data_file("browsers.txt"), [] { return browsers_info().empty(); }},
+        {data_file("account.json"), [] { return load_account_email() == std::nullopt; }},
+        {data_file("pending-text.txt"), [&] { return taken_empty("add", "pending-text.txt"); }},
+        {data_file("pick-result.txt"), [&] { return taken_empty("picked", "pick-result.txt"); }},
+        {data_file("rec-result.txt"), [&] { return taken_empty("recdone", "rec-result.txt"); }},
+        {data_file("debug-result.txt"), [&] { return taken_empty("dbgdone", "debug-result.txt"); }},
+        {theme.path(), [] { return install_theme().empty(); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(c.file.parent_path());
+        { std::ofstream(c.file) << "{\"email\":\"a@b.de\"} aus"; }
+        std::filesystem::resize_file(c.file, std::uintmax_t{1} << 30);
     }
     AddressSpaceCap cap;
-    EXPECT_FALSE(load_remembered_key());
-    EXPECT_FALSE(shortcuts_suspended());
-    EXPECT_EQ(browsers_info(), "");
-    EXPECT_EQ(load_account_email(), std::nullopt);
+    for (const Case& c : cases) {
+        // A reader without a bound runs into the cap; each one is named.
+        try {
+            EXPECT_TRUE(c.reads_as_absent()) << c.file;
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "read without a bound: " << c.file;
+        }
+    }
 }
 
 TEST_F(ForeignFiles, ADanglingLinkAmongTheBackupsHidesNoneOfThem) {

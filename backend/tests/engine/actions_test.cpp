@@ -74,6 +74,19 @@ TEST_P(ActionWithResultFile, TextThatIsNotUtf8IsEmptyAndTheFileStillGoes) {
     EXPECT_FALSE(std::filesystem::exists(user.data_folder() / GetParam().file));
 }
 
+// The longest real result is a recording of 60 steps, each a text step of
+// 2000 four-byte characters at most: about half a megabyte.
+TEST_P(ActionWithResultFile, TheLongestRealResultIsTakenWhole) {
+    std::string field;
+    for (int i = 0; i < 2000; ++i) field += "\xf0\x9f\x98\x80";
+    std::string text = "@rec\tlimit\n";
+    for (int i = 0; i < 60; ++i) text += "@recstep\ttext\t" + field + "\t500\n";
+    testing::write_file(user.data_folder() / GetParam().file, text);
+    handle(context, {"--action=" + GetParam().action});
+    ASSERT_TRUE(pending(context));
+    EXPECT_EQ(pending(context)->text, text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Actions, ActionWithResultFile,
                          ::testing::Values(ResultFileCase{"add", "pending-text.txt"},
                                            ResultFileCase{"picked", "pick-result.txt"},
