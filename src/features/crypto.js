@@ -10,6 +10,7 @@ import { saveData } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { xs, xSet, xShow, xClose, xMode } from './xov.js';
+import { liveSnippet } from './snippet-state.js';
 
 export { secMode, secMinutes };
 
@@ -186,7 +187,7 @@ export async function revealSnippet(s) {
     }
     try {
       // The question may have let a merge bring a newer version.
-      const cur = (state.data.snippets || []).find(x => x && x.id === s.id && !x.deletedAt);
+      const cur = liveSnippet(s.id);
       if (!cur || !cur.encrypted) return null;
       return await io.call('crypto_decrypt', { enc: cur.enc });
     } finally {
