@@ -10,6 +10,7 @@ import { saveData } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { xs, xSet, xShow, xClose, xMode } from './xov.js';
+import { liveSnippet } from './snippet-state.js';
 
 export { secMode, secMinutes };
 
@@ -104,12 +105,8 @@ export async function cryptoOpen(s) {
   const mode = secMode(settings());
   const every = mode === 'always' || !!(s && s.askAlways);
   if (!meta()) return false;
-  if (!every) {
-    try {
-      const st = await io.call('crypto_status', {});
-      if (st && st.unlocked === true) return true;
-    } catch { /* ask then */ }
-  }
+  // A failed status query asks.
+  if (!every && (await keyUnlocked()) === true) return true;
   for (;;) {
     const a = await askCrypto('unlock');
     if (!a) return false;
@@ -186,7 +183,7 @@ export async function revealSnippet(s) {
     }
     try {
       // The question may have let a merge bring a newer version.
-      const cur = (state.data.snippets || []).find(x => x && x.id === s.id && !x.deletedAt);
+      const cur = liveSnippet(s.id);
       if (!cur || !cur.encrypted) return null;
       return await io.call('crypto_decrypt', { enc: cur.enc });
     } finally {
@@ -200,14 +197,20 @@ export async function revealSnippet(s) {
 
 // --- status ---
 
-export async function loadSecStatus() {
-  if (!io.bridge) return;
+// Whether the backend holds the key open; null when the query fails or
+// answers no yes or no.
+export async function keyUnlocked() {
   try {
     const st = await io.call('crypto_status', {});
-    secUnlocked = st && typeof st.unlocked === 'boolean' ? st.unlocked : null;
+    return st && typeof st.unlocked === 'boolean' ? st.unlocked : null;
   } catch {
-    secUnlocked = null;
+    return null;
   }
+}
+
+export async function loadSecStatus() {
+  if (!io.bridge) return;
+  secUnlocked = await keyUnlocked();
   if (state.cur === 'set') render();
 }
 

@@ -9,7 +9,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import {
-  askCrypto, cryptoOpen, cryptoLock, cryptoClose, ensureCrypto, revealSnippet, loadSecStatus, stopRelock,
+  askCrypto, cryptoOpen, cryptoLock, cryptoClose, ensureCrypto, revealSnippet, loadSecStatus, keyUnlocked, stopRelock,
   cryptoListeners, secUnlocked,
 } from './crypto.js';
 
@@ -47,16 +47,6 @@ export function viewSecurity() {
     `<button type="button" class="btn" data-sec="forget" data-tip="${esc(FORGET_TIP)}"${off}>Schlüssel auf diesem PC vergessen</button></div></section>`;
 }
 
-// Whether the backend holds the key open; a failed query counts as closed.
-async function keyOpen() {
-  try {
-    const st = await io.call('crypto_status', {});
-    return !!st && st.unlocked === true;
-  } catch {
-    return false;
-  }
-}
-
 // A refused change: its notice, and the card redrawn from the backend's status.
 async function refused(e) {
   toast(errText(e));
@@ -67,8 +57,8 @@ async function refused(e) {
 export async function secSetMode(mode, minutes) {
   const from = secMode(settings());
   if (mode === 'remember' && from !== 'remember' && hasPw()) {
-    // "always" keeps the key closed between uses.
-    const wasOpen = from !== 'always' && await keyOpen();
+    // "always" keeps the key closed between uses; a failed query counts as closed.
+    const wasOpen = from !== 'always' && (await keyUnlocked()) === true;
     if (!wasOpen && !(await cryptoOpen(null))) { render(); return; }
     try {
       await io.call('crypto_remember', {});

@@ -26,9 +26,8 @@ export function liveCats(d) {
 // A lone UTF-16 surrogate has no UTF-8 form, and the backend refuses every
 // document that holds one. Text from outside (a file, another computer)
 // gets U+FFFD in its place, as the backend does with broken UTF-8; keys too.
-const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 export function wellFormed(v) {
-  if (typeof v === 'string') return v.replace(LONE_SURROGATE, '\ufffd');
+  if (typeof v === 'string') return v.toWellFormed();
   if (Array.isArray(v)) return v.map(wellFormed);
   if (isObj(v)) return Object.fromEntries(Object.entries(v).map(([k, x]) => [wellFormed(k), wellFormed(x)]));
   return v;

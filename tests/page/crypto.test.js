@@ -6,7 +6,7 @@ import { cryptoCheck, cryptoAnswer, secMode, secMinutes } from '../../src/rules/
 import { askCrypto, cryptoGo, cryptoOpen, cryptoClose, ensureCrypto, revealSnippet, stopRelock, secUnlocked } from '../../src/features/crypto.js';
 import { secSetMode, secAction } from '../../src/features/security.js';
 import { xs, xClose } from '../../src/features/xov.js';
-import { fakeBridge as bridge } from './fake-bridge.js';
+import { fakeBridge as bridge, tick, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 const META = { v: 1, iter: 1000000, salt: 's', wrapPw: 'w', saltRec: 'r', wrapRec: 'x' };
@@ -50,12 +50,6 @@ test('the mode and the re-lock minutes read from the settings', () => {
 });
 
 // --- the functions against a fake bridge ---
-
-const tick = () => new Promise(r => setImmediate(r));
-async function until(check, what) {
-  for (let i = 0; i < 200; i++) { if (check()) return; await tick(); }
-  throw new Error('never: ' + what);
-}
 
 const names = calls => calls.map(c => c[0]).filter(n => n !== 'save_data');
 const argsOf = (calls, name) => calls.filter(c => c[0] === name).map(c => c[1]);

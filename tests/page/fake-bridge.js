@@ -19,3 +19,11 @@ export function fakeBridge(answers = {}) {
   });
   return calls;
 }
+
+// Lets the fake's answers and the page's awaits run: one turn of the event
+// loop, or turns until `check` holds.
+export const tick = () => new Promise(r => setImmediate(r));
+export async function until(check, what) {
+  for (let i = 0; i < 200; i++) { if (check()) return; await tick(); }
+  throw new Error('never: ' + what);
+}

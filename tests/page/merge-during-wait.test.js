@@ -15,7 +15,7 @@ import { snip } from '../../src/features/snippet-state.js';
 import { saveSnippet } from '../../src/features/snippet-editor.js';
 import { syncApplyRows } from '../../src/features/sync.js';
 import { xImportOpen, xImportGo } from '../../src/features/transfer-dialog.js';
-import { fakeBridge as bridge } from './fake-bridge.js';
+import { fakeBridge as bridge, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(security);
@@ -25,12 +25,6 @@ const NEW_META = { ...META, wrapPw: 'neu' };
 const SEALED = { n: 'bm9uY2U=', c: 'c2VhbGVk' };
 const T0 = '2026-01-01T00:00:00.000Z';
 const LATER = '2030-01-01T00:00:00.000Z';
-
-const tick = () => new Promise(r => setImmediate(r));
-async function until(check, what) {
-  for (let i = 0; i < 200; i++) { if (check()) return; await tick(); }
-  throw new Error('never: ' + what);
-}
 
 function page(settings = {}) {
   const s = { id: 's1', trigger: 'pin', text: 'Pin 4711', categoryId: null, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null };

@@ -12,7 +12,7 @@ import { xs, xClose } from '../../src/features/xov.js';
 import { cryptoGo } from '../../src/features/crypto.js';
 import { snip } from '../../src/features/snippet-state.js';
 import { saveSnippet } from '../../src/features/snippet-editor.js';
-import { fakeBridge as bridge } from './fake-bridge.js';
+import { fakeBridge as bridge, tick, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(security);
@@ -20,13 +20,6 @@ register(security);
 const META = { v: 1, iter: 1000000, salt: 's', wrapPw: 'w', saltRec: 'r', wrapRec: 'x' };
 const T0 = '2026-01-01T00:00:00.000Z';
 const NO_SERVICE = 'Der Schlüssel konnte mit dem Windows-Konto nicht ver- oder entschlüsselt werden';
-
-const tick = () => new Promise(r => setImmediate(r));
-async function until(check, what) {
-  for (let i = 0; i < 200; i++) { if (check()) return; await tick(); }
-  throw new Error('never: ' + what);
-}
-
 
 // One plain snippet open in the editor with the switch turned on.
 function editing(settings, ask) {
