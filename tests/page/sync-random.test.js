@@ -317,8 +317,25 @@ async function runSeed(seed, steps) {
   }
 }
 
+// Which promises a failing seed broke: the computers ended apart (or with
+// something twice), a computer's last edit was lost, or a deletion undone.
+// A seed that broke several names them all.
 function check(pcs, last) {
-  const find = (d, list, id) => d[list].find(e => e.id === id);
+  const broken = [];
+  const as = (failure, fn) => {
+    try { fn(); } catch (e) { if (!broken.some(b => b.failure === failure)) broken.push(Object.assign(e, { failure })); }
+  };
+  as('non-convergence', () => converged(pcs));
+  for (const [key, ev] of last) as(ev.deleted || ev.secret || ev.purged ? 'deletion undone' : 'lost edit', () => survived(pcs, last, key, ev));
+  if (!broken.length) return;
+  const e = broken[0];
+  e.failure = broken.map(b => b.failure).join(', ');
+  e.message = [e.failure + ': ' + e.message.split('\n')[0], ...broken.slice(1).map(b => b.failure + ': ' + b.message.split('\n')[0]),
+    ...e.message.split('\n').slice(1)].join('\n');
+  throw e;
+}
+
+function converged(pcs) {
   const ignored = pc => new Set(pc.data.sync.ignored);
   // Same live records everywhere, except what one computer keeps for itself
   // or declined at its first sign-in.
@@ -343,48 +360,51 @@ function check(pcs, last) {
     const names = pc.data.categories.filter(live).map(c => c.name.toLowerCase());
     assert.equal(new Set(names).size, names.length, 'no category twice on ' + pc.name);
   }
-  for (const [key, ev] of last) {
-    const [kind, id] = key.split(':');
-    const list = KINDS.find(k => k[0] === kind)[1];
-    for (const pc of pcs) {
-      const here = find(pc.data, list, id);
-      const where = `${key} on ${pc.name}`;
-      if (ignored(pc).has(id)) continue;
-      if (ev.secret || ev.purged) {
-        // The last word was "Geheim" on one computer: nowhere else alive.
-        const owner = ev.secret || ev.purged;
-        if (pc.name !== owner) assert.ok(!live(here) || here.localOnly, `${where}: kept only on ${owner}`);
-        continue;
-      }
-      if (here && here.localOnly) continue;
-      if (ev.deleted) {
-        assert.ok(!live(here), `${where}: deleted by its last edit, not alive`);
-        continue;
-      }
-      // A twin or a category of one name that yields is deleted just after
-      // the version it was then (a millisecond per change of the merge's own;
-      // the users' clock moves a second at a time): the merge's own decision
-      // on that very edit.
-      const yielded = r => {
-        const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
-        return after > 0 && after < 1000;
-      };
-      if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
-      if (!live(here)) {
-        // Identical twins and categories of one name become the one with the
-        // smaller id, which then goes its own way (checked by its own edits).
-        const same = kind === 'category'
-          ? e => e.name.toLowerCase() === ev.rec.name.toLowerCase()
-          : e => content(e, REWRITTEN) === content(ev.rec, REWRITTEN);
-        const purgedLater = e => { const f = last.get(kind + ':' + e.id); return !!f && !!(f.purged || f.secret) && f.t > ev.t; };
-        const twin = pc.data[list].find(e => e.id < id && ((same(e) && (live(e) || e.localOnly || e.updatedAt > ev.t)) || purgedLater(e)));
-        assert.ok(twin, `${where}: its last edit (by ${ev.by}) is lost: ${JSON.stringify(ev.rec)} is ${JSON.stringify(here)}`);
-        continue;
-      }
-      assert.ok(here.updatedAt >= ev.t, `${where}: an older version (${here.updatedAt}) replaced the last edit (${ev.t})`);
-      if (here.updatedAt === ev.t) assert.equal(content(here), content(ev.rec), `${where}: as its last edit`);
-      else assert.equal(content(here, REWRITTEN), content(ev.rec, REWRITTEN), `${where}: the last edit, apart from a merge's renames`);
+}
+
+function survived(pcs, last, key, ev) {
+  const find = (d, list, id) => d[list].find(e => e.id === id);
+  const ignored = pc => new Set(pc.data.sync.ignored);
+  const [kind, id] = key.split(':');
+  const list = KINDS.find(k => k[0] === kind)[1];
+  for (const pc of pcs) {
+    const here = find(pc.data, list, id);
+    const where = `${key} on ${pc.name}`;
+    if (ignored(pc).has(id)) continue;
+    if (ev.secret || ev.purged) {
+      // The last word was "Geheim" on one computer: nowhere else alive.
+      const owner = ev.secret || ev.purged;
+      if (pc.name !== owner) assert.ok(!live(here) || here.localOnly, `${where}: kept only on ${owner}`);
+      continue;
     }
+    if (here && here.localOnly) continue;
+    if (ev.deleted) {
+      assert.ok(!live(here), `${where}: deleted by its last edit, not alive`);
+      continue;
+    }
+    // A twin or a category of one name that yields is deleted just after
+    // the version it was then (a millisecond per change of the merge's own;
+    // the users' clock moves a second at a time): the merge's own decision
+    // on that very edit.
+    const yielded = r => {
+      const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
+      return after > 0 && after < 1000;
+    };
+    if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
+    if (!live(here)) {
+      // Identical twins and categories of one name become the one with the
+      // smaller id, which then goes its own way (checked by its own edits).
+      const same = kind === 'category'
+        ? e => e.name.toLowerCase() === ev.rec.name.toLowerCase()
+        : e => content(e, REWRITTEN) === content(ev.rec, REWRITTEN);
+      const purgedLater = e => { const f = last.get(kind + ':' + e.id); return !!f && !!(f.purged || f.secret) && f.t > ev.t; };
+      const twin = pc.data[list].find(e => e.id < id && ((same(e) && (live(e) || e.localOnly || e.updatedAt > ev.t)) || purgedLater(e)));
+      assert.ok(twin, `${where}: its last edit (by ${ev.by}) is lost: ${JSON.stringify(ev.rec)} is ${JSON.stringify(here)}`);
+      continue;
+    }
+    assert.ok(here.updatedAt >= ev.t, `${where}: an older version (${here.updatedAt}) replaced the last edit (${ev.t})`);
+    if (here.updatedAt === ev.t) assert.equal(content(here), content(ev.rec), `${where}: as its last edit`);
+    else assert.equal(content(here, REWRITTEN), content(ev.rec, REWRITTEN), `${where}: the last edit, apart from a merge's renames`);
   }
 }
 
@@ -410,7 +430,7 @@ async function sweep(runs) {
   }
   if (!failed.length) return;
   const e = failed[0][1];
-  e.message = `${failed.length} of ${runs.length} seeds failed: ${failed.map(f => f[0]).join(' ')}\n` + e.message;
+  e.message = `${failed.length} of ${runs.length} seeds failed: ${failed.map(f => `${f[0]} (${f[1].failure || 'error'})`).join(' ')}\n` + e.message;
   throw e;
 }
 
