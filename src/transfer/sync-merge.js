@@ -2,9 +2,9 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, stable } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
-import { SYNC_KINDS, LIST_OF_KIND } from './sync.js';
+import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
@@ -173,18 +173,6 @@ function justAfter(t, fallback) {
   return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
 }
 
-// A row wins when it is newer; of two different versions with the same time
-// a deletion, else the greater canonical text: the same choice on every
-// computer.
-function newer(r, L) {
-  const t = String(L.updatedAt || '');
-  if (r.updatedAt !== t) return r.updatedAt > t;
-  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
-  const mine = clone(L);
-  delete mine.seed;
-  return stable(r) > stable(mine);
-}
-
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
   const s = out.settings;
@@ -244,13 +232,7 @@ export function syncMerge(local, rows, opts) {
     const list = LIST_OF_KIND[row.kind];
     if (!list) continue;
     const kind = row.kind;
-    const r = clone(isObj(row.body) ? row.body : {});
-    r.id = row.id;
-    r.updatedAt = row.updatedAt;
-    r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
-    delete r.localOnly;
-    delete r.draft;
-    delete r.seed;
+    const r = rowRecord(row);
 
     const L = ix.ids[list].get(r.id);
     if (L) {

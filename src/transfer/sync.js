@@ -1,7 +1,7 @@
 // Synchronisation rows: collecting what changed since a time, and reading
 // the account's rows as a data state that `compare` takes as incoming side.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, live } from './shared.js';
+import { clone, live, stable } from './shared.js';
 import { isObj } from '../rules/base.js';
 
 export const SYNC_KINDS = [
@@ -18,6 +18,30 @@ export function rowBody(e) {
   const b = clone(e);
   delete b.seed;
   return b;
+}
+
+// A row as the record it carries: the body's members with the row's id and
+// time; a deletion keeps the body's own deletion time when it has one.
+export function rowRecord(row) {
+  const r = clone(isObj(row.body) ? row.body : {});
+  r.id = row.id;
+  r.updatedAt = row.updatedAt;
+  r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
+  delete r.localOnly;
+  delete r.draft;
+  delete r.seed;
+  return r;
+}
+
+// Whether version r of a record wins over version L: the newer one; of two
+// different versions with the same time a deletion, else the greater
+// canonical text. The merge and a first sign-in choose alike, the same on
+// every computer.
+export function newer(r, L) {
+  const t = String(L.updatedAt || '');
+  if (String(r.updatedAt || '') !== t) return String(r.updatedAt || '') > t;
+  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
+  return stable(rowBody(r)) > stable(rowBody(L));
 }
 
 // Rows for every record and synced setting stamped at or after `since`
@@ -44,8 +68,8 @@ export function collectChanges(data, since) {
 }
 
 // The account's rows as a data state. The service keeps every row it was
-// sent, so one record or setting may come several times: only its newest row
-// counts, as the merge would take it (of equal times the later one), and a
+// sent, so one record or setting may come several times: only the row the
+// merge would keep counts (of settings with equal times the first), and a
 // record whose newest row is a deletion is no entry; such rows only tell
 // which defaults the account deleted or switched off.
 export function rowsToRemote(rows) {
@@ -57,7 +81,7 @@ export function rowsToRemote(rows) {
     if (r.kind === 'setting' ? !SETTINGS_KEYS.includes(r.id) || !Object.hasOwn(body, 'v') : !LIST_OF_KIND[r.kind]) continue;
     const key = r.kind + '\n' + r.id;
     const had = last.get(key);
-    if (!had || !(String(had.updatedAt) > String(r.updatedAt))) last.set(key, r);
+    if (!had || (r.kind === 'setting' ? String(r.updatedAt) > String(had.updatedAt) : newer(rowRecord(r), rowRecord(had)))) last.set(key, r);
   }
   for (const r of last.values()) {
     const body = isObj(r.body) ? r.body : {};

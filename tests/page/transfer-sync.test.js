@@ -84,14 +84,20 @@ test('rowsToRemote: a record the service sent several times is one entry, as its
       want: [] },
     { name: 'deleted, then live again', rows: [row('snippet', 's', T0, { trigger: 'a' }, true), row('snippet', 's', T1, { trigger: 'a', text: 'back' })],
       want: [['s', 'back']] },
-    { name: 'equal times: the later row', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'first' }), row('snippet', 's', T1, { trigger: 'a', text: 'second' })],
-      want: [['s', 'second']] },
+    { name: 'equal times: the greater text, whichever came later', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'zwei' }), row('snippet', 's', T1, { trigger: 'a', text: 'eins' })],
+      want: [['s', 'zwei']] },
+    { name: 'equal times: a deletion wins over live rows before and after it',
+      rows: [row('snippet', 's', T1, { trigger: 'a', text: 'v' }), row('snippet', 's', T1, { trigger: 'a', text: 'v', deletedAt: T1 }, true), row('snippet', 's', T1, { trigger: 'a', text: 'v' })],
+      want: [] },
     { name: 'one id in two kinds is two records', rows: [row('snippet', 'x', T0, { trigger: 'a', text: 's' }), row('date', 'x', T0, { trigger: 'b', format: 'f' })],
       want: [['x', 's']] },
   ];
   for (const c of cases) {
     const r = Transfer.rowsToRemote(c.rows);
     assert.deepEqual(r.snippets.map(e => [e.id, e.text]), c.want, c.name);
+    // A first sign-in reads the rows as the merge would take them.
+    const m = Transfer.syncMerge(doc(), c.rows, opts());
+    assert.deepEqual(Transfer.live(m.data.snippets).map(e => [e.id, e.text]), c.want, c.name + ': as the merge');
   }
   const seeds = Transfer.rowsToRemote([row('snippet', 's', T0, { seedKey: 'k' }, true), row('snippet', 's', T1, { seedKey: 'k', trigger: 'k' }),
     row('setting', 'theme', T2, { v: 'dark' }), row('setting', 'theme', T1, { v: 'light' })]);
