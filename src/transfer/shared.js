@@ -42,11 +42,17 @@ export function stable(v) {
   return JSON.stringify(v);
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];
   return out;
+}
+
+// One millisecond after t; a record without a readable time takes `fallback`.
+export function justAfter(t, fallback) {
+  const ms = typeof t === 'string' ? Date.parse(t) : NaN;
+  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
 }
 
 // An unchanged default entry.
