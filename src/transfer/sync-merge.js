@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, justAfter } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
@@ -100,6 +100,8 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
 }
 
+const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 'date' ? sameDate(a, b) : kind === 'hotkey' && sameHotkey(a, b));
+
 // The local entry that an incoming snippet or date string equals (the first
 // live one of its trigger), or a hotkey equal to the first on its keys. A
 // local-only entry is no twin: it never travels, so the account's record
@@ -108,7 +110,7 @@ function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
     first = ix.byRank(ix.triggers.get(lc(r.trigger))).filter(o => o !== r)[0];
-    if (!first || ix.kindOf(first) !== kind || !(kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r))) return null;
+    if (!first || ix.kindOf(first) !== kind || !same(kind, first, r)) return null;
   } else if (kind === 'hotkey') {
     first = r.keys
       ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => h !== r && lc(h.keys) === lc(r.keys))
@@ -167,12 +169,6 @@ function collide(ix, kind, e, touch) {
   }
 }
 
-// One millisecond after t; a record without a readable time takes `fallback`.
-function justAfter(t, fallback) {
-  const ms = typeof t === 'string' ? Date.parse(t) : NaN;
-  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
-}
-
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
   const s = out.settings;
@@ -213,16 +209,54 @@ export function syncMerge(local, rows, opts) {
   const ix = indexes(out);
   // Of two identical twins the one with the greater id is kept as deleted
   // and what referred to it follows the other; answers whether that was r.
+  // The joined one names the one it was joined into, until a deletion of
+  // that one decides its fate (below).
   const joinTwin = (r, twin, kind) => {
     const [gone, kept] = r.id < String(twin.id) ? [twin, r] : [r, twin];
     ix.untrack(gone);
     delete gone.seed;
     gone.deletedAt = touch(gone, kind);
+    gone.joinedTo = kept.id;
     renameRefs(out.settings, kind, gone.id, kept.id);
     return gone === r;
   };
   const where = {};
   for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
+
+  // A record held here as joined into one deleted here before any row: the
+  // user deleted the kept one knowing of the join, so both are deleted, the
+  // joined one from now on as a plain deletion (at least as new as the
+  // revival below, which it then beats). A "Geheim" record decides nothing:
+  // the account's version of it lives on without this computer.
+  const keptOf = (e, list) => {
+    const kept = isObj(e) && e.deletedAt && e.joinedTo != null ? ix.ids[list].get(e.joinedTo) : null;
+    return kept && !kept.localOnly ? kept : null;
+  };
+  const joinedInto = (e, list) => {
+    const kept = keptOf(e, list);
+    return kept && kept.deletedAt && kept.joinedTo == null ? kept : null;
+  };
+  // Joined into an older version of a record that was already different:
+  // the join took an out-of-date copy for its twin.
+  const staleJoin = (e, list, kind) => {
+    const kept = keptOf(e, list);
+    return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) && !same(kind, kept, e);
+  };
+  for (const { kind, list } of SYNC_KINDS) {
+    const joined = new Map();
+    for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) addTo(joined, e.joinedTo, e);
+    const settled = out[list].filter(e => joinedInto(e, list));
+    while (settled.length) {
+      const e = settled.pop();
+      const kept = ix.ids[list].get(e.joinedTo);
+      const t = justAfter(e.updatedAt, stamp);
+      e.updatedAt = e.deletedAt = kept.deletedAt > t ? kept.deletedAt : t;
+      delete e.joinedTo;
+      resend.push({ kind, id: e.id });
+      changed = true;
+      settled.push(...[...joined.get(e.id) || []].filter(o => o.joinedTo === e.id));
+    }
+  }
 
   for (const row of ordered) {
     if (row.kind === 'setting') {
@@ -247,6 +281,14 @@ export function syncMerge(local, rows, opts) {
       // else it would collide here and be a twin where it is new.
       const twin = L.deletedAt && !r.deletedAt ? twinOf(ix, kind, r) : null;
       if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+      continue;
+    }
+    if (r.deletedAt && r.joinedTo != null && !ignored.has(r.id)) {
+      // Held as joined, so that a deletion of the kept one can bring it back.
+      where[list].set(r, out[list].length);
+      out[list].push(r);
+      ix.place(r, kind, list);
+      changed = true;
       continue;
     }
     if (r.deletedAt) {
@@ -278,6 +320,25 @@ export function syncMerge(local, rows, opts) {
     ix.place(r, kind, list);
     if (!gone) collide(ix, kind, r, touch);
     changed = true;
+  }
+  // A record joined into one that a row deleted was deleted by no one who
+  // knew of the join: it comes back, a millisecond after its join, the same
+  // on every computer, so that the revivals are echoes of each other.
+  for (const { kind, list } of SYNC_KINDS) {
+    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list, kind))) {
+      const r = clone(e);
+      delete r.joinedTo;
+      r.deletedAt = null;
+      r.updatedAt = justAfter(e.updatedAt, stamp);
+      const i = where[list].get(e);
+      where[list].delete(e);
+      where[list].set(r, i);
+      ix.replace(list, kind, i, e, r);
+      resend.push({ kind, id: r.id });
+      changed = true;
+      const twin = twinOf(ix, kind, r);
+      if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+    }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
   return { data: out, changed, ignoredIds, resend };

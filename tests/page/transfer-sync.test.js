@@ -387,3 +387,48 @@ test('syncMerge ends with tidied categories of one name', () => {
   assert.deepEqual(m.data.categories.filter(c => !c.deletedAt).map(c => c.id), ['a']);
   assert.equal(m.data.snippets[0].categoryId, 'a');
 });
+
+test('syncMerge: a twin joined into a record shares its fate only where the join was known', () => {
+  const J = JUST_AFTER_T1;
+  const AFTER_J = '2026-02-01T00:00:00.002Z';
+  const MID = '2026-01-15T00:00:00.000Z';
+  const hallo = { trigger: 'gr', text: 'Hallo' };
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  // Computer X holds "a" and joins the twin "b" that another computer made.
+  const x = merge(doc({ snippets: [sn('a', 'gr', { text: 'Hallo' })] }), [row('snippet', 'b', T1, hallo)]);
+  const joined = x.data.snippets.find(s => s.id === 'b');
+  assert.deepEqual([joined.deletedAt, joined.joinedTo], [J, 'a']);
+  const joinRow = row('snippet', 'b', J, structuredClone(joined), true);
+  const state = (d, id) => { const e = d.snippets.find(s => s.id === id); return e && [e.updatedAt, e.deletedAt, e.joinedTo ?? null]; };
+  const byUser = (d, id, t) => { const c = structuredClone(d); const e = c.snippets.find(s => s.id === id); e.deletedAt = e.updatedAt = t; return c; };
+  const cases = [
+    { name: 'deleted elsewhere without knowing of the join: the joined one comes back just after its join',
+      d: x.data, rows: [row('snippet', 'a', T2, { ...hallo, deletedAt: T2 }, true)], want: [AFTER_J, null, null], resend: true },
+    { name: 'the join arrives where the kept one is deleted: it comes back alike',
+      d: doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 })] }), rows: [joinRow], want: [AFTER_J, null, null], resend: true },
+    { name: 'deleted by the user who saw the join: a plain deletion at the user\'s time',
+      d: byUser(x.data, 'a', T2), rows: [], want: [T2, T2, null], resend: true },
+    { name: 'and the revival of a computer that did not know loses against it',
+      d: merge(byUser(x.data, 'a', T2), []).data, rows: [row('snippet', 'b', AFTER_J, hallo)], want: [T2, T2, null] },
+    { name: 'joined into an out-of-date copy: the kept one was already different before the join (back, it yields the name)',
+      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: ['2026-02-01T00:00:00.003Z', null, null], resend: true },
+    { name: 'an edit of the kept one after the join is an edit of both',
+      d: x.data, rows: [row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss' })], want: [J, J, 'a'] },
+    { name: 'a "Geheim" kept one decides nothing here',
+      d: byUser({ ...x.data, snippets: x.data.snippets.map(s => (s.id === 'a' ? { ...s, localOnly: true } : s)) }, 'a', T2), rows: [], want: [J, J, 'a'] },
+  ];
+  for (const c of cases) {
+    const m = merge(structuredClone(c.d), c.rows);
+    assert.deepEqual(state(m.data, 'b'), c.want, c.name);
+    assert.equal(m.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
+  }
+  // Two computers that revive compute the same record: an echo.
+  const here = merge(structuredClone(x.data), [row('snippet', 'a', T2, { ...hallo, deletedAt: T2 }, true)]).data.snippets.find(s => s.id === 'b');
+  const there = merge(doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 })] }), [joinRow]).data.snippets.find(s => s.id === 'b');
+  assert.deepEqual(here, there);
+  // A chain: "c" joined into "b", "b" into "a"; deleting "a" knowingly deletes all three.
+  const chain = doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 }),
+    sn('b', 'gr', { text: 'Hallo', updatedAt: J, deletedAt: J, joinedTo: 'a' }), sn('c', 'gr', { text: 'Hallo', updatedAt: J, deletedAt: J, joinedTo: 'b' })] });
+  const settled = merge(chain, []).data;
+  assert.deepEqual([state(settled, 'b'), state(settled, 'c')], [[T2, T2, null], [T2, T2, null]]);
+});
