@@ -70,14 +70,12 @@ export function sameHotkey(a, b) { return stable(strip(a)) === stable(strip(b));
 export function keyless(h) { return hkModule(h) + '|' + h.action + '|' + stable(h.params === undefined ? null : h.params); }
 
 // One record now stands for another (identical twins become one): what
-// referred to the dropped id refers to the kept one. Answers whether the
-// synchronised context menus changed.
+// referred to the dropped id refers to the kept one.
 export function renameRefs(settings, kind, from, to) {
-  if (!settings || typeof settings !== 'object' || from === to) return false;
-  let menus = false;
+  if (!settings || typeof settings !== 'object' || from === to) return;
   for (const m of Array.isArray(settings.ctxMenus) ? settings.ctxMenus : []) {
     for (const it of m && Array.isArray(m.items) ? m.items : []) {
-      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) { it.ref = to; menus = true; }
+      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) it.ref = to;
     }
   }
   // This computer's approvals follow the shortcut they were given to.
@@ -90,5 +88,4 @@ export function renameRefs(settings, kind, from, to) {
       }
     }
   }
-  return menus;
 }

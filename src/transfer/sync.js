@@ -44,6 +44,34 @@ export function newer(r, L) {
   return stable(rowBody(r)) > stable(rowBody(L));
 }
 
+// A record's row, or null for one that never travels.
+function recordRow(kind, e) {
+  if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) return null;
+  const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
+  return { kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) };
+}
+
+// Rows for the named records ({kind, id}), each once, found by id.
+export function namedRows(data, names) {
+  const byId = new Map();
+  const rows = [];
+  const seen = new Set();
+  for (const n of Array.isArray(names) ? names : []) {
+    const list = isObj(n) ? LIST_OF_KIND[n.kind] : null;
+    const key = list && n.kind + '\n' + n.id;
+    if (!list || seen.has(key)) continue;
+    seen.add(key);
+    if (!byId.has(list)) {
+      const m = new Map();
+      for (const e of Array.isArray(data[list]) ? data[list] : []) if (isObj(e) && !m.has(e.id)) m.set(e.id, e);
+      byId.set(list, m);
+    }
+    const row = recordRow(n.kind, byId.get(list).get(n.id));
+    if (row) rows.push(row);
+  }
+  return rows;
+}
+
 // Rows for every record and synced setting stamped at or after `since`
 // (text comparison, so a record stamped exactly at `since` goes out again).
 export function collectChanges(data, since) {
@@ -51,10 +79,8 @@ export function collectChanges(data, since) {
   const rows = [];
   for (const { kind, list } of SYNC_KINDS) {
     for (const e of Array.isArray(data[list]) ? data[list] : []) {
-      if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) continue;
-      const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
-      if (t < since) continue;
-      rows.push({ kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) });
+      const row = recordRow(kind, e);
+      if (row && row.updatedAt >= since) rows.push(row);
     }
   }
   const s = isObj(data.settings) ? data.settings : {};

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { Transfer } from '../../src/transfer.js';
+import { namedRows } from '../../src/transfer/sync.js';
 
 const T0 = '2026-01-01T00:00:00.000Z';
 const T1 = '2026-02-01T00:00:00.000Z';
@@ -50,6 +51,11 @@ test('collectChanges picks records and stamped settings at or after since', () =
   assert.deepEqual(byId.theme.body, { v: 'dark' });
   byId['s-eq'].body.text = 'changed';
   assert.equal(d.snippets[1].text, 'x', 'rows carry copies');
+  // Records named again after a merge changed them: each once, as collected,
+  // and nothing for what never travels or is not there.
+  const named = namedRows(d, [{ kind: 'snippet', id: 's-del' }, { kind: 'hotkey', id: 'h1' }, { kind: 'snippet', id: 's-del' },
+    { kind: 'snippet', id: 's-local' }, { kind: 'snippet', id: 's-draft' }, { kind: 'snippet', id: 'gone' }, { kind: 'other', id: 'c1' }, null]);
+  assert.deepEqual(named, [byId['s-del'], byId.h1]);
 });
 
 test('rowsToRemote reads rows as a data state', () => {
