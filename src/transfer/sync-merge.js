@@ -222,6 +222,24 @@ export function syncMerge(local, rows, opts) {
   };
   const where = {};
   for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
+  const takeOver = (list, kind, old, r) => {
+    const i = where[list].get(old);
+    where[list].delete(old);
+    where[list].set(r, i);
+    ix.replace(list, kind, i, old, r);
+    changed = true;
+  };
+  const append = (list, kind, r) => {
+    where[list].set(r, out[list].length);
+    out[list].push(r);
+    ix.place(r, kind, list);
+    changed = true;
+  };
+  // A record new or back here: the twin of a live one, or it collides.
+  const arrive = (r, kind) => {
+    const twin = twinOf(ix, kind, r);
+    if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+  };
 
   // A record held here as joined into one deleted here before any row: the
   // user deleted the kept one knowing of the join, so both are deleted, the
@@ -272,23 +290,16 @@ export function syncMerge(local, rows, opts) {
     if (L) {
       if (L.localOnly || L.draft) continue;
       if (!newer(r, L)) continue;
-      const i = where[list].get(L);
-      where[list].delete(L);
-      where[list].set(r, i);
-      ix.replace(list, kind, i, L, r);
-      changed = true;
+      takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
-      const twin = L.deletedAt && !r.deletedAt ? twinOf(ix, kind, r) : null;
-      if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+      if (L.deletedAt && !r.deletedAt) arrive(r, kind);
+      else collide(ix, kind, r, touch);
       continue;
     }
     if (r.deletedAt && r.joinedTo != null && !ignored.has(r.id)) {
       // Held as joined, so that a deletion of the kept one can bring it back.
-      where[list].set(r, out[list].length);
-      out[list].push(r);
-      ix.place(r, kind, list);
-      changed = true;
+      append(list, kind, r);
       continue;
     }
     if (r.deletedAt) {
@@ -313,13 +324,8 @@ export function syncMerge(local, rows, opts) {
     // id stays. Kept apart, neither computer would ever see the other's edits.
     // The greater one is kept as deleted, so that its deletion reaches the
     // computer that holds it alive, even if an edit there made it differ.
-    const twin = twinOf(ix, kind, r);
-    const gone = !!twin && joinTwin(r, twin, kind);
-    where[list].set(r, out[list].length);
-    out[list].push(r);
-    ix.place(r, kind, list);
-    if (!gone) collide(ix, kind, r, touch);
-    changed = true;
+    append(list, kind, r);
+    arrive(r, kind);
   }
   // A record joined into one that a row deleted was deleted by no one who
   // knew of the join: it comes back, a millisecond after its join, the same
@@ -330,14 +336,9 @@ export function syncMerge(local, rows, opts) {
       delete r.joinedTo;
       r.deletedAt = null;
       r.updatedAt = justAfter(e.updatedAt, stamp);
-      const i = where[list].get(e);
-      where[list].delete(e);
-      where[list].set(r, i);
-      ix.replace(list, kind, i, e, r);
+      takeOver(list, kind, e, r);
       resend.push({ kind, id: r.id });
-      changed = true;
-      const twin = twinOf(ix, kind, r);
-      if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+      arrive(r, kind);
     }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
