@@ -2,13 +2,15 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, justAfter } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, justAfter, stable, strip } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 const LISTS = SYNC_KINDS.map(k => k.list);
+// What a merge changes on its own: names on collisions, categories on tidying.
+const RENAMED = ['trigger', 'keys', 'keys2', 'categoryId'];
 const liveEntry = e => isObj(e) && !e.deletedAt && !e.draft;
 
 function addTo(map, key, e) {
@@ -128,7 +130,7 @@ function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
   return String(e.id) > String(o.id);
 }
-function collide(ix, kind, e, touch) {
+function collide(ix, kind, e, touch, join) {
   if (!liveEntry(e)) return;
   if (kind === 'snippet' || kind === 'date') {
     const others = ix.byRank(ix.triggers.get(lc(e.trigger))).filter(o => o !== e && pcClash(o.pcId, e.pcId));
@@ -139,7 +141,7 @@ function collide(ix, kind, e, touch) {
       loser.trigger = ix.uniqueTrigger(loser.trigger, loser);
       touch(loser, ix.kindOf(loser));
       ix.track(loser, ix.kindOf(loser));
-      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch);
+      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch, join);
       if (eLost) return;
     }
     return;
@@ -164,6 +166,10 @@ function collide(ix, kind, e, touch) {
         loser[field] = '';
         touch(loser, 'hotkey');
         ix.track(loser, 'hotkey');
+        // Without keys now, it may be the twin of one that never had any:
+        // joined here as where it arrives without keys.
+        const twin = !loser.keys && !loser.keys2 && twinOf(ix, 'hotkey', loser);
+        if (twin) join(loser, twin, 'hotkey');
       }
     }
   }
@@ -238,7 +244,7 @@ export function syncMerge(local, rows, opts) {
   // A record new or back here: the twin of a live one, or it collides.
   const arrive = (r, kind) => {
     const twin = twinOf(ix, kind, r);
-    if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+    if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch, joinTwin);
   };
 
   // A record held here as joined into one deleted here before any row: the
@@ -254,11 +260,13 @@ export function syncMerge(local, rows, opts) {
     const kept = keptOf(e, list);
     return kept && kept.deletedAt && kept.joinedTo == null ? kept : null;
   };
-  // Joined into an older version of a record that was already different:
-  // the join took an out-of-date copy for its twin.
-  const staleJoin = (e, list, kind) => {
+  // Joined into an older version of a record that was already different in
+  // more than what a merge renames: the join took an out-of-date copy for
+  // its twin.
+  const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
-    return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) && !same(kind, kept, e);
+    return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
+      stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
   };
   for (const { kind, list } of SYNC_KINDS) {
     const joined = new Map();
@@ -294,7 +302,7 @@ export function syncMerge(local, rows, opts) {
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
       if (L.deletedAt && !r.deletedAt) arrive(r, kind);
-      else collide(ix, kind, r, touch);
+      else collide(ix, kind, r, touch, joinTwin);
       continue;
     }
     if (r.deletedAt && r.joinedTo != null && !ignored.has(r.id)) {
@@ -331,7 +339,7 @@ export function syncMerge(local, rows, opts) {
   // knew of the join: it comes back, a millisecond after its join, the same
   // on every computer, so that the revivals are echoes of each other.
   for (const { kind, list } of SYNC_KINDS) {
-    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list, kind))) {
+    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
       const r = clone(e);
       delete r.joinedTo;
       r.deletedAt = null;

@@ -132,10 +132,16 @@ async function runSeed(seed, steps) {
           if (Date.parse(e.updatedAt) % 1000 !== 0) continue;
           const key = kind + ':' + e.id;
           const wasSecret = old.has(e.id) && JSON.parse(old.get(e.id)).localOnly;
-          // Deleting a record takes with it the twins this computer saw joined into it.
+          // Deleting a record takes with it the twins this computer saw
+          // joined into it, and those joined into them.
           const was = old.has(e.id) ? JSON.parse(old.get(e.id)) : null;
           if (e.deletedAt && !e.localOnly && was && !was.deletedAt) {
-            for (const o of after[list]) if (o.deletedAt && o.joinedTo === e.id) knownGone.set(kind + ':' + o.id, e.updatedAt);
+            const into = [e.id];
+            for (let i = 0; i < into.length; i++) {
+              for (const o of after[list]) {
+                if (o.deletedAt && o.joinedTo === into[i] && !into.includes(o.id)) { into.push(o.id); knownGone.set(kind + ':' + o.id, e.updatedAt); }
+              }
+            }
           }
           if (e.localOnly) {
             if (!wasSecret) note(key, { t: e.updatedAt, secret: pc.name });
