@@ -17,12 +17,14 @@ function addTo(map, key, e) {
   let set = map.get(key);
   if (!set) map.set(key, (set = new Set()));
   set.add(e);
+  return set;
 }
 function takeFrom(map, key, e) {
   const set = map.get(key);
-  if (!set) return;
+  if (!set) return null;
   set.delete(e);
   if (!set.size) map.delete(key);
+  return set;
 }
 
 function indexes(out) {
@@ -33,7 +35,17 @@ function indexes(out) {
   const combos = new Map();  // lower-cased keys or keys2 → live hotkeys
   const bare = new Map();    // keyless signature → live hotkeys without keys
   const filed = new Map();   // entry → what it is filed under
+  const lowest = new WeakMap(); // set → its entry of the lowest rank, while known
   let rank = 0;
+  const file = (map, key, e) => {
+    const set = addTo(map, key, e);
+    const low = lowest.get(set);
+    if (low && pos.get(e) < pos.get(low)) lowest.set(set, e);
+  };
+  const unfile = (map, key, e) => {
+    const set = takeFrom(map, key, e);
+    if (set && lowest.get(set) === e) lowest.delete(set);
+  };
 
   function track(e, kind) {
     untrack(e);
@@ -41,16 +53,16 @@ function indexes(out) {
     const at = [];
     if (kind === 'hotkey') {
       const k1 = lc(e.keys), k2 = lc(e.keys2);
-      for (const k of new Set([k1, k2])) if (k) { addTo(combos, k, e); at.push([combos, k]); }
-      if (!e.keys) { const s = keyless(e); addTo(bare, s, e); at.push([bare, s]); }
+      for (const k of new Set([k1, k2])) if (k) { file(combos, k, e); at.push([combos, k]); }
+      if (!e.keys) { const s = keyless(e); file(bare, s, e); at.push([bare, s]); }
     } else if (kind === 'snippet' || kind === 'date') {
       const t = lc(e.trigger);
-      if (t) { addTo(triggers, t, e); at.push([triggers, t]); }
+      if (t) { file(triggers, t, e); at.push([triggers, t]); }
     }
     filed.set(e, at);
   }
   function untrack(e) {
-    for (const [map, key] of filed.get(e) || []) takeFrom(map, key, e);
+    for (const [map, key] of filed.get(e) || []) unfile(map, key, e);
     filed.delete(e);
   }
   function place(e, kind, list) {
@@ -69,6 +81,20 @@ function indexes(out) {
     for (const e of out[list]) if (isObj(e)) place(e, kind, list);
   }
   const byRank = set => [...(set || [])].sort((a, b) => pos.get(a) - pos.get(b));
+  // The first entry by rank that passes `ok`. The lowest of a set is kept
+  // while it stays, so asking again and again does not look at every entry.
+  const firstOf = (set, ok) => {
+    if (!set) return null;
+    const low = lowest.get(set);
+    if (low && ok(low)) return low;
+    let best = null, min = null;
+    for (const e of set) {
+      if (!min || pos.get(e) < pos.get(min)) min = e;
+      if (ok(e) && (!best || pos.get(e) < pos.get(best))) best = e;
+    }
+    lowest.set(set, min);
+    return best;
+  };
 
   // Replaces `old` by `e` at the same place of its list.
   function replace(list, kind, i, old, e) {
@@ -99,7 +125,7 @@ function indexes(out) {
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
   const kindOf = e => (pos.get(e) >= 1e12 ? 'date' : 'snippet');
-  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
+  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
 }
 
 const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 'date' ? sameDate(a, b) : kind === 'hotkey' && sameHotkey(a, b));
@@ -111,12 +137,12 @@ const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    first = ix.byRank(ix.triggers.get(lc(r.trigger))).filter(o => o !== r)[0];
+    first = ix.firstOf(ix.triggers.get(lc(r.trigger)), o => o !== r);
     if (!first || ix.kindOf(first) !== kind || !same(kind, first, r)) return null;
   } else if (kind === 'hotkey') {
     first = r.keys
-      ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => h !== r && lc(h.keys) === lc(r.keys))
-      : ix.byRank(ix.bare.get(keyless(r))).filter(o => o !== r)[0];
+      ? ix.firstOf(ix.combos.get(lc(r.keys)), h => h !== r && lc(h.keys) === lc(r.keys))
+      : ix.firstOf(ix.bare.get(keyless(r)), o => o !== r);
     if (!first || !sameHotkey(first, r)) return null;
   }
   return first && !first.localOnly ? first : null;
