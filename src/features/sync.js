@@ -1,7 +1,7 @@
 // Synchronisation in the page: when a run starts, a pass in batches with
 // its pulls, taking the answers over, and the status texts.
 import { Transfer } from '../transfer.js';
-import { LIST_OF_KIND } from '../transfer/sync.js';
+import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
@@ -133,13 +133,7 @@ function purgeRows(d, purge, at) {
 // Rows for the records a merge changed on its own, unless collected anyway.
 function resendRows(d, list, pending) {
   const have = new Set(pending.map(r => r.kind + '\n' + r.id));
-  const ids = new Set();
-  for (const p of list) {
-    if (!isObj(p) || !LIST_OF_KIND[p.kind]) continue;
-    const key = p.kind + '\n' + p.id;
-    if (!have.has(key)) ids.add(key);
-  }
-  return Transfer.collectChanges(d, '').filter(r => ids.has(r.kind + '\n' + r.id));
+  return namedRows(d, list.filter(p => isObj(p) && !have.has(p.kind + '\n' + p.id)));
 }
 
 export async function syncRound() {

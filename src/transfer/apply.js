@@ -1,12 +1,14 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../rules/base.js';
 
 const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
 const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
 
+// What taking a record over may change in it.
+const RETAKEN = ['trigger', 'categoryId', 'keys', 'keys2'];
 const text = v => (v == null ? '' : String(v));
 
 // id → the first entry with it, deleted ones included.
@@ -73,7 +75,11 @@ export function apply(local, items, sel, opts = {}) {
   const settingStamps = () => (isObj(out.settings._st) ? out.settings._st : (out.settings._st = {}));
 
   // track() files the entry anew, so it leaves its old trigger or keys here.
-  const finish = (e, kind) => {
+  // Sync mode: the account's record taken under its own id keeps the
+  // account's time, or takes one just after it when taking it changed it (a
+  // name, a category): the time of the import would beat an edit or a
+  // deletion made elsewhere before it.
+  const finish = (e, kind, inc) => {
     e.updatedAt = stamp;
     e.deletedAt = null;
     if (kind === 'hotkey') {
@@ -81,6 +87,10 @@ export function apply(local, items, sel, opts = {}) {
     } else {
       if (kind === 'snippet') e.categoryId = category(e.categoryId);
       e.trigger = target.uniqueTrigger(e.trigger, e.id, e.pcId);
+    }
+    if (sync && inc.id === e.id && typeof inc.updatedAt === 'string') {
+      const moved = RETAKEN.some(k => stable(e[k]) !== stable(inc[k]));
+      e.updatedAt = moved ? justAfter(inc.updatedAt, stamp) : inc.updatedAt;
     }
     target.track(e, kind);
   };
@@ -170,7 +180,7 @@ export function apply(local, items, sel, opts = {}) {
       const src = clone(it.inc);
       delete src.id;
       Object.assign(t, src);
-      finish(t, it.kind);
+      finish(t, it.kind, it.inc);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {
       const e = clone(it.inc);
@@ -184,7 +194,7 @@ export function apply(local, items, sel, opts = {}) {
       delete e.seed;
       out[list].push(e);
       ids[list].set(e.id, e);
-      finish(e, it.kind);
+      finish(e, it.kind, it.inc);
       summary.added++;
       // Sync mode: the local version under the account's id must win the
       // next pass too, or the account's version comes back over it.

@@ -42,11 +42,17 @@ export function stable(v) {
   return JSON.stringify(v);
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];
   return out;
+}
+
+// One millisecond after t; a record without a readable time takes `fallback`.
+export function justAfter(t, fallback) {
+  const ms = typeof t === 'string' ? Date.parse(t) : NaN;
+  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
 }
 
 // An unchanged default entry.
@@ -64,14 +70,12 @@ export function sameHotkey(a, b) { return stable(strip(a)) === stable(strip(b));
 export function keyless(h) { return hkModule(h) + '|' + h.action + '|' + stable(h.params === undefined ? null : h.params); }
 
 // One record now stands for another (identical twins become one): what
-// referred to the dropped id refers to the kept one. Answers whether the
-// synchronised context menus changed.
+// referred to the dropped id refers to the kept one.
 export function renameRefs(settings, kind, from, to) {
-  if (!settings || typeof settings !== 'object' || from === to) return false;
-  let menus = false;
+  if (!settings || typeof settings !== 'object' || from === to) return;
   for (const m of Array.isArray(settings.ctxMenus) ? settings.ctxMenus : []) {
     for (const it of m && Array.isArray(m.items) ? m.items : []) {
-      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) { it.ref = to; menus = true; }
+      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) it.ref = to;
     }
   }
   // This computer's approvals follow the shortcut they were given to.
@@ -84,5 +88,4 @@ export function renameRefs(settings, kind, from, to) {
       }
     }
   }
-  return menus;
 }

@@ -2,25 +2,29 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, stable } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, justAfter, stable, strip } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
-import { SYNC_KINDS, LIST_OF_KIND } from './sync.js';
+import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 const LISTS = SYNC_KINDS.map(k => k.list);
+// What a merge changes on its own: names on collisions, categories on tidying.
+const RENAMED = ['trigger', 'keys', 'keys2', 'categoryId'];
 const liveEntry = e => isObj(e) && !e.deletedAt && !e.draft;
 
 function addTo(map, key, e) {
   let set = map.get(key);
   if (!set) map.set(key, (set = new Set()));
   set.add(e);
+  return set;
 }
 function takeFrom(map, key, e) {
   const set = map.get(key);
-  if (!set) return;
+  if (!set) return null;
   set.delete(e);
   if (!set.size) map.delete(key);
+  return set;
 }
 
 function indexes(out) {
@@ -31,7 +35,17 @@ function indexes(out) {
   const combos = new Map();  // lower-cased keys or keys2 → live hotkeys
   const bare = new Map();    // keyless signature → live hotkeys without keys
   const filed = new Map();   // entry → what it is filed under
+  const lowest = new WeakMap(); // set → its entry of the lowest rank, while known
   let rank = 0;
+  const file = (map, key, e) => {
+    const set = addTo(map, key, e);
+    const low = lowest.get(set);
+    if (low && pos.get(e) < pos.get(low)) lowest.set(set, e);
+  };
+  const unfile = (map, key, e) => {
+    const set = takeFrom(map, key, e);
+    if (set && lowest.get(set) === e) lowest.delete(set);
+  };
 
   function track(e, kind) {
     untrack(e);
@@ -39,16 +53,16 @@ function indexes(out) {
     const at = [];
     if (kind === 'hotkey') {
       const k1 = lc(e.keys), k2 = lc(e.keys2);
-      for (const k of new Set([k1, k2])) if (k) { addTo(combos, k, e); at.push([combos, k]); }
-      if (!e.keys) { const s = keyless(e); addTo(bare, s, e); at.push([bare, s]); }
+      for (const k of new Set([k1, k2])) if (k) { file(combos, k, e); at.push([combos, k]); }
+      if (!e.keys) { const s = keyless(e); file(bare, s, e); at.push([bare, s]); }
     } else if (kind === 'snippet' || kind === 'date') {
       const t = lc(e.trigger);
-      if (t) { addTo(triggers, t, e); at.push([triggers, t]); }
+      if (t) { file(triggers, t, e); at.push([triggers, t]); }
     }
     filed.set(e, at);
   }
   function untrack(e) {
-    for (const [map, key] of filed.get(e) || []) takeFrom(map, key, e);
+    for (const [map, key] of filed.get(e) || []) unfile(map, key, e);
     filed.delete(e);
   }
   function place(e, kind, list) {
@@ -67,6 +81,20 @@ function indexes(out) {
     for (const e of out[list]) if (isObj(e)) place(e, kind, list);
   }
   const byRank = set => [...(set || [])].sort((a, b) => pos.get(a) - pos.get(b));
+  // The first entry by rank that passes `ok`. The lowest of a set is kept
+  // while it stays, so asking again and again does not look at every entry.
+  const firstOf = (set, ok) => {
+    if (!set) return null;
+    const low = lowest.get(set);
+    if (low && ok(low)) return low;
+    let best = null, min = null;
+    for (const e of set) {
+      if (!min || pos.get(e) < pos.get(min)) min = e;
+      if (ok(e) && (!best || pos.get(e) < pos.get(best))) best = e;
+    }
+    lowest.set(set, min);
+    return best;
+  };
 
   // Replaces `old` by `e` at the same place of its list.
   function replace(list, kind, i, old, e) {
@@ -97,8 +125,10 @@ function indexes(out) {
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
   const kindOf = e => (pos.get(e) >= 1e12 ? 'date' : 'snippet');
-  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, uniqueTrigger, kindOf };
+  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
 }
+
+const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 'date' ? sameDate(a, b) : kind === 'hotkey' && sameHotkey(a, b));
 
 // The local entry that an incoming snippet or date string equals (the first
 // live one of its trigger), or a hotkey equal to the first on its keys. A
@@ -107,12 +137,12 @@ function indexes(out) {
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    first = ix.byRank(ix.triggers.get(lc(r.trigger))).filter(o => o !== r)[0];
-    if (!first || ix.kindOf(first) !== kind || !(kind === 'snippet' ? sameSnippet(first, r) : sameDate(first, r))) return null;
+    first = ix.firstOf(ix.triggers.get(lc(r.trigger)), o => o !== r);
+    if (!first || ix.kindOf(first) !== kind || !same(kind, first, r)) return null;
   } else if (kind === 'hotkey') {
     first = r.keys
-      ? ix.byRank(ix.combos.get(lc(r.keys))).find(h => h !== r && lc(h.keys) === lc(r.keys))
-      : ix.byRank(ix.bare.get(keyless(r))).filter(o => o !== r)[0];
+      ? ix.firstOf(ix.combos.get(lc(r.keys)), h => h !== r && lc(h.keys) === lc(r.keys))
+      : ix.firstOf(ix.bare.get(keyless(r)), o => o !== r);
     if (!first || !sameHotkey(first, r)) return null;
   }
   return first && !first.localOnly ? first : null;
@@ -126,7 +156,7 @@ function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
   return String(e.id) > String(o.id);
 }
-function collide(ix, kind, e, touch) {
+function collide(ix, kind, e, touch, join) {
   if (!liveEntry(e)) return;
   if (kind === 'snippet' || kind === 'date') {
     const others = ix.byRank(ix.triggers.get(lc(e.trigger))).filter(o => o !== e && pcClash(o.pcId, e.pcId));
@@ -137,7 +167,7 @@ function collide(ix, kind, e, touch) {
       loser.trigger = ix.uniqueTrigger(loser.trigger, loser);
       touch(loser, ix.kindOf(loser));
       ix.track(loser, ix.kindOf(loser));
-      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch);
+      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch, join);
       if (eLost) return;
     }
     return;
@@ -162,27 +192,13 @@ function collide(ix, kind, e, touch) {
         loser[field] = '';
         touch(loser, 'hotkey');
         ix.track(loser, 'hotkey');
+        // Without keys now, it may be the twin of one that never had any:
+        // joined here as where it arrives without keys.
+        const twin = !loser.keys && !loser.keys2 && twinOf(ix, 'hotkey', loser);
+        if (twin) join(loser, twin, 'hotkey');
       }
     }
   }
-}
-
-// One millisecond after t; a record without a readable time takes `fallback`.
-function justAfter(t, fallback) {
-  const ms = typeof t === 'string' ? Date.parse(t) : NaN;
-  return Number.isFinite(ms) ? new Date(ms + 1).toISOString() : fallback;
-}
-
-// A row wins when it is newer; of two different versions with the same time
-// a deletion, else the greater canonical text: the same choice on every
-// computer.
-function newer(r, L) {
-  const t = String(L.updatedAt || '');
-  if (r.updatedAt !== t) return r.updatedAt > t;
-  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
-  const mine = clone(L);
-  delete mine.seed;
-  return stable(r) > stable(mine);
 }
 
 function mergeSetting(out, r) {
@@ -225,16 +241,74 @@ export function syncMerge(local, rows, opts) {
   const ix = indexes(out);
   // Of two identical twins the one with the greater id is kept as deleted
   // and what referred to it follows the other; answers whether that was r.
+  // The joined one names the one it was joined into, until a deletion of
+  // that one decides its fate (below).
   const joinTwin = (r, twin, kind) => {
     const [gone, kept] = r.id < String(twin.id) ? [twin, r] : [r, twin];
     ix.untrack(gone);
     delete gone.seed;
     gone.deletedAt = touch(gone, kind);
+    gone.joinedTo = kept.id;
     renameRefs(out.settings, kind, gone.id, kept.id);
     return gone === r;
   };
   const where = {};
   for (const k of LISTS) where[k] = new Map(out[k].map((e, i) => [e, i]));
+  const takeOver = (list, kind, old, r) => {
+    const i = where[list].get(old);
+    where[list].delete(old);
+    where[list].set(r, i);
+    ix.replace(list, kind, i, old, r);
+    changed = true;
+  };
+  const append = (list, kind, r) => {
+    where[list].set(r, out[list].length);
+    out[list].push(r);
+    ix.place(r, kind, list);
+    changed = true;
+  };
+  // A record new or back here: the twin of a live one, or it collides.
+  const arrive = (r, kind) => {
+    const twin = twinOf(ix, kind, r);
+    if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch, joinTwin);
+  };
+
+  // A record held here as joined into one deleted here before any row: the
+  // user deleted the kept one knowing of the join, so both are deleted, the
+  // joined one from now on as a plain deletion (at least as new as the
+  // revival below, which it then beats). A "Geheim" record decides nothing:
+  // the account's version of it lives on without this computer.
+  const keptOf = (e, list) => {
+    const kept = isObj(e) && e.deletedAt && e.joinedTo != null ? ix.ids[list].get(e.joinedTo) : null;
+    return kept && !kept.localOnly ? kept : null;
+  };
+  const joinedInto = (e, list) => {
+    const kept = keptOf(e, list);
+    return kept && kept.deletedAt && kept.joinedTo == null ? kept : null;
+  };
+  // Joined into an older version of a record that was already different in
+  // more than what a merge renames: the join took an out-of-date copy for
+  // its twin.
+  const staleJoin = (e, list) => {
+    const kept = keptOf(e, list);
+    return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
+      stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
+  };
+  for (const { kind, list } of SYNC_KINDS) {
+    const joined = new Map();
+    for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) addTo(joined, e.joinedTo, e);
+    const settled = out[list].filter(e => joinedInto(e, list));
+    while (settled.length) {
+      const e = settled.pop();
+      const kept = ix.ids[list].get(e.joinedTo);
+      const t = justAfter(e.updatedAt, stamp);
+      e.updatedAt = e.deletedAt = kept.deletedAt > t ? kept.deletedAt : t;
+      delete e.joinedTo;
+      resend.push({ kind, id: e.id });
+      changed = true;
+      settled.push(...[...joined.get(e.id) || []].filter(o => o.joinedTo === e.id));
+    }
+  }
 
   for (const row of ordered) {
     if (row.kind === 'setting') {
@@ -244,27 +318,22 @@ export function syncMerge(local, rows, opts) {
     const list = LIST_OF_KIND[row.kind];
     if (!list) continue;
     const kind = row.kind;
-    const r = clone(isObj(row.body) ? row.body : {});
-    r.id = row.id;
-    r.updatedAt = row.updatedAt;
-    r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
-    delete r.localOnly;
-    delete r.draft;
-    delete r.seed;
+    const r = rowRecord(row);
 
     const L = ix.ids[list].get(r.id);
     if (L) {
       if (L.localOnly || L.draft) continue;
       if (!newer(r, L)) continue;
-      const i = where[list].get(L);
-      where[list].delete(L);
-      where[list].set(r, i);
-      ix.replace(list, kind, i, L, r);
-      changed = true;
+      takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
-      const twin = L.deletedAt && !r.deletedAt ? twinOf(ix, kind, r) : null;
-      if (!(twin && joinTwin(r, twin, kind))) collide(ix, kind, r, touch);
+      if (L.deletedAt && !r.deletedAt) arrive(r, kind);
+      else collide(ix, kind, r, touch, joinTwin);
+      continue;
+    }
+    if (r.deletedAt && r.joinedTo != null && !ignored.has(r.id)) {
+      // Held as joined, so that a deletion of the kept one can bring it back.
+      append(list, kind, r);
       continue;
     }
     if (r.deletedAt) {
@@ -289,13 +358,22 @@ export function syncMerge(local, rows, opts) {
     // id stays. Kept apart, neither computer would ever see the other's edits.
     // The greater one is kept as deleted, so that its deletion reaches the
     // computer that holds it alive, even if an edit there made it differ.
-    const twin = twinOf(ix, kind, r);
-    const gone = !!twin && joinTwin(r, twin, kind);
-    where[list].set(r, out[list].length);
-    out[list].push(r);
-    ix.place(r, kind, list);
-    if (!gone) collide(ix, kind, r, touch);
-    changed = true;
+    append(list, kind, r);
+    arrive(r, kind);
+  }
+  // A record joined into one that a row deleted was deleted by no one who
+  // knew of the join: it comes back, a millisecond after its join, the same
+  // on every computer, so that the revivals are echoes of each other.
+  for (const { kind, list } of SYNC_KINDS) {
+    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
+      const r = clone(e);
+      delete r.joinedTo;
+      r.deletedAt = null;
+      r.updatedAt = justAfter(e.updatedAt, stamp);
+      takeOver(list, kind, e, r);
+      resend.push({ kind, id: r.id });
+      arrive(r, kind);
+    }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
   return { data: out, changed, ignoredIds, resend };

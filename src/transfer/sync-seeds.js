@@ -18,7 +18,7 @@ function softDelete(e, stamp) {
 // `touch(entry, kind)`, when given, stamps what moves or yields instead of
 // `stamp` (the merge's rule for its own changes).
 export function tidyCategories(d, stamp, touch = null) {
-  const mark = (e, kind) => { if (touch) touch(e, kind); else e.updatedAt = stamp; };
+  const mark = (e, kind) => (touch ? touch(e, kind) : (e.updatedAt = stamp));
   let changed = false;
   const cats = live(listOf(d, 'categories'));
   const snips = live(listOf(d, 'snippets'));
@@ -42,9 +42,7 @@ export function tidyCategories(d, stamp, touch = null) {
     }
     byCat.set(stay.id, (byCat.get(stay.id) || []).concat(moving));
     byCat.delete(go.id);
-    delete go.seed;
-    mark(go, 'category');
-    go.deletedAt = go.updatedAt;
+    softDelete(go, mark(go, 'category'));
     changed = true;
   }
   for (const c of cats) {

@@ -1,7 +1,7 @@
 // Synchronisation rows: collecting what changed since a time, and reading
 // the account's rows as a data state that `compare` takes as incoming side.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, live } from './shared.js';
+import { clone, live, stable } from './shared.js';
 import { isObj } from '../rules/base.js';
 
 export const SYNC_KINDS = [
@@ -20,6 +20,58 @@ export function rowBody(e) {
   return b;
 }
 
+// A row as the record it carries: the body's members with the row's id and
+// time; a deletion keeps the body's own deletion time when it has one.
+export function rowRecord(row) {
+  const r = clone(isObj(row.body) ? row.body : {});
+  r.id = row.id;
+  r.updatedAt = row.updatedAt;
+  r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
+  delete r.localOnly;
+  delete r.draft;
+  delete r.seed;
+  return r;
+}
+
+// Whether version r of a record wins over version L: the newer one; of two
+// different versions with the same time a deletion, else the greater
+// canonical text. The merge and a first sign-in choose alike, the same on
+// every computer.
+export function newer(r, L) {
+  const t = String(L.updatedAt || '');
+  if (String(r.updatedAt || '') !== t) return String(r.updatedAt || '') > t;
+  if (!r.deletedAt !== !L.deletedAt) return !!r.deletedAt;
+  return stable(rowBody(r)) > stable(rowBody(L));
+}
+
+// A record's row, or null for one that never travels.
+function recordRow(kind, e) {
+  if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) return null;
+  const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
+  return { kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) };
+}
+
+// Rows for the named records ({kind, id}), each once, found by id.
+export function namedRows(data, names) {
+  const byId = new Map();
+  const rows = [];
+  const seen = new Set();
+  for (const n of Array.isArray(names) ? names : []) {
+    const list = isObj(n) ? LIST_OF_KIND[n.kind] : null;
+    const key = list && n.kind + '\n' + n.id;
+    if (!list || seen.has(key)) continue;
+    seen.add(key);
+    if (!byId.has(list)) {
+      const m = new Map();
+      for (const e of Array.isArray(data[list]) ? data[list] : []) if (isObj(e) && !m.has(e.id)) m.set(e.id, e);
+      byId.set(list, m);
+    }
+    const row = recordRow(n.kind, byId.get(list).get(n.id));
+    if (row) rows.push(row);
+  }
+  return rows;
+}
+
 // Rows for every record and synced setting stamped at or after `since`
 // (text comparison, so a record stamped exactly at `since` goes out again).
 export function collectChanges(data, since) {
@@ -27,10 +79,8 @@ export function collectChanges(data, since) {
   const rows = [];
   for (const { kind, list } of SYNC_KINDS) {
     for (const e of Array.isArray(data[list]) ? data[list] : []) {
-      if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) continue;
-      const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
-      if (t < since) continue;
-      rows.push({ kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) });
+      const row = recordRow(kind, e);
+      if (row && row.updatedAt >= since) rows.push(row);
     }
   }
   const s = isObj(data.settings) ? data.settings : {};
@@ -44,8 +94,8 @@ export function collectChanges(data, since) {
 }
 
 // The account's rows as a data state. The service keeps every row it was
-// sent, so one record or setting may come several times: only its newest row
-// counts, as the merge would take it (of equal times the later one), and a
+// sent, so one record or setting may come several times: only the row the
+// merge would keep counts (of settings with equal times the first), and a
 // record whose newest row is a deletion is no entry; such rows only tell
 // which defaults the account deleted or switched off.
 export function rowsToRemote(rows) {
@@ -57,7 +107,7 @@ export function rowsToRemote(rows) {
     if (r.kind === 'setting' ? !SETTINGS_KEYS.includes(r.id) || !Object.hasOwn(body, 'v') : !LIST_OF_KIND[r.kind]) continue;
     const key = r.kind + '\n' + r.id;
     const had = last.get(key);
-    if (!had || !(String(had.updatedAt) > String(r.updatedAt))) last.set(key, r);
+    if (!had || (r.kind === 'setting' ? String(r.updatedAt) > String(had.updatedAt) : newer(rowRecord(r), rowRecord(had)))) last.set(key, r);
   }
   for (const r of last.values()) {
     const body = isObj(r.body) ? r.body : {};

@@ -5,7 +5,8 @@
 // more without edits, all hold the same live records, each as its last edit
 // anywhere: nothing lost, nothing deleted alive, nothing twice.
 //
-// A failing seed is printed; replay it with VELQUOR_SYNC_SEED=<seed>.
+// A failing seed is printed with what it broke (the computers ended apart, an
+// edit was lost, a deletion undone); replay it with VELQUOR_SYNC_SEED=<seed>.
 // A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40) from VELQUOR_SYNC_FROM=<first
 // seed> (default 1), VELQUOR_SYNC_STEPS=<steps per seed> (default 60),
 // VELQUOR_SYNC_ROUNDS=<closing passes per computer> (default 2); it names every
@@ -41,6 +42,8 @@ const KEYS = ['^!a', '^!b', '^!c', ''];
 const ACTIONS = ['gsearch', 'gmaps', 'youtube'];
 // What a merge may rewrite on its own: names on collisions, categories on tidying.
 const REWRITTEN = ['trigger', 'keys', 'keys2', 'categoryId', 'updatedAt', 'deletedAt'];
+// What two twins may differ in: their ids and what the merge rewrites.
+const TWIN = [...REWRITTEN, 'id', 'joinedTo'];
 
 function prng(seed) {
   let a = seed >>> 0;
@@ -91,6 +94,7 @@ async function runSeed(seed, steps) {
   try {
     const service = { rows: [], page: 2 + Math.floor(rnd() * 30) };
     const last = new Map(); // kind:id → the last edit anywhere
+    const knownGone = new Map(); // kind:id → when a computer that held it joined deleted what it was joined into
     const note = (key, ev) => { const had = last.get(key); if (!had || ev.t > had.t) last.set(key, ev); };
 
     const pcs = Array.from({ length: PCS }, (_, i) => ({
@@ -128,6 +132,17 @@ async function runSeed(seed, steps) {
           if (Date.parse(e.updatedAt) % 1000 !== 0) continue;
           const key = kind + ':' + e.id;
           const wasSecret = old.has(e.id) && JSON.parse(old.get(e.id)).localOnly;
+          // Deleting a record takes with it the twins this computer saw
+          // joined into it, and those joined into them.
+          const was = old.has(e.id) ? JSON.parse(old.get(e.id)) : null;
+          if (e.deletedAt && !e.localOnly && was && !was.deletedAt) {
+            const into = [e.id];
+            for (let i = 0; i < into.length; i++) {
+              for (const o of after[list]) {
+                if (o.deletedAt && o.joinedTo === into[i] && !into.includes(o.id)) { into.push(o.id); knownGone.set(kind + ':' + o.id, e.updatedAt); }
+              }
+            }
+          }
           if (e.localOnly) {
             if (!wasSecret) note(key, { t: e.updatedAt, secret: pc.name });
             continue;
@@ -306,7 +321,7 @@ async function runSeed(seed, steps) {
       for (const pc of pcs) console.log(pc.name, JSON.stringify(pc.data.snippets.concat(pc.data.hotkeys, pc.data.categories).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
       for (const pc of pcs) console.log(pc.name, JSON.stringify(pc.data.snippets.filter(e => e.trigger && e.trigger.startsWith(process.env.VELQUOR_SYNC_TRIGGER || "~"))));
     }
-    check(pcs, last);
+    check(pcs, last, knownGone);
   } catch (e) {
     e.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} VELQUOR_SYNC_STEPS=${steps} node --test tests/page/sync-random.test.js)\n` +
       e.message + '\n--- steps ---\n' + log.slice(-Number(process.env.VELQUOR_SYNC_LOG || 60)).join('\n');
@@ -317,8 +332,25 @@ async function runSeed(seed, steps) {
   }
 }
 
-function check(pcs, last) {
-  const find = (d, list, id) => d[list].find(e => e.id === id);
+// Which promises a failing seed broke: the computers ended apart (or with
+// something twice), a computer's last edit was lost, or a deletion undone.
+// A seed that broke several names them all.
+function check(pcs, last, knownGone) {
+  const broken = [];
+  const as = (failure, fn) => {
+    try { fn(); } catch (e) { if (!broken.some(b => b.failure === failure)) broken.push(Object.assign(e, { failure })); }
+  };
+  as('non-convergence', () => converged(pcs));
+  for (const [key, ev] of last) as(ev.deleted || ev.secret || ev.purged ? 'deletion undone' : 'lost edit', () => survived(pcs, last, knownGone, key, ev));
+  if (!broken.length) return;
+  const e = broken[0];
+  e.failure = broken.map(b => b.failure).join(', ');
+  e.message = [e.failure + ': ' + e.message.split('\n')[0], ...broken.slice(1).map(b => b.failure + ': ' + b.message.split('\n')[0]),
+    ...e.message.split('\n').slice(1)].join('\n');
+  throw e;
+}
+
+function converged(pcs) {
   const ignored = pc => new Set(pc.data.sync.ignored);
   // Same live records everywhere, except what one computer keeps for itself
   // or declined at its first sign-in.
@@ -343,48 +375,53 @@ function check(pcs, last) {
     const names = pc.data.categories.filter(live).map(c => c.name.toLowerCase());
     assert.equal(new Set(names).size, names.length, 'no category twice on ' + pc.name);
   }
-  for (const [key, ev] of last) {
-    const [kind, id] = key.split(':');
-    const list = KINDS.find(k => k[0] === kind)[1];
-    for (const pc of pcs) {
-      const here = find(pc.data, list, id);
-      const where = `${key} on ${pc.name}`;
-      if (ignored(pc).has(id)) continue;
-      if (ev.secret || ev.purged) {
-        // The last word was "Geheim" on one computer: nowhere else alive.
-        const owner = ev.secret || ev.purged;
-        if (pc.name !== owner) assert.ok(!live(here) || here.localOnly, `${where}: kept only on ${owner}`);
-        continue;
-      }
-      if (here && here.localOnly) continue;
-      if (ev.deleted) {
-        assert.ok(!live(here), `${where}: deleted by its last edit, not alive`);
-        continue;
-      }
-      // A twin or a category of one name that yields is deleted just after
-      // the version it was then (a millisecond per change of the merge's own;
-      // the users' clock moves a second at a time): the merge's own decision
-      // on that very edit.
-      const yielded = r => {
-        const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
-        return after > 0 && after < 1000;
-      };
-      if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
-      if (!live(here)) {
-        // Identical twins and categories of one name become the one with the
-        // smaller id, which then goes its own way (checked by its own edits).
-        const same = kind === 'category'
-          ? e => e.name.toLowerCase() === ev.rec.name.toLowerCase()
-          : e => content(e, REWRITTEN) === content(ev.rec, REWRITTEN);
-        const purgedLater = e => { const f = last.get(kind + ':' + e.id); return !!f && !!(f.purged || f.secret) && f.t > ev.t; };
-        const twin = pc.data[list].find(e => e.id < id && ((same(e) && (live(e) || e.localOnly || e.updatedAt > ev.t)) || purgedLater(e)));
-        assert.ok(twin, `${where}: its last edit (by ${ev.by}) is lost: ${JSON.stringify(ev.rec)} is ${JSON.stringify(here)}`);
-        continue;
-      }
-      assert.ok(here.updatedAt >= ev.t, `${where}: an older version (${here.updatedAt}) replaced the last edit (${ev.t})`);
-      if (here.updatedAt === ev.t) assert.equal(content(here), content(ev.rec), `${where}: as its last edit`);
-      else assert.equal(content(here, REWRITTEN), content(ev.rec, REWRITTEN), `${where}: the last edit, apart from a merge's renames`);
+}
+
+function survived(pcs, last, knownGone, key, ev) {
+  const find = (d, list, id) => d[list].find(e => e.id === id);
+  const ignored = pc => new Set(pc.data.sync.ignored);
+  const [kind, id] = key.split(':');
+  const list = KINDS.find(k => k[0] === kind)[1];
+  for (const pc of pcs) {
+    const here = find(pc.data, list, id);
+    const where = `${key} on ${pc.name}`;
+    if (ignored(pc).has(id)) continue;
+    if (ev.secret || ev.purged) {
+      // The last word was "Geheim" on one computer: nowhere else alive.
+      const owner = ev.secret || ev.purged;
+      if (pc.name !== owner) assert.ok(!live(here) || here.localOnly, `${where}: kept only on ${owner}`);
+      continue;
     }
+    if (here && here.localOnly) continue;
+    if (ev.deleted) {
+      assert.ok(!live(here), `${where}: deleted by its last edit, not alive`);
+      continue;
+    }
+    // A twin or a category of one name that yields is deleted just after
+    // the version it was then (a millisecond per change of the merge's own;
+    // the users' clock moves a second at a time): the merge's own decision
+    // on that very edit.
+    const yielded = r => {
+      const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
+      return after > 0 && after < 1000;
+    };
+    if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
+    if (!live(here)) {
+      // Identical twins and categories of one name become the one with the
+      // smaller id, which then goes its own way (checked by its own edits);
+      // deleted by a user who knew of the join, both are gone.
+      if (knownGone.get(key) > ev.t) continue;
+      const same = kind === 'category'
+        ? e => e.name.toLowerCase() === ev.rec.name.toLowerCase()
+        : e => content(e, TWIN) === content(ev.rec, TWIN);
+      const purgedLater = e => { const f = last.get(kind + ':' + e.id); return !!f && !!(f.purged || f.secret) && f.t > ev.t; };
+      const twin = pc.data[list].find(e => e.id < id && ((same(e) && (live(e) || e.localOnly)) || purgedLater(e)));
+      assert.ok(twin, `${where}: its last edit (by ${ev.by}) is lost: ${JSON.stringify(ev.rec)} is ${JSON.stringify(here)}`);
+      continue;
+    }
+    assert.ok(here.updatedAt >= ev.t, `${where}: an older version (${here.updatedAt}) replaced the last edit (${ev.t})`);
+    if (here.updatedAt === ev.t) assert.equal(content(here), content(ev.rec), `${where}: as its last edit`);
+    else assert.equal(content(here, REWRITTEN), content(ev.rec, REWRITTEN), `${where}: the last edit, apart from a merge's renames`);
   }
 }
 
@@ -397,9 +434,14 @@ const steps = Number(process.env.VELQUOR_SYNC_STEPS || 60);
 // local-only snippet held the name a collision's loser would take on one
 // computer only; a twin deleted on one computer and brought back by an edit
 // collided there but was a twin where it was new.
+// Then seeds that lost an edit or undid a deletion: a twin joined into a
+// record that another computer deleted without knowing of the join, or
+// joined into an out-of-date copy; a first sign-in that gave what it took
+// from the account the time of the import, over a deletion made elsewhere.
 const REPLAY = [
   [440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120],
   [170, 60], [1009, 60], [239, 120], [343, 120],
+  [202, 60], [779, 60], [1035, 60], [1697, 60], [673, 60], [1196, 60], [1322, 60], [397, 120],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
@@ -410,7 +452,7 @@ async function sweep(runs) {
   }
   if (!failed.length) return;
   const e = failed[0][1];
-  e.message = `${failed.length} of ${runs.length} seeds failed: ${failed.map(f => f[0]).join(' ')}\n` + e.message;
+  e.message = `${failed.length} of ${runs.length} seeds failed: ${failed.map(f => `${f[0]} (${f[1].failure || 'error'})`).join(' ')}\n` + e.message;
   throw e;
 }
 

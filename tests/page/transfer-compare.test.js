@@ -476,3 +476,24 @@ test('apply: no two live hotkeys of clashing computers share a combination after
     apart(r.data.hotkeys, `round ${round}`);
   }
 });
+
+test('apply, sync mode: the account\'s records taken under their own ids keep the account\'s time', () => {
+  // A fresh time would beat an edit or a deletion made on another computer
+  // before this first sign-in; only what taking changed moves just past it.
+  const local = state({ snippets: [snip('a', 'x', 'mine')], hotkeys: [hk('h-mine', { keys: '^q' })], categories: [{ id: 'c-mine', name: 'Privat', updatedAt: T0 }] });
+  const inc = state({
+    snippets: [snip('a', 'x', 'theirs', { updatedAt: T1 }), snip('n', 'neu', 'U', { updatedAt: T1 }),
+      snip('k', 'kat', 'U', { updatedAt: T1, categoryId: 'c-theirs' })],
+    hotkeys: [hk('h', { keys: '^w', keys2: '^W', action: 'gmaps', updatedAt: T2 })],
+    categories: [{ id: 'c-theirs', name: 'privat', updatedAt: T1 }],
+  });
+  const times = o => {
+    const r = run(local, inc, it => (it.kind === 'category' ? undefined : take(it.status === 'clash' ? 'both' : 'replace')), o);
+    return Object.fromEntries(r.data.snippets.concat(r.data.hotkeys).map(s => [s.id, s.updatedAt]));
+  };
+  // The category moves to this computer's of the same name, the hotkey loses
+  // its doubled keys: just past the account's time.
+  assert.deepEqual(times({ sync: true }), { a: T1, n: T1, k: '2026-02-01T00:00:00.001Z', 'h-mine': T0, h: '2026-03-01T00:00:00.001Z' });
+  // An import from a file is an edit of this computer's.
+  assert.deepEqual(times(), { a: NOW, n: NOW, k: NOW, 'h-mine': T0, h: NOW });
+});

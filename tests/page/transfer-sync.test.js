@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { Transfer } from '../../src/transfer.js';
+import { namedRows } from '../../src/transfer/sync.js';
 
 const T0 = '2026-01-01T00:00:00.000Z';
 const T1 = '2026-02-01T00:00:00.000Z';
@@ -50,6 +51,11 @@ test('collectChanges picks records and stamped settings at or after since', () =
   assert.deepEqual(byId.theme.body, { v: 'dark' });
   byId['s-eq'].body.text = 'changed';
   assert.equal(d.snippets[1].text, 'x', 'rows carry copies');
+  // Records named again after a merge changed them: each once, as collected,
+  // and nothing for what never travels or is not there.
+  const named = namedRows(d, [{ kind: 'snippet', id: 's-del' }, { kind: 'hotkey', id: 'h1' }, { kind: 'snippet', id: 's-del' },
+    { kind: 'snippet', id: 's-local' }, { kind: 'snippet', id: 's-draft' }, { kind: 'snippet', id: 'gone' }, { kind: 'other', id: 'c1' }, null]);
+  assert.deepEqual(named, [byId['s-del'], byId.h1]);
 });
 
 test('rowsToRemote reads rows as a data state', () => {
@@ -84,14 +90,20 @@ test('rowsToRemote: a record the service sent several times is one entry, as its
       want: [] },
     { name: 'deleted, then live again', rows: [row('snippet', 's', T0, { trigger: 'a' }, true), row('snippet', 's', T1, { trigger: 'a', text: 'back' })],
       want: [['s', 'back']] },
-    { name: 'equal times: the later row', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'first' }), row('snippet', 's', T1, { trigger: 'a', text: 'second' })],
-      want: [['s', 'second']] },
+    { name: 'equal times: the greater text, whichever came later', rows: [row('snippet', 's', T1, { trigger: 'a', text: 'zwei' }), row('snippet', 's', T1, { trigger: 'a', text: 'eins' })],
+      want: [['s', 'zwei']] },
+    { name: 'equal times: a deletion wins over live rows before and after it',
+      rows: [row('snippet', 's', T1, { trigger: 'a', text: 'v' }), row('snippet', 's', T1, { trigger: 'a', text: 'v', deletedAt: T1 }, true), row('snippet', 's', T1, { trigger: 'a', text: 'v' })],
+      want: [] },
     { name: 'one id in two kinds is two records', rows: [row('snippet', 'x', T0, { trigger: 'a', text: 's' }), row('date', 'x', T0, { trigger: 'b', format: 'f' })],
       want: [['x', 's']] },
   ];
   for (const c of cases) {
     const r = Transfer.rowsToRemote(c.rows);
     assert.deepEqual(r.snippets.map(e => [e.id, e.text]), c.want, c.name);
+    // A first sign-in reads the rows as the merge would take them.
+    const m = Transfer.syncMerge(doc(), c.rows, opts());
+    assert.deepEqual(Transfer.live(m.data.snippets).map(e => [e.id, e.text]), c.want, c.name + ': as the merge');
   }
   const seeds = Transfer.rowsToRemote([row('snippet', 's', T0, { seedKey: 'k' }, true), row('snippet', 's', T1, { seedKey: 'k', trigger: 'k' }),
     row('setting', 'theme', T2, { v: 'dark' }), row('setting', 'theme', T1, { v: 'light' })]);
@@ -198,6 +210,11 @@ test('syncMerge: defaults, twins and seed keys', () => {
       local: { snippets: [sn('b', 'gr', { text: 'Hallo', updatedAt: T1 }), sn('a', 'gr', { text: 'Hallo', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 })] },
       rows: [row('snippet', 'a', T2, { trigger: 'gr', text: 'Hallo' })],
       check: d => assert.deepEqual(d.snippets.map(s => [s.id, s.trigger, s.deletedAt]), [['b', 'gr', JUST_AFTER_T1], ['a', 'gr', null]]) },
+    { name: 'a hotkey that loses its keys in a collision and is then the twin of a keyless one is joined into it',
+      local: { hotkeys: [{ id: 'a', keys: '', action: 'x', updatedAt: T0 }, { id: 'c', keys: '^a', action: 'x', updatedAt: T0 }] },
+      rows: [row('hotkey', 'b', T1, { keys: '^a', action: 'y' })],
+      check: d => assert.deepEqual(d.hotkeys.map(h => [h.id, h.keys, h.deletedAt, h.joinedTo]),
+        [['a', '', undefined, undefined], ['c', '', '2026-01-01T00:00:00.002Z', 'a'], ['b', '^a', null, undefined]]) },
     { name: 'a keyless hotkey twin with a greater id is kept as deleted',
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
@@ -380,4 +397,51 @@ test('syncMerge ends with tidied categories of one name', () => {
   const m = Transfer.syncMerge(local, [row('category', 'a', T1, { name: 'privat' })], opts());
   assert.deepEqual(m.data.categories.filter(c => !c.deletedAt).map(c => c.id), ['a']);
   assert.equal(m.data.snippets[0].categoryId, 'a');
+});
+
+test('syncMerge: a twin joined into a record shares its fate only where the join was known', () => {
+  const J = JUST_AFTER_T1;
+  const AFTER_J = '2026-02-01T00:00:00.002Z';
+  const MID = '2026-01-15T00:00:00.000Z';
+  const hallo = { trigger: 'gr', text: 'Hallo' };
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  // Computer X holds "a" and joins the twin "b" that another computer made.
+  const x = merge(doc({ snippets: [sn('a', 'gr', { text: 'Hallo' })] }), [row('snippet', 'b', T1, hallo)]);
+  const joined = x.data.snippets.find(s => s.id === 'b');
+  assert.deepEqual([joined.deletedAt, joined.joinedTo], [J, 'a']);
+  const joinRow = row('snippet', 'b', J, structuredClone(joined), true);
+  const state = (d, id) => { const e = d.snippets.find(s => s.id === id); return e && [e.updatedAt, e.deletedAt, e.joinedTo ?? null]; };
+  const byUser = (d, id, t) => { const c = structuredClone(d); const e = c.snippets.find(s => s.id === id); e.deletedAt = e.updatedAt = t; return c; };
+  const cases = [
+    { name: 'deleted elsewhere without knowing of the join: the joined one comes back just after its join',
+      d: x.data, rows: [row('snippet', 'a', T2, { ...hallo, deletedAt: T2 }, true)], want: [AFTER_J, null, null], resend: true },
+    { name: 'the join arrives where the kept one is deleted: it comes back alike',
+      d: doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 })] }), rows: [joinRow], want: [AFTER_J, null, null], resend: true },
+    { name: 'deleted by the user who saw the join: a plain deletion at the user\'s time',
+      d: byUser(x.data, 'a', T2), rows: [], want: [T2, T2, null], resend: true },
+    { name: 'and the revival of a computer that did not know loses against it',
+      d: merge(byUser(x.data, 'a', T2), []).data, rows: [row('snippet', 'b', AFTER_J, hallo)], want: [T2, T2, null] },
+    { name: 'joined into an out-of-date copy: the kept one was already different before the join (back, it yields the name)',
+      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: ['2026-02-01T00:00:00.003Z', null, null], resend: true },
+    { name: 'an older version that differs only in a name a collision gave it is no out-of-date copy',
+      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr2', text: 'Hallo' })], want: [J, J, 'a'] },
+    { name: 'an edit of the kept one after the join is an edit of both',
+      d: x.data, rows: [row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss' })], want: [J, J, 'a'] },
+    { name: 'a "Geheim" kept one decides nothing here',
+      d: byUser({ ...x.data, snippets: x.data.snippets.map(s => (s.id === 'a' ? { ...s, localOnly: true } : s)) }, 'a', T2), rows: [], want: [J, J, 'a'] },
+  ];
+  for (const c of cases) {
+    const m = merge(structuredClone(c.d), c.rows);
+    assert.deepEqual(state(m.data, 'b'), c.want, c.name);
+    assert.equal(m.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
+  }
+  // Two computers that revive compute the same record: an echo.
+  const here = merge(structuredClone(x.data), [row('snippet', 'a', T2, { ...hallo, deletedAt: T2 }, true)]).data.snippets.find(s => s.id === 'b');
+  const there = merge(doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 })] }), [joinRow]).data.snippets.find(s => s.id === 'b');
+  assert.deepEqual(here, there);
+  // A chain: "c" joined into "b", "b" into "a"; deleting "a" knowingly deletes all three.
+  const chain = doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 }),
+    sn('b', 'gr', { text: 'Hallo', updatedAt: J, deletedAt: J, joinedTo: 'a' }), sn('c', 'gr', { text: 'Hallo', updatedAt: J, deletedAt: J, joinedTo: 'b' })] });
+  const settled = merge(chain, []).data;
+  assert.deepEqual([state(settled, 'b'), state(settled, 'c')], [[T2, T2, null], [T2, T2, null]]);
 });
