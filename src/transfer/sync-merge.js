@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, keyless, renameRefs, justAfter, stable, strip } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, renameRefs, justAfter, stable, strip } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
@@ -33,7 +33,7 @@ function indexes(out) {
   const pos = new Map();     // entry → its rank (snippets before date strings, list order)
   const triggers = new Map(); // lower-cased trigger → live snippets and date strings
   const combos = new Map();  // lower-cased keys or keys2 → live hotkeys
-  const bare = new Map();    // keyless signature → live hotkeys without keys
+  const bare = new Map();    // whole content → live hotkeys without keys (twins alike)
   const filed = new Map();   // entry → what it is filed under
   const lowest = new WeakMap(); // set → its entry of the lowest rank, while known
   let rank = 0;
@@ -54,7 +54,7 @@ function indexes(out) {
     if (kind === 'hotkey') {
       const k1 = lc(e.keys), k2 = lc(e.keys2);
       for (const k of new Set([k1, k2])) if (k) { file(combos, k, e); at.push([combos, k]); }
-      if (!e.keys) { const s = keyless(e); file(bare, s, e); at.push([bare, s]); }
+      if (!e.keys) { const s = stable(strip(e)); file(bare, s, e); at.push([bare, s]); }
     } else if (kind === 'snippet' || kind === 'date') {
       const t = lc(e.trigger);
       if (t) { file(triggers, t, e); at.push([triggers, t]); }
@@ -131,9 +131,11 @@ function indexes(out) {
 const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 'date' ? sameDate(a, b) : kind === 'hotkey' && sameHotkey(a, b));
 
 // The local entry that an incoming snippet or date string equals (the first
-// live one of its trigger), or a hotkey equal to the first on its keys. A
-// local-only entry is no twin: it never travels, so the account's record
-// must come in beside it.
+// live one of its trigger), a hotkey equal to the first on its keys, or the
+// first keyless hotkey it equals: keyless ones never collide, so the first of
+// an action may differ while an identical one sits behind it, in another
+// order on another computer. A local-only entry is no twin: it never
+// travels, so the account's record must come in beside it.
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
@@ -142,7 +144,7 @@ function twinOf(ix, kind, r) {
   } else if (kind === 'hotkey') {
     first = r.keys
       ? ix.firstOf(ix.combos.get(lc(r.keys)), h => h !== r && lc(h.keys) === lc(r.keys))
-      : ix.firstOf(ix.bare.get(keyless(r)), o => o !== r);
+      : ix.firstOf(ix.bare.get(stable(strip(r))), o => o !== r && !o.localOnly);
     if (!first || !sameHotkey(first, r)) return null;
   }
   return first && !first.localOnly ? first : null;

@@ -219,6 +219,10 @@ test('syncMerge: defaults, twins and seed keys', () => {
       local: { hotkeys: [{ id: 'h1', keys: '', module: 'google', action: 'search', params: { q: 1 }, updatedAt: T0 }] },
       rows: [row('hotkey', 'h2', T1, { keys: '', module: 'google', action: 'search', params: { q: 1 } })],
       check: d => assert.deepEqual(d.hotkeys.map(h => [h.id, !!h.deletedAt]), [['h1', false], ['h2', true]]) },
+    { name: 'a keyless twin is found past a keyless hotkey of the same action that differs, whatever the list order',
+      local: { hotkeys: [{ id: 'h0', keys: '', action: 'x', enabled: false, updatedAt: T0 }, { id: 'h1', keys: '', action: 'x', enabled: true, updatedAt: T0 }] },
+      rows: [row('hotkey', 'h2', T1, { keys: '', action: 'x', enabled: true })],
+      check: d => assert.deepEqual(d.hotkeys.map(h => [h.id, !!h.deletedAt]), [['h0', false], ['h1', false], ['h2', true]]) },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc(structuredClone(c.local)), c.rows, opts());
