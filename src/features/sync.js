@@ -93,22 +93,33 @@ export function readAnswer(a, since) {
   return { changes: Array.isArray(a.changes) ? wellFormed(a.changes) : [], seq: a.seq, more: a.more === true };
 }
 
-// Sends one slice and takes every answer over, asking again while more wait.
-// The sync state is looked up again after every wait: an import may have
-// replaced the document meanwhile.
+// Sends one slice and takes its answers over, asking again while more wait.
+// The answers are merged together once the last has come (or a request
+// fails): a record's older row merged before its newer one came would leave
+// renames and joins behind that no other computer makes. The sync state is
+// looked up again after the waits: an import may have replaced the document.
 export async function syncPull(changes) {
-  let changed = false, received = 0;
-  let body = { since: syncState().lastSeq, changes };
-  for (;;) {
-    const answer = await io.call('sync_request', { body });
-    const a = readAnswer(answer, syncState().lastSeq);
-    if (syncApplyRows(a.changes)) changed = true;
-    syncState().lastSeq = a.seq;
-    received += a.changes.length;
-    if (!a.more) break;
-    body = { since: a.seq, changes: [] };
+  const rows = [];
+  let seq = syncState().lastSeq;
+  const take = () => {
+    const changed = rows.length ? syncApplyRows(rows) : false;
+    syncState().lastSeq = seq;
+    return { changed, received: rows.length };
+  };
+  let body = { since: seq, changes };
+  try {
+    for (;;) {
+      const a = readAnswer(await io.call('sync_request', { body }), seq);
+      for (const c of a.changes) rows.push(c);
+      seq = a.seq;
+      if (!a.more) break;
+      body = { since: a.seq, changes: [] };
+    }
+  } catch (e) {
+    take();
+    throw e;
   }
-  return { changed, received };
+  return take();
 }
 
 // A purge entry still counts while its record is "Geheim" (or gone): one

@@ -117,10 +117,11 @@ function indexes(out) {
   // A shared entry's new name passes over local-only entries, which then
   // yield it: names that never travel would give it a different name on
   // every computer.
-  function uniqueTrigger(t, self) {
+  // A name held by the entry's twin counts as free: the two then become one.
+  function uniqueTrigger(t, self, twin) {
     const base = String(t == null ? '' : t);
     const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== self.id && pcClash(o.pcId, self.pcId) &&
-      (self.localOnly || !o.localOnly));
+      (self.localOnly || !o.localOnly) && !twin(o));
     if (free(base)) return base;
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
@@ -134,20 +135,21 @@ const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 
 // live one of its trigger), a hotkey equal to the first on its keys, or the
 // first keyless hotkey it equals: keyless ones never collide, so the first of
 // an action may differ while an identical one sits behind it, in another
-// order on another computer. A local-only entry is no twin: it never
-// travels, so the account's record must come in beside it.
+// order on another computer. A local-only entry is no twin, nor does it hide
+// one behind it: it never travels, so the account's record must come in
+// beside it, and the other computers, which lack it, judge without it.
+const isTwin = (ix, kind, o, r) => !o.localOnly && ix.kindOf(o) === kind && same(kind, o, r);
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
-    first = ix.firstOf(ix.triggers.get(lc(r.trigger)), o => o !== r);
-    if (!first || ix.kindOf(first) !== kind || !same(kind, first, r)) return null;
+    first = ix.firstOf(ix.triggers.get(lc(r.trigger)), o => o !== r && isTwin(ix, kind, o, r));
   } else if (kind === 'hotkey') {
     first = r.keys
-      ? ix.firstOf(ix.combos.get(lc(r.keys)), h => h !== r && lc(h.keys) === lc(r.keys))
+      ? ix.firstOf(ix.combos.get(lc(r.keys)), h => h !== r && !h.localOnly && lc(h.keys) === lc(r.keys))
       : ix.firstOf(ix.bare.get(stable(strip(r))), o => o !== r && !o.localOnly);
     if (!first || !sameHotkey(first, r)) return null;
   }
-  return first && !first.localOnly ? first : null;
+  return first;
 }
 
 // Of two colliding entries the one with the greater id yields, the same on
@@ -165,11 +167,16 @@ function collide(ix, kind, e, touch, join) {
     for (const o of others) {
       const eLost = yields(e, o);
       const loser = eLost ? e : o;
+      const k = ix.kindOf(loser);
       ix.untrack(loser);
-      loser.trigger = ix.uniqueTrigger(loser.trigger, loser);
-      touch(loser, ix.kindOf(loser));
-      ix.track(loser, ix.kindOf(loser));
-      if (!loser.localOnly) collide(ix, ix.kindOf(loser), loser, touch, join);
+      loser.trigger = ix.uniqueTrigger(loser.trigger, loser, o => !loser.localOnly && isTwin(ix, k, o, { ...loser, trigger: o.trigger }));
+      touch(loser, k);
+      ix.track(loser, k);
+      // Renamed onto its twin: the two become one, as where it arrives
+      // under that name.
+      const twin = !loser.localOnly && twinOf(ix, k, loser);
+      const gone = twin && join(loser, twin, k);
+      if (!loser.localOnly && !gone) collide(ix, k, loser, touch, join);
       if (eLost) return;
     }
     return;
@@ -226,7 +233,23 @@ export function syncMerge(local, rows, opts) {
   const valid = (Array.isArray(rows) ? rows : []).filter(r => isObj(r) && typeof r.id === 'string' && r.id !== '' &&
     typeof r.updatedAt === 'string');
   const rankOf = r => { const i = KIND_ORDER.indexOf(r.kind); return i < 0 ? KIND_ORDER.length : i; };
-  const ordered = valid.map((r, i) => [rankOf(r), i, r]).sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(x => x[2]);
+  // Of a record's rows only the one it ends as counts: an older version
+  // merged first would collide or join on its way through and leave a
+  // rename behind that no other computer makes. A deletion whose record
+  // came alive earlier in the same rows is kept as deleted, as when the rows
+  // are taken one by one.
+  const newest = new Map();
+  const wasLive = new Set();
+  valid.forEach((r, i) => {
+    if (!LIST_OF_KIND[r.kind]) return;
+    const key = r.kind + '\n' + r.id;
+    if (!r.deleted) wasLive.add(key);
+    const had = newest.get(key);
+    if (had === undefined || newer(rowRecord(r), rowRecord(valid[had]))) newest.set(key, i);
+  });
+  const counts = (r, i) => !LIST_OF_KIND[r.kind] || newest.get(r.kind + '\n' + r.id) === i;
+  const ordered = valid.map((r, i) => [rankOf(r), i, r]).filter(([, i, r]) => counts(r, i))
+    .sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(x => x[2]);
 
   // What the merge changes on its own (a collision's new name, a twin or a
   // category that yields, a snippet moving to the kept category) is stamped
@@ -312,6 +335,7 @@ export function syncMerge(local, rows, opts) {
     }
   }
 
+  const judge = [];
   for (const row of ordered) {
     if (row.kind === 'setting') {
       if (mergeSetting(out, row)) changed = true;
@@ -325,12 +349,17 @@ export function syncMerge(local, rows, opts) {
     const L = ix.ids[list].get(r.id);
     if (L) {
       if (L.localOnly || L.draft) continue;
-      if (!newer(r, L)) continue;
+      if (!newer(r, L)) {
+        // This computer's own record back from the account: the other
+        // computers judged it as a new one, twin of one they hold, and so
+        // does this one.
+        if (r.updatedAt === L.updatedAt && !r.deletedAt) judge.push([L, kind, 'twin']);
+        continue;
+      }
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
-      if (L.deletedAt && !r.deletedAt) arrive(r, kind);
-      else collide(ix, kind, r, touch, joinTwin);
+      judge.push([r, kind, L.deletedAt && !r.deletedAt ? 'arrive' : 'collide']);
       continue;
     }
     if (r.deletedAt && r.joinedTo != null && !ignored.has(r.id)) {
@@ -339,6 +368,7 @@ export function syncMerge(local, rows, opts) {
       continue;
     }
     if (r.deletedAt) {
+      if (!ignored.has(r.id) && wasLive.has(kind + '\n' + r.id)) append(list, kind, r);
       if (r.seedKey && dropSeeds(out, [r.seedKey], stamp)) {
         for (const { kind: k, list: l } of SYNC_KINDS) for (const e of ix.seeds[l].get(r.seedKey) || []) ix.track(e, k);
         changed = true;
@@ -361,7 +391,18 @@ export function syncMerge(local, rows, opts) {
     // The greater one is kept as deleted, so that its deletion reaches the
     // computer that holds it alive, even if an edit there made it differ.
     append(list, kind, r);
-    arrive(r, kind);
+    judge.push([r, kind, 'arrive']);
+  }
+  // Judged once every row is in: a name that a later row frees (a deletion,
+  // a new trigger) is no collision, as on a computer that got them together.
+  for (const [e, kind, how] of judge) {
+    if (!liveEntry(e) || ix.ids[LIST_OF_KIND[kind]].get(e.id) !== e) continue;
+    if (how === 'collide') collide(ix, kind, e, touch, joinTwin);
+    else if (how === 'arrive') arrive(e, kind);
+    else {
+      const twin = twinOf(ix, kind, e);
+      if (twin) { joinTwin(e, twin, kind); changed = true; }
+    }
   }
   // A record joined into one that a row deleted was deleted by no one who
   // knew of the join: it comes back, a millisecond after its join, the same

@@ -135,6 +135,29 @@ test('answers from another computer are merged into the document', async () => {
   assert.equal(r.sent, 2);
 });
 
+test('the answers of one request are merged together: a name freed in a later answer is no collision', async () => {
+  const T1 = '2026-02-01T00:00:00.000Z';
+  const theirs = { kind: 'snippet', id: 'c', updatedAt: T1, deleted: false, body: { trigger: 'x', text: 'theirs' } };
+  const moved = { kind: 'snippet', id: 'a', updatedAt: T1, deleted: false, body: { trigger: 'y', text: 'mine' } };
+  const svc = fakeService({ page: 1 });
+  freshPage({ snippets: [{ id: 'a', trigger: 'x', text: 'mine', updatedAt: T0, deletedAt: null }] }, { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: T1, lastAt: '', ignored: [], purge: [] });
+  svc.rows.push(theirs, moved);
+  await syncRound();
+  assert.deepEqual(state.data.snippets.map(s => [s.id, s.trigger, s.updatedAt]), [['a', 'y', T1], ['c', 'x', T1]]);
+  assert.equal(syncState().lastSeq, 2);
+  assert.equal(syncState().resend, undefined, 'nothing renamed, nothing to send again');
+
+  // A request that fails midway keeps what came before it, merged, with its place.
+  const svc2 = fakeService({ page: 1 });
+  freshPage({ snippets: [] }, { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: T1, lastAt: '', ignored: [], purge: [] });
+  svc2.rows.push(theirs, moved, { ...moved, id: 'd' });
+  const answer = svc2.answers.sync_request;
+  svc2.answers.sync_request = args => (svc2.bodies.length === 2 ? (svc2.bodies.push(args.body), Promise.reject('Der Server ist nicht erreichbar.')) : answer(args));
+  await assert.rejects(syncRound(), /nicht erreichbar/);
+  assert.deepEqual(state.data.snippets.map(s => s.id), ['c', 'a']);
+  assert.equal(syncState().lastSeq, 2);
+});
+
 test('a row from another computer with a lone surrogate is merged with U+FFFD in its place', async () => {
   const svc = fakeService();
   freshPage();

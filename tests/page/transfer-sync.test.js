@@ -403,6 +403,50 @@ test('syncMerge ends with tidied categories of one name', () => {
   assert.equal(m.data.snippets[0].categoryId, 'a');
 });
 
+// Every computer ends with the same names and joins, whatever it held when
+// the rows came and in which order they came.
+test('syncMerge judges the rows once they are all in, each record by its newest row', () => {
+  const names = d => d.snippets.map(s => [s.id, s.trigger, s.deletedAt ? 'deleted' : 'live', s.joinedTo ?? null]);
+  const cases = [
+    { name: 'an older live row and the deletion after it: the record never collides on its way through, and stays deleted',
+      local: [sn('b', 'x', { text: 'mine' })],
+      rows: [row('snippet', 'a', T1, { trigger: 'x', text: 'theirs' }), row('snippet', 'a', T2, { trigger: 'x', text: 'theirs' }, true)],
+      want: [['b', 'x', 'live', null], ['a', 'x', 'deleted', null]], resend: [] },
+    { name: 'a name that a later row frees is no collision',
+      local: [sn('a', 'x', { text: 'mine' })],
+      rows: [row('snippet', 'c', T1, { trigger: 'x', text: 'theirs' }), row('snippet', 'a', T1, { trigger: 'y', text: 'mine' })],
+      want: [['a', 'y', 'live', null], ['c', 'x', 'live', null]], resend: [] },
+    { name: 'nor is one that a later deletion frees',
+      local: [sn('a', 'x', { text: 'mine' })],
+      rows: [row('snippet', 'c', T1, { trigger: 'x', text: 'theirs' }), row('snippet', 'a', T1, { trigger: 'x', text: 'mine' }, true)],
+      want: [['a', 'x', 'deleted', null], ['c', 'x', 'live', null]], resend: [] },
+    { name: 'a "Geheim" entry first on the name does not hide the twin behind it',
+      local: [sn('l', 'x', { text: 'same', localOnly: true }), sn('a', 'x', { text: 'same' })],
+      rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
+      want: [['l', 'x', 'live', null], ['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+    { name: 'a loser renamed onto its twin becomes one with it, as where it arrives under that name',
+      local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
+      rows: [row('snippet', 'b', T1, { trigger: 'x', text: '2' })],
+      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['b', 'c'] },
+    { name: 'where it arrives renamed, it is the same twin',
+      local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
+      rows: [row('snippet', 'b', JUST_AFTER_T1, { trigger: 'x2', text: '2' })],
+      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['c'] },
+    { name: 'a record of this computer back from the account is judged as where it is new: its twin joins',
+      local: [sn('a', 'x', { text: 'same' }), sn('b', 'x', { text: 'same', updatedAt: T1 })],
+      rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
+      want: [['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
+    assert.deepEqual(names(m.data), c.want, c.name);
+    assert.deepEqual([...new Set(m.resend.map(r => r.id))].sort(), c.resend, c.name + ': sent again');
+  }
+  // A deletion alone, for a record this computer never held, is still not kept.
+  const alone = Transfer.syncMerge(doc(), [row('snippet', 'a', T2, { trigger: 'x' }, true)], opts());
+  assert.deepEqual(alone.data.snippets, []);
+});
+
 test('syncMerge: a twin joined into a record shares its fate only where the join was known', () => {
   const J = JUST_AFTER_T1;
   const AFTER_J = '2026-02-01T00:00:00.002Z';
