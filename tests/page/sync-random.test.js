@@ -3,7 +3,8 @@
 // "Geheim" switches, category changes, first sign-ins with the dialog's
 // choices and passes in random order. After every computer has passed twice
 // more without edits, all hold the same live records, each as its last edit
-// anywhere: nothing lost, nothing deleted alive, nothing twice.
+// anywhere: nothing lost, nothing deleted alive, nothing twice. Records near
+// one that a computer does not hold are checked after a third pass (below).
 //
 // A failing seed is printed with what it broke (the computers ended apart, an
 // edit was lost, a deletion undone); replay it with VELQUOR_SYNC_SEED=<seed>.
@@ -311,7 +312,17 @@ async function runSeed(seed, steps) {
     quiet = true;
     for (const pc of pcs) if (!pc.signed) { pc.signed = true; log.push(pc.name + ': signs in'); await pass(pc); }
     for (const pc of pcs) if (!pc.shared) await pass(pc);
-    for (let round = 0; round < Number(process.env.VELQUOR_SYNC_ROUNDS || 2); round++) {
+    const rounds = Number(process.env.VELQUOR_SYNC_ROUNDS || 2);
+    for (let round = 0; round < rounds; round++) {
+      const order = pcs.slice().sort(() => rnd() - 0.5);
+      for (const pc of order) await pass(pc);
+    }
+    // A record near one that a computer does not hold (declined at its first
+    // sign-in, or "Geheim" there) is joined or renamed only by the others;
+    // when that computer passed last before and first after them, it learns
+    // of it at its third pass. Everything else is one after two passes.
+    if (rounds === 2) {
+      check(pcs, last, knownGone, nearBlind(pcs));
       const order = pcs.slice().sort(() => rnd() - 0.5);
       for (const pc of order) await pass(pc);
     }
@@ -335,13 +346,13 @@ async function runSeed(seed, steps) {
 // Which promises a failing seed broke: the computers ended apart (or with
 // something twice), a computer's last edit was lost, or a deletion undone.
 // A seed that broke several names them all.
-function check(pcs, last, knownGone) {
+function check(pcs, last, knownGone, later = new Set()) {
   const broken = [];
   const as = (failure, fn) => {
     try { fn(); } catch (e) { if (!broken.some(b => b.failure === failure)) broken.push(Object.assign(e, { failure })); }
   };
-  as('non-convergence', () => converged(pcs));
-  for (const [key, ev] of last) as(ev.deleted || ev.secret || ev.purged ? 'deletion undone' : 'lost edit', () => survived(pcs, last, knownGone, key, ev));
+  as('non-convergence', () => converged(pcs, later));
+  for (const [key, ev] of last) if (!later.has(key.split(':')[1])) as(ev.deleted || ev.secret || ev.purged ? 'deletion undone' : 'lost edit', () => survived(pcs, last, knownGone, key, ev));
   if (!broken.length) return;
   const e = broken[0];
   e.failure = broken.map(b => b.failure).join(', ');
@@ -350,7 +361,36 @@ function check(pcs, last, knownGone) {
   throw e;
 }
 
-function converged(pcs) {
+// Ids of records that a computer takes no rows for (declined there, or
+// "Geheim" there), of those joined into one of them, and of those a merge
+// changed that share a name series, category name or key combination with
+// one of them that lives on elsewhere.
+function nearBlind(pcs) {
+  const blind = new Set();
+  for (const pc of pcs) {
+    for (const id of pc.data.sync.ignored) blind.add(id);
+    for (const [, list] of KINDS) for (const e of pc.data[list]) if (e.localOnly) blind.add(e.id);
+  }
+  // A version a merge made (joined or renamed): a millisecond past a user's edit.
+  const merged = e => !String(e.updatedAt).endsWith('.000Z');
+  const base = t => String(t || '').toLowerCase().replace(/\d+$/, '');
+  const marks = e => [e.trigger && 't:' + base(e.trigger), e.name && 'n:' + e.name.toLowerCase(),
+    e.keys && 'k:' + e.keys.toLowerCase(), e.keys2 && 'k:' + e.keys2.toLowerCase()].filter(Boolean);
+  // Only one that lives on as shared somewhere can make the others act.
+  const near = new Set();
+  for (const pc of pcs) for (const [, list] of KINDS) for (const e of pc.data[list]) if (blind.has(e.id) && live(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
+  const out = new Set(blind);
+  for (const [, list] of KINDS) {
+    const versions = new Map();
+    for (const pc of pcs) for (const e of pc.data[list]) versions.set(e.id, (versions.get(e.id) || []).concat([e]));
+    for (const [id, vs] of versions) {
+      if (vs.some(e => blind.has(e.joinedTo)) || (vs.some(merged) && vs.some(e => marks(e).some(m => near.has(m))))) out.add(id);
+    }
+  }
+  return out;
+}
+
+function converged(pcs, later = new Set()) {
   const ignored = pc => new Set(pc.data.sync.ignored);
   // Same live records everywhere, except what one computer keeps for itself
   // or declined at its first sign-in.
@@ -360,6 +400,7 @@ function converged(pcs) {
         const [a, b] = [pcs[i], pcs[j]];
         const skip = new Set([...ignored(a), ...ignored(b)]);
         for (const d of [a.data, b.data]) for (const e of d[list]) if (e.localOnly) skip.add(e.id);
+        for (const id of later) skip.add(id);
         const shared = d => new Map(d[list].filter(e => live(e) && !skip.has(e.id)).map(e => [e.id, content(e)]));
         assert.deepEqual(shared(a.data), shared(b.data), `${kind}: ${a.name} and ${b.name} hold the same live records`);
       }
