@@ -76,6 +76,13 @@ export function syncApplyRows(rows) {
   const st = syncState();
   const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
+  // Declined ids taken after all: their rows came long ago, so every row is
+  // asked for again.
+  const adopted = new Set(m.adopted || []);
+  if (adopted.size) {
+    st.ignored = st.ignored.filter(id => !adopted.has(id));
+    st.lastSeq = 0;
+  }
   // What the merge changed on its own carries an older time than the next
   // pass collects: it goes out by name.
   if (m.resend && m.resend.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(m.resend);
@@ -102,9 +109,9 @@ export async function syncPull(changes) {
   const rows = [];
   let seq = syncState().lastSeq;
   const take = () => {
-    const changed = rows.length ? syncApplyRows(rows) : false;
     syncState().lastSeq = seq;
-    return { changed, received: rows.length };
+    const changed = rows.length ? syncApplyRows(rows) : false;
+    return { changed, received: rows.length, again: syncState().lastSeq < seq };
   };
   let body = { since: seq, changes };
   try {
@@ -156,14 +163,19 @@ export async function syncRound() {
   if (resend) pending.push(...resendRows(state.data, syncState().resend, pending));
   const purged = syncState().purge.length;
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
-  let changed = false, received = 0;
-  let i = 0;
-  do {
-    const r = await syncPull(pending.slice(i, i + SYNC_BATCH));
+  let changed = false, received = 0, again = false;
+  const pull = async rows => {
+    const r = await syncPull(rows);
     changed = changed || r.changed;
     received += r.received;
+    again = r.again;
+  };
+  let i = 0;
+  do {
+    await pull(pending.slice(i, i + SYNC_BATCH));
     i += SYNC_BATCH;
   } while (i < pending.length);
+  if (again) await pull([]);
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
   let sent = pending.length;
@@ -172,11 +184,7 @@ export async function syncRound() {
     if (!fresh.length) break;
     resend += fresh.length;
     const rows = resendRows(state.data, fresh, []);
-    for (let j = 0; j < rows.length; j += SYNC_BATCH) {
-      const r = await syncPull(rows.slice(j, j + SYNC_BATCH));
-      changed = changed || r.changed;
-      received += r.received;
-    }
+    for (let j = 0; j < rows.length; j += SYNC_BATCH) await pull(rows.slice(j, j + SYNC_BATCH));
     sent += rows.length;
   }
   const st = syncState();

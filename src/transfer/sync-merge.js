@@ -264,6 +264,20 @@ export function syncMerge(local, rows, opts) {
   };
 
   const ix = indexes(out);
+  // A record of this computer joined elsewhere into one it declined at its
+  // first sign-in: taking the join alone would leave it with neither. It
+  // takes the one it was joined into after all; that record's rows came
+  // before, so the caller asks for every row again.
+  const adopted = [];
+  for (const row of ordered) {
+    const list = LIST_OF_KIND[row.kind];
+    const into = row.deleted && isObj(row.body) ? row.body.joinedTo : null;
+    if (!list || typeof into !== 'string' || !ignored.has(into) || ix.ids[list].get(into)) continue;
+    const L = ix.ids[list].get(row.id);
+    if (!L || !liveEntry(L) || L.localOnly) continue;
+    ignored.delete(into);
+    adopted.push(into);
+  }
   // Of two identical twins the one with the greater id is kept as deleted
   // and what referred to it follows the other; answers whether that was r.
   // The joined one names the one it was joined into, until a deletion of
@@ -419,5 +433,5 @@ export function syncMerge(local, rows, opts) {
     }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
-  return { data: out, changed, ignoredIds, resend };
+  return { data: out, changed, ignoredIds, resend, adopted };
 }

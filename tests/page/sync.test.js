@@ -158,6 +158,22 @@ test('the answers of one request are merged together: a name freed in a later an
   assert.equal(syncState().lastSeq, 2);
 });
 
+test('a record joined elsewhere into one declined here: the pass asks for every row again and takes that one', async () => {
+  const T1 = '2026-02-01T00:00:00.000Z';
+  const svc = fakeService({ page: 2 });
+  freshPage({ snippets: [{ id: 'j', trigger: 'gr', text: 'Hallo', updatedAt: T1, deletedAt: null }, { id: 'x', trigger: 'x', text: 'x', updatedAt: T0, deletedAt: null }] },
+    { userEmail: 'a@b.de', lastSeq: 2, lastPushAt: '2026-03-01T00:00:00.000Z', lastAt: '', ignored: ['k'], purge: [] });
+  svc.rows.push({ kind: 'snippet', id: 'k', updatedAt: T0, deleted: false, body: { trigger: 'gr', text: 'Hallo', categoryId: 'c1' } },
+    { kind: 'snippet', id: 'x', updatedAt: T0, deleted: false, body: { trigger: 'x', text: 'x' } },
+    { kind: 'snippet', id: 'j', updatedAt: '2026-02-01T00:00:00.001Z', deleted: true, body: { trigger: 'gr', text: 'Hallo', joinedTo: 'k' } });
+  await syncRound();
+  assert.deepEqual(state.data.snippets.map(s => [s.id, s.deletedAt ? 'deleted' : 'live', s.categoryId ?? null]),
+    [['j', 'deleted', null], ['x', 'live', null], ['k', 'live', 'c1']]);
+  assert.deepEqual(syncState().ignored, []);
+  assert.equal(syncState().lastSeq, 3);
+  assert.deepEqual(svc.bodies.map(b => b.since), [2, 0, 2]);
+});
+
 test('a row from another computer with a lone surrogate is merged with U+FFFD in its place', async () => {
   const svc = fakeService();
   freshPage();

@@ -447,6 +447,25 @@ test('syncMerge judges the rows once they are all in, each record by its newest 
   assert.deepEqual(alone.data.snippets, []);
 });
 
+test('syncMerge: a record joined elsewhere into one this computer declined takes that one after all', () => {
+  const mine = sn('j', 'gr', { text: 'Hallo', updatedAt: T1 });
+  const join = row('snippet', 'j', JUST_AFTER_T1, { trigger: 'gr', text: 'Hallo', joinedTo: 'k' }, true);
+  const kept = row('snippet', 'k', T0, { trigger: 'gr', text: 'Hallo', categoryId: 'c1' });
+  const merge = (rows, ignored) => Transfer.syncMerge(doc({ snippets: [structuredClone(mine)] }), rows, opts(ignored));
+  const cases = [
+    { name: 'the declined record\'s row comes with the join', rows: [kept, join], ignored: ['k'],
+      want: [['j', 'deleted'], ['k', 'live']], adopted: ['k'] },
+    { name: 'without its row: asked for again', rows: [join], ignored: ['k'], want: [['j', 'deleted']], adopted: ['k'] },
+    { name: 'not declined here: nothing to take', rows: [join], ignored: [], want: [['j', 'deleted']], adopted: [] },
+  ];
+  for (const c of cases) {
+    const m = merge(c.rows, c.ignored);
+    assert.deepEqual(m.data.snippets.map(s => [s.id, s.deletedAt ? 'deleted' : 'live']), c.want, c.name);
+    assert.deepEqual(m.adopted, c.adopted, c.name);
+  }
+  assert.equal(merge([kept, join], ['k']).data.snippets[1].categoryId, 'c1', 'the declined record as the account holds it');
+});
+
 test('syncMerge: a twin joined into a record shares its fate only where the join was known', () => {
   const J = JUST_AFTER_T1;
   const AFTER_J = '2026-02-01T00:00:00.002Z';
