@@ -497,3 +497,49 @@ test('a row from the other computer merged while the recovery key is shown: the 
     });
   });
 });
+
+test('a snippet made again on a computer that declined it is joined elsewhere into the declined one: that computer takes the declined one', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'abgelehnt@rechner.de';
+  // "0-…" is smaller than any id the page makes: the declined one is kept.
+  const docA = fixtureDoc({ snippets: [snip('0-gruss', 'gruss', { text: 'Hallo von A' })] });
+  const docB = fixtureDoc({ snippets: [snip('b-0102', 'tel', { text: 'B-Telefon' })] });
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    await withDoc(docB, async (b) => {
+      await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the question on B');
+      await click(b, '#x-body input[aria-label="gruss – Hallo von A"]');
+      await click(b, '#x-go');
+      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
+      await waitForFooter(b, synced, 'B synchronised');
+      assert.ok(readData(b).sync.ignored.includes('0-gruss'), 'declined');
+
+      // B's user makes the same snippet again and sends it.
+      await goTo(b, 'text');
+      await click(b, '#new');
+      await typeInto(b, '#e-trig', 'gruss');
+      await typeInto(b, '#e-text', 'Hallo von A');
+      await click(b, '#save');
+      await waitForToast(b, 'Gespeichert');
+      const mine = liveSnips(readData(b)).find((s) => s.trigger === 'gruss').id;
+      await syncNowOn(b);
+      await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === mine && !c.deleted)), 'B pushed its snippet');
+
+      // A holds the declined one: B's twin is joined into it there.
+      await syncNowOn(a);
+      await waitForData(a, (x) => x.snippets.some((s) => s.id === mine && s.deletedAt && s.joinedTo === '0-gruss'), 'the join on A');
+      await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === mine && c.deleted)), 'A sent the join');
+
+      // B takes the declined one after all, as the account holds it.
+      await syncNowOn(b);
+      const d = await waitForData(b, (x) => liveSnips(x).some((s) => s.id === '0-gruss'), 'the declined one on B');
+      assert.deepEqual(liveSnips(d).filter((s) => s.trigger === 'gruss').map((s) => [s.id, s.text]), [['0-gruss', 'Hallo von A']]);
+      assert.ok(d.snippets.find((s) => s.id === mine).deletedAt, 'B\'s own copy joined');
+      assert.equal(d.sync.ignored.includes('0-gruss'), false);
+      await waitForFooter(b, synced, 'B synchronised again');
+      await goTo(b, 'text');
+      await kit.paintedShot(b, 'sync-declined-twin.png');
+      await signOut(b);
+    });
+  });
+});
