@@ -367,6 +367,14 @@ async function editText(app, id, newText) {
   await click(app, '#save');
   await waitForToast(app, 'Gespeichert');
 }
+async function newSnippet(app, trigger, snippetText) {
+  await goTo(app, 'text');
+  await click(app, '#new');
+  await typeInto(app, '#e-trig', trigger);
+  await typeInto(app, '#e-text', snippetText);
+  await click(app, '#save');
+  await waitForToast(app, 'Gespeichert');
+}
 async function toggleLocal(app, id) {
   await goTo(app, 'text');
   await click(app, `.sn-row[data-sel="${id}"]`);
@@ -456,12 +464,7 @@ test('a row from the other computer merged while the recovery key is shown: the 
     await withDoc(docB, async (b) => {
       await waitForFooter(b, synced, 'B took the account over');
       // B adds a snippet and pushes it; A has not pulled it yet.
-      await goTo(b, 'text');
-      await click(b, '#new');
-      await typeInto(b, '#e-trig', 'vonb');
-      await typeInto(b, '#e-text', 'Von B');
-      await click(b, '#save');
-      await waitForToast(b, 'Gespeichert');
+      await newSnippet(b, 'vonb', 'Von B');
       await syncNowOn(b);
       await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.body && c.body.trigger === 'vonb')), 'B pushed');
 
@@ -515,12 +518,7 @@ test('a snippet made again on a computer that declined it is joined elsewhere in
       assert.ok(readData(b).sync.ignored.includes('0-gruss'), 'declined');
 
       // B's user makes the same snippet again and sends it.
-      await goTo(b, 'text');
-      await click(b, '#new');
-      await typeInto(b, '#e-trig', 'gruss');
-      await typeInto(b, '#e-text', 'Hallo von A');
-      await click(b, '#save');
-      await waitForToast(b, 'Gespeichert');
+      await newSnippet(b, 'gruss', 'Hallo von A');
       const mine = liveSnips(readData(b)).find((s) => s.trigger === 'gruss').id;
       await syncNowOn(b);
       await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === mine && !c.deleted)), 'B pushed its snippet');
