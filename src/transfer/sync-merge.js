@@ -274,7 +274,7 @@ export function syncMerge(local, rows, opts) {
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo : null;
     if (!list || typeof into !== 'string' || !ignored.has(into) || ix.ids[list].get(into)) continue;
     const L = ix.ids[list].get(row.id);
-    if (!L || !liveEntry(L) || L.localOnly) continue;
+    if (!L || !liveEntry(L) || L.localOnly || !newer(rowRecord(row), L)) continue;
     ignored.delete(into);
     adopted.push(into);
   }

@@ -451,15 +451,17 @@ test('syncMerge: a record joined elsewhere into one this computer declined takes
   const mine = sn('j', 'gr', { text: 'Hallo', updatedAt: T1 });
   const join = row('snippet', 'j', JUST_AFTER_T1, { trigger: 'gr', text: 'Hallo', joinedTo: 'k' }, true);
   const kept = row('snippet', 'k', T0, { trigger: 'gr', text: 'Hallo', categoryId: 'c1' });
-  const merge = (rows, ignored) => Transfer.syncMerge(doc({ snippets: [structuredClone(mine)] }), rows, opts(ignored));
+  const merge = (rows, ignored, local = mine) => Transfer.syncMerge(doc({ snippets: [structuredClone(local)] }), rows, opts(ignored));
   const cases = [
     { name: 'the declined record\'s row comes with the join', rows: [kept, join], ignored: ['k'],
       want: [['j', 'deleted'], ['k', 'live']], adopted: ['k'] },
     { name: 'without its row: asked for again', rows: [join], ignored: ['k'], want: [['j', 'deleted']], adopted: ['k'] },
     { name: 'not declined here: nothing to take', rows: [join], ignored: [], want: [['j', 'deleted']], adopted: [] },
+    { name: 'edited here after the join: it stays, and the declined one stays declined',
+      local: { ...mine, text: 'Hallo!', updatedAt: T2 }, rows: [join], ignored: ['k'], want: [['j', 'live']], adopted: [] },
   ];
   for (const c of cases) {
-    const m = merge(c.rows, c.ignored);
+    const m = merge(c.rows, c.ignored, c.local);
     assert.deepEqual(m.data.snippets.map(s => [s.id, s.deletedAt ? 'deleted' : 'live']), c.want, c.name);
     assert.deepEqual(m.adopted, c.adopted, c.name);
   }
