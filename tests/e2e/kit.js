@@ -243,9 +243,13 @@ function showTheme(app, theme) {
   return app.driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
 }
 
-// The substitute online service on the port the test build talks to. Only
-// one test file may use it: the address is fixed by the build.
-const SERVICE_PORT = 38917;
+// The substitute online service on the port the test build talks to (its
+// configured loopback address). Only one test file may use it at a time.
+const SERVICE_PORT = (() => {
+  const cache = fs.readFileSync(path.join(root, 'build', 'CMakeCache.txt'), 'utf8');
+  const m = /^VELQUOR_SERVICE_URL:STRING=http:\/\/127\.0\.0\.1:(\d+)$/m.exec(cache);
+  return m ? Number(m[1]) : 38917;
+})();
 async function startService() {
   const { spawn } = require('node:child_process');
   const bin = path.join(root, 'build', 'tests', 'service', 'velquor-test-service');
