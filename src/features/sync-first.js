@@ -44,7 +44,7 @@ export async function syncFirst() {
     toast(PUSHED);
     return PUSHED;
   }
-  const items = Transfer.compare(d, remote, xDescribe);
+  const items = Transfer.compare(d, remote, xDescribe, { exact: true });
   if (Transfer.dropUnmatchedSeeds(d, remote, items, now())) saveData(true);
   const open = items.filter(it => it.status !== 'same');
   if (!open.length) {
@@ -54,10 +54,12 @@ export async function syncFirst() {
   run.prompted = email;
   const direct = open.every(it => it.seedLocal) || !Transfer.hasOwn(d);
   // The import step sets the fresh sync state before its save and starts a
-  // manual run after its notice.
+  // manual run after its notice. Without the dialog nobody declined
+  // anything: what the step skipped comes in with that run, a clash
+  // renamed as in any pass.
   await xImportSync(remote, {
     email,
-    onApplied: r => freshState(email, r.summary.ignoredIds || []),
+    onApplied: r => freshState(email, direct ? [] : r.summary.ignoredIds || []),
     onDone: () => syncNow(true),
   }, !direct);
   return null;

@@ -92,7 +92,7 @@ export async function xImportBackup(name) {
 }
 
 function importState(file, sync) {
-  const items = Transfer.compare(state.data, file.data, xDescribe);
+  const items = Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
   return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync };
 }
 
