@@ -453,6 +453,62 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
   });
 });
 
+test('a join on one computer keeps the other\'s text and menu edits made before it knew of the join', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'verbund@rechner.de';
+  const menu = [{ id: 'm1', name: 'Grüße', enabled: true, rules: [], items: [{ id: 'i1', kind: 'ref', src: 'snippet', ref: 'z-1', seedKey: '', label: '', enabled: true }] }];
+  // "z-1" is greater than any id the page makes: B's copy is the one joined.
+  const docB = { ...fixtureDoc({ snippets: [snip('z-1', 'mfg', { text: 'Hallo' })], settings: { ctxMenus: menu } }),
+    sync: { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } };
+  const failNextPass = () => service('/test/answer-next', { path: '/v1/sync', status: 500, body: '{"error":"boom"}' });
+  await withDoc(fixtureDoc(), async (a) => {
+    await registerByCode(a, email);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    // A's user makes "mfg"; its pass fails, so the account does not hold it yet.
+    await failNextPass();
+    await newSnippet(a, 'mfg', 'Hallo');
+    await waitForFooter(a, (t) => t === 'Sync-Fehler', 'A\'s pass failed');
+    const kept = liveSnips(readData(a)).find((s) => s.trigger === 'mfg').id;
+
+    await withDoc(docB, async (b) => {
+      // B's start sends its copy and its menu.
+      await waitForFooter(b, synced, 'B synchronised');
+      assert.ok((await syncBodies()).some((body) => body.changes.some((c) => c.id === 'z-1')), 'B pushed its copy');
+      // B's user switches the menu off and edits the text; B's pass fails.
+      await failNextPass();
+      await goTo(b, 'ctx');
+      await click(b, '[data-cm-on="m1"]');
+      await editText(b, 'z-1', 'Hallo und tschüss');
+      await waitForFooter(b, (t) => t === 'Sync-Fehler', 'B\'s pass failed: the account does not hold B\'s edits yet');
+
+      // A's pass sends its snippet, gets B's copy and joins it; the next sends what the join changed.
+      await syncNowOn(a);
+      await waitForData(a, (d) => d.snippets.some((s) => s.id === 'z-1' && s.joinedTo === kept), 'the join on A');
+      await waitForFooter(a, synced, 'A synchronised');
+      await syncNowOn(a);
+      await waitForFooter(a, synced, 'A synchronised again');
+      for (const app of [b, a, b]) {
+        await syncNowOn(app);
+        await waitForFooter(app, synced, 'a closing pass');
+      }
+      for (const [app, name] of [[a, 'A'], [b, 'B']]) {
+        const d = await waitForData(app, (x) => liveSnips(x).some((s) => s.text === 'Hallo und tschüss'), 'B\'s edit on ' + name);
+        // One "mfg" holding B's edit; B's switch holds; the entry names the kept snippet.
+        const got = {
+          mfg: liveSnips(d).filter((s) => s.trigger.startsWith('mfg')).map((s) => [s.id, s.trigger, s.text]),
+          menuOn: d.settings.ctxMenus[0].enabled,
+          refs: d.settings.ctxMenus[0].items.map((i) => i.ref),
+        };
+        assert.deepEqual(got, { mfg: [[kept, 'mfg', 'Hallo und tschüss']], menuOn: false, refs: [kept] }, name);
+      }
+      await goTo(b, 'ctx');
+      const kinds = await b.driver.executeScript('return [...document.querySelectorAll(\'[data-cm="m1"] .ctx-kind\')].map(e => e.textContent)');
+      assert.deepEqual(kinds, ['Baustein'], 'the entry\'s snippet is there');
+      await kit.paintedShot(b, 'sync-join-menu.png');
+      await signOut(b);
+    });
+  });
+});
+
 test('a row from the other computer merged while the recovery key is shown: the snippet is still stored sealed', { timeout: TEST_MS * 4 }, async () => {
   const email = 'siegel@rechner.de';
   const session = { security: { mode: 'session', minutes: 0 } };
