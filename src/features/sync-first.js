@@ -8,7 +8,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
-import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer } from './sync.js';
+import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer, checkAccount, sameAccount } from './sync.js';
 
 const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
@@ -18,10 +18,13 @@ function freshState(email, ignored = []) {
 }
 
 export async function pullAll() {
+  const gen = acct.gen;
   const rows = [];
   let since = 0;
   for (;;) {
-    const a = readAnswer(await io.call('sync_request', { body: { since, changes: [] } }), since);
+    const answer = await io.call('sync_request', { body: { since, changes: [] } });
+    checkAccount(gen);
+    const a = readAnswer(answer, since);
     for (const r of a.changes) rows.push(r);
     since = a.seq;
     if (!a.more) return rows;
@@ -30,6 +33,7 @@ export async function pullAll() {
 
 // Answers the notice for the run, or null when the dialog took over.
 export async function syncFirst() {
+  const gen = acct.gen;
   const email = acct.info.email;
   const remote = Transfer.rowsToRemote(await pullAll());
   const d = state.data;
@@ -59,6 +63,8 @@ export async function syncFirst() {
   // renamed as in any pass.
   await xImportSync(remote, {
     email,
+    // The import step waits for its backup, and the dialog for the user.
+    alive: () => sameAccount(gen),
     onApplied: r => freshState(email, direct ? [] : r.summary.ignoredIds || []),
     onDone: () => syncNow(true),
   }, !direct);

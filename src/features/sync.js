@@ -21,8 +21,10 @@ const SIGNED_OUT = ['Die Sitzung ist abgelaufen. Bitte neu anmelden.', 'Nicht an
 const BAD_ANSWER = 'Unerwartete Antwort des Servers.';
 
 // The account as the page knows it; the account view keeps its own members here too.
+// `gen` counts the changes of account (sign-in, sign-out, deletion, another
+// account): a wait that began under an older one writes nothing after it.
 export const acct = {
-  info: null, loaded: false,
+  info: null, loaded: false, gen: 0,
   step: 'form', mode: 'login', email: '', requestId: null, setupToken: null, busy: false, error: '', poll: 0, confirmDel: false,
 };
 
@@ -47,6 +49,19 @@ export function syncState() {
 }
 
 export function syncReady() { return io.bridge && !!acct.info && acct.info.online === true; }
+
+// What a wait throws when the account it was for has gone meanwhile.
+export const GONE = Object.freeze({ message: 'Das Konto hat gewechselt.' });
+
+// Sets the account information; another account, or none, is a change.
+export function setAccount(info) {
+  const was = acct.info;
+  if (!was || !info || was.email !== info.email) acct.gen++;
+  acct.info = info;
+}
+// Whether the account is still the one of generation `gen`.
+export function sameAccount(gen) { return acct.gen === gen && state.docLoaded; }
+export function checkAccount(gen) { if (!sameAccount(gen)) throw GONE; }
 
 // Only an object with a text e-mail counts as account information.
 export function readInfo(v) {
@@ -106,6 +121,7 @@ export function readAnswer(a, since) {
 // renames and joins behind that no other computer makes. The sync state is
 // looked up again after the waits: an import may have replaced the document.
 export async function syncPull(changes) {
+  const gen = acct.gen;
   const rows = [];
   let seq = syncState().lastSeq;
   const take = () => {
@@ -116,14 +132,16 @@ export async function syncPull(changes) {
   let body = { since: seq, changes };
   try {
     for (;;) {
-      const a = readAnswer(await io.call('sync_request', { body }), seq);
+      const answer = await io.call('sync_request', { body });
+      checkAccount(gen);
+      const a = readAnswer(answer, seq);
       for (const c of a.changes) rows.push(c);
       seq = a.seq;
       if (!a.more) break;
       body = { since: a.seq, changes: [] };
     }
   } catch (e) {
-    take();
+    if (sameAccount(gen)) take();
     throw e;
   }
   return take();
@@ -155,6 +173,7 @@ function resendRows(d, list, pending) {
 }
 
 export async function syncRound() {
+  const gen = acct.gen;
   const email = acct.info.email;
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
@@ -187,6 +206,7 @@ export async function syncRound() {
     for (let j = 0; j < rows.length; j += SYNC_BATCH) await pull(rows.slice(j, j + SYNC_BATCH));
     sent += rows.length;
   }
+  checkAccount(gen);
   const st = syncState();
   // Records marked "Geheim" or changed by a merge during the pass go out with the next one.
   st.purge = st.purge.slice(purged);
@@ -212,10 +232,12 @@ const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 export async function syncNow(manual = false) {
   if (!state.docLoaded) return;
+  let gen = acct.gen;
   // Started offline: a manual run asks the service again before it gives up.
   if (manual && !syncReady() && offline()) {
     await refreshAcct();
     syncStatusUpdate();
+    if (!sameAccount(gen)) return;
   }
   if (!syncReady()) {
     if (manual) toast(acct.info ? 'Der Server ist gerade nicht erreichbar' : 'Nicht angemeldet');
@@ -233,6 +255,7 @@ export async function syncNow(manual = false) {
     try { bg = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
     if (bg) return;
     leaveBackground();
+    if (!sameAccount(gen) || run.busy) return;
   }
   run.busy = true;
   run.error = '';
@@ -240,6 +263,7 @@ export async function syncNow(manual = false) {
   run.lastTry = t0;
   syncStatusUpdate();
   let note = '';
+  let gone = false;
   try {
     if (firstRun) {
       // The first sign-in shows its own notices; null asks for none here.
@@ -248,18 +272,28 @@ export async function syncNow(manual = false) {
       note = passNote(await syncRound());
     }
   } catch (e) {
-    run.error = errText(e) || 'Fehler';
-    if (SIGNED_OUT.includes(run.error)) acct.info = null;
-    else scheduleSync(60000);
+    // A run whose account has gone ends without a word: it failed at nothing.
+    if (e === GONE || !sameAccount(gen)) {
+      gone = true;
+    } else {
+      run.error = errText(e) || 'Fehler';
+      if (SIGNED_OUT.includes(run.error)) {
+        setAccount(null);
+        gen = acct.gen;
+      } else {
+        scheduleSync(60000);
+      }
+    }
   }
   if (manual) {
     const left = 700 - (Date.now() - t0);
     if (left > 0) await pause(left);
   }
-  if (!run.error) run.ok++;
+  if (!sameAccount(gen)) gone = true;
+  if (!run.error && !gone) run.ok++;
   run.busy = false;
   syncStatusUpdate();
-  if (manual && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
+  if (manual && !gone && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
   if (run.manualAgain) {
     run.manualAgain = false;
     run.again = false;
@@ -345,12 +379,16 @@ export function syncLine() {
 
 const offline = () => io.bridge && !!acct.info && acct.info.online !== true;
 
-// Asks for the account information; one question at a time.
+// Asks for the account information; one question at a time. An answer
+// that comes after a sign-in, sign-out or deletion is older than it.
 let asking = null;
 function refreshAcct() {
   if (!asking) {
     asking = (async () => {
-      try { acct.info = readInfo(await io.call('account_info', {})); } catch { acct.info = null; }
+      const gen = acct.gen;
+      let info = null;
+      try { info = readInfo(await io.call('account_info', {})); } catch { info = null; }
+      if (acct.gen === gen) setAccount(info);
       acct.loaded = true;
     })().finally(() => { asking = null; });
   }

@@ -188,9 +188,19 @@ function takeOver(doc) {
   state.sel = null;
 }
 
+// A first sign-in's comparison is for the account that asked: once that
+// has gone (signed out, deleted, another one), it applies nothing.
+function syncGone(mine) {
+  if (!mine.sync || !mine.sync.alive || mine.sync.alive()) return false;
+  mine.busy = false;
+  if (xs === mine) xClose();
+  return true;
+}
+
 export async function xImportGo() {
   const mine = xs;
   if (!mine || mine.mode !== 'import' || mine.busy) return false;
+  if (syncGone(mine)) return false;
   mine.busy = true;
   const sync = !!mine.sync;
   if (dropDrafts(state.data)) state.sel = null;
@@ -198,9 +208,10 @@ export async function xImportGo() {
     await io.call('backup_now', { kind: 'vor-import' });
   } catch (e) {
     mine.busy = false;
-    toast('Sicherung fehlgeschlagen, Import abgebrochen: ' + errText(e));
+    if (!syncGone(mine)) toast('Sicherung fehlgeschlagen, Import abgebrochen: ' + errText(e));
     return false;
   }
+  if (syncGone(mine)) return false;
   const before = JSON.stringify(state.data);
   const r = Transfer.apply(state.data, mine.items, mine.choice, applyOpts(mine, sync));
   const kept = !sync && keepCrypto(state.data.settings, r.data.settings);
