@@ -193,6 +193,8 @@ const actions = {
   },
   'acc-cancel': () => { accReset(); redrawIfShown(); },
   'acc-sync': () => {
+    // The button asks again for what was declined in this page run.
+    run.keyAsked = '';
     syncNow(true);
     hook('checkUpdate', false, true);
   },

@@ -3,6 +3,7 @@
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
+import { judgeCrypto, holdBack } from '../rules/crypto-account.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -28,12 +29,17 @@ export const acct = {
   step: 'form', mode: 'login', email: '', requestId: null, setupToken: null, busy: false, error: '', poll: 0, confirmDel: false,
 };
 
-// One run at a time; the rest of a run's bookkeeping.
-export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false };
+// One run at a time; the rest of a run's bookkeeping. `keyAsked`: the
+// account for which the question for its master key was asked in this page
+// run (the account view's button asks again).
+export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', keyAsked: '', redrawPending: false };
 
-// The first sign-in lives in its own module; it registers itself here.
+// The first sign-in and taking the account's master key live in their own
+// modules; they register themselves here.
 let first = null;
 export function setFirstSignIn(fn) { first = fn; }
+let adoptKey = null;
+export function setAdoptKey(fn) { adoptKey = fn; }
 
 export function syncState() {
   const d = state.data;
@@ -89,6 +95,18 @@ export function addIgnored(list, ids, max = IGNORED_MAX) {
 // Merges one answer's rows into the document, in one go without yielding.
 export function syncApplyRows(rows) {
   const st = syncState();
+  // Metadata of another master key never replaces this computer's: it is
+  // waited for until this computer's texts are sealed under it.
+  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows);
+  rows = judged.rows;
+  if (judged.wait) {
+    st.cryptoWait = judged.wait;
+  } else if (st.cryptoWait) {
+    // The account holds this computer's key again: nothing stays back.
+    delete st.cryptoWait;
+    st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(Array.isArray(st.held) ? st.held : []);
+    delete st.held;
+  }
   const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
   // Declined ids taken after all: their rows came long ago, so every row is
@@ -172,9 +190,34 @@ function resendRows(d, list, pending) {
   return namedRows(d, list.filter(p => isObj(p) && !have.has(p.kind + '\n' + p.id)));
 }
 
+// While this computer waits for the account's master key, its metadata and
+// sealed texts stay home; the sealed ones go out by name once it is taken.
+function keepSealed(rows) {
+  const st = syncState();
+  if (!isObj(st.cryptoWait)) return rows;
+  const { send, held } = holdBack(rows);
+  if (held.length) {
+    const had = Array.isArray(st.held) ? st.held : [];
+    const known = new Set(had.map(h => h.id));
+    st.held = had.concat(held.filter(h => !known.has(h.id)));
+  }
+  return send;
+}
+
+// Asks once per page run and account for the account's master key, not in
+// the background and not over a dialog the user works in.
+export async function settleKey(gen) {
+  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return;
+  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return;
+  run.keyAsked = acct.info.email;
+  await adoptKey(() => sameAccount(gen));
+  checkAccount(gen);
+}
+
 export async function syncRound() {
   const gen = acct.gen;
   const email = acct.info.email;
+  await settleKey(gen);
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
@@ -184,7 +227,7 @@ export async function syncRound() {
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0, again = false;
   const pull = async rows => {
-    const r = await syncPull(rows);
+    const r = await syncPull(keepSealed(rows));
     changed = changed || r.changed;
     received += r.received;
     again = r.again;
@@ -195,6 +238,9 @@ export async function syncRound() {
     i += SYNC_BATCH;
   } while (i < pending.length);
   if (again) await pull([]);
+  // The account's master key met in this pass: taken now, the texts sealed
+  // anew go out with this pass.
+  await settleKey(gen);
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
   let sent = pending.length;
