@@ -206,18 +206,20 @@ function keepSealed(rows) {
 
 // Asks once per page run and account for the account's master key, not in
 // the background and not over a dialog the user works in.
+// Answers whether the key was taken.
 export async function settleKey(gen) {
-  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return;
-  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return;
+  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return false;
+  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return false;
   run.keyAsked = acct.info.email;
-  await adoptKey(() => sameAccount(gen));
+  const taken = await adoptKey(() => sameAccount(gen));
   checkAccount(gen);
+  return taken;
 }
 
 export async function syncRound() {
   const gen = acct.gen;
   const email = acct.info.email;
-  await settleKey(gen);
+  let keyTaken = await settleKey(gen);
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
@@ -240,7 +242,7 @@ export async function syncRound() {
   if (again) await pull([]);
   // The account's master key met in this pass: taken now, the texts sealed
   // anew go out with this pass.
-  await settleKey(gen);
+  if (await settleKey(gen)) keyTaken = true;
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
   let sent = pending.length;
@@ -263,7 +265,7 @@ export async function syncRound() {
   st.userEmail = email;
   saveData(true);
   if (changed) syncAfterChange();
-  return { changed, received, sent };
+  return keyTaken ? { changed, received, sent, keyTaken } : { changed, received, sent };
 }
 
 export function passNote(r) {
@@ -315,7 +317,10 @@ export async function syncNow(manual = false) {
       // The first sign-in shows its own notices; null asks for none here.
       if ((manual || run.prompted !== acct.info.email) && first) note = await first(manual);
     } else {
-      note = passNote(await syncRound());
+      // Taking the account's master key says so itself; the pass's note
+      // would cover it at once.
+      const r = await syncRound();
+      note = r.keyTaken ? null : passNote(r);
     }
   } catch (e) {
     // A run whose account has gone ends without a word: it failed at nothing.

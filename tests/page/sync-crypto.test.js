@@ -263,6 +263,7 @@ test('a cancelled question replaces nothing; the sealed texts stay home until th
   accAction('acc-sync');
   await answer('adopt', { 'cr-old': 'pwB2', 'cr-pw': 'pwA' });
   await idle('the manual run');
+  assert.equal(dom.byId('toast').innerHTML, KEY_TAKEN, 'the pass\'s note does not cover it');
   assert.deepEqual(state.data.settings.crypto, MA);
   opensUnderStored(state.data);
   assert.ok(sentIds(svc).includes('b-pin:A'), 'the held snippet went out, sealed under the account\'s key');
@@ -346,5 +347,32 @@ test('a setup never writes over metadata a pass brought while it waited', async 
     assert.equal(k.session, 'A', c.name + ': the session holds the account\'s key');
     assert.equal(k.remembered, 'A', c.name + ': and so does the remembered key');
     assert.equal(k.calls.includes('crypto_setup'), c.during === 'setup', c.name);
+  }
+});
+
+test('an answer to the question after a sign-out or deletion replaces nothing', async () => {
+  const cases = [
+    { name: 'sign-out', act: () => accAction('acc-logout'), sync: true },
+    { name: 'deletion', act: () => { dom.byId('acc-delpw').value = 'kontopw1'; accAction('acc-del-go'); }, sync: false },
+  ];
+  for (const c of cases) {
+    const { k, answers } = world({ rows: ACCOUNT() });
+    answers.account_logout = null;
+    answers.account_delete = null;
+    computerB();
+    k.remembered = 'B';
+    const pass = syncNow(false);
+    await until(() => xs && xs.kind === 'adopt', c.name + ': the question');
+    c.act();
+    await flush();
+    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await pass;
+    await allSaved();
+    const d = state.data;
+    assert.deepEqual(d.settings.crypto, MB, c.name);
+    assert.deepEqual(d.snippets.find(s => s.id === 'b-pin').enc, sealedUnder('B', 'PIN von B'), c.name);
+    assert.equal(k.remembered, 'B', c.name + ': the remembered key stays');
+    assert.equal('sync' in d, c.sync, c.name);
+    assert.equal(k.calls.includes('crypto_encrypt'), false, c.name);
   }
 });
