@@ -4,7 +4,7 @@ import { nextSort } from '../rules/snippets.js';
 import { comboOf } from '../rules/hotkeys.js';
 import { esc, ic, hdr, $id } from '../frame/markup.js';
 import { pcSync } from '../frame/pc.js';
-import { keyboardLayout } from '../frame/capture.js';
+import { keyboardLayout, heldKeys } from '../frame/capture.js';
 import { state } from '../frame/state.js';
 import { saveData } from '../frame/store.js';
 import { render } from '../frame/render.js';
@@ -97,7 +97,7 @@ function search(el) {
 
 function pageKeys(e) {
   if (state.cur !== 'text') return false;
-  if (!phKey(comboOf(e, keyboardLayout()))) return false;
+  if (!phKey(comboOf(e, keyboardLayout(), heldKeys()))) return false;
   e.preventDefault();
   return true;
 }

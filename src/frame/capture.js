@@ -1,13 +1,27 @@
 // Key capture: the next key press anywhere on the page becomes a key
 // combination, before any other handler sees it.
-import { captureStep } from '../rules/hotkeys.js';
+import { captureStep, heldAfter } from '../rules/hotkeys.js';
 import { toast } from './toast.js';
 
 let layout = null;
+let held = {};
 let active = null;
 
 export function capturing() { return !!active; }
 export function keyboardLayout() { return layout; }
+export function heldKeys() { return held; }
+
+// Follows the modifiers that some engines report only as key presses of
+// their own (the Win key in WebKitGTK). Listening on the window in the
+// capturing phase, from the start, puts this before every capture and page
+// handler. A release outside the window never arrives: leaving forgets all.
+export function watchModifiers() {
+  const g = globalThis;
+  if (typeof g.addEventListener !== 'function') return;
+  g.addEventListener('keydown', e => { held = heldAfter(held, e, true); }, true);
+  g.addEventListener('keyup', e => { held = heldAfter(held, e, false); }, true);
+  g.addEventListener('blur', () => { held = {}; });
+}
 
 // Asks the browser engine for the keyboard layout, where it offers one;
 // again whenever the system reports a change. Failures leave the fallback.
@@ -31,7 +45,7 @@ export function captureKeys(button, done, allowed = []) {
   const onKey = e => {
     e.preventDefault();
     e.stopImmediatePropagation();
-    const step = captureStep(e, layout, allowed);
+    const step = captureStep(e, layout, allowed, held);
     if (step.wait) return;
     if (step.error) toast(step.error);
     end(step.keys || '');
@@ -48,3 +62,7 @@ export function captureKeys(button, done, allowed = []) {
 
 // A dialog that closes ends its capture without a result.
 export function cancelCapture() { if (active) active.end(''); }
+
+// Leaving a page or opening a dialog ends a capture started under it, with
+// its box as it was: the next key press belongs to what is now in front.
+export function dropCapture() { if (active) active.drop(); }

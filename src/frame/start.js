@@ -9,7 +9,7 @@ import { render, applyEditorWidth } from './render.js';
 import { setTheme, watchSystemTheme } from './theme.js';
 import { tipInit } from './tips.js';
 import { toast } from './toast.js';
-import { requestLayout } from './capture.js';
+import { requestLayout, watchModifiers } from './capture.js';
 import { installListeners, frameListeners } from './listeners.js';
 
 function takeAction() {
@@ -38,6 +38,7 @@ export async function start() {
   installListeners();
   tipInit();
   requestLayout();
+  watchModifiers();
   io.listen('velquor-action', onAction);
   hook('checkUpdate');
 

@@ -13,16 +13,45 @@ export const KEYNAMES = {
 };
 export const MODS = [['^', 'Strg'], ['!', 'Alt'], ['+', 'Umschalt'], ['#', 'Win']];
 
-// Keys that carry a character, with what they give when the layout map does not say.
+// Keys that carry a character, with what they give on a US keyboard: the
+// last resort when neither the layout map nor the press itself names them.
 const PUNCT = {
   Backquote: '', Minus: '-', Equal: '', BracketLeft: '', BracketRight: '', Backslash: '', IntlBackslash: '',
   Semicolon: ';', Quote: '', Comma: ',', Period: '.', Slash: '/',
 };
 
+// What the Win key arrives as. WebKitGTK on Linux sends "Super" (or "Hyper")
+// and leaves metaKey false, on the Win key and on every key pressed with it.
+export const WIN_KEYS = ['Meta', 'OS', 'Super', 'Hyper'];
+export function isWinKey(e) { return WIN_KEYS.includes(e && e.key); }
+
+// Modifiers that an engine may report only through their own presses:
+// {win, altGr}, as they stand after `e` went down (`down`) or up.
+export function heldAfter(held, e, down) {
+  if (isWinKey(e)) return { ...held, win: down };
+  if (e && e.key === 'AltGraph') return { ...held, altGr: down };
+  return held;
+}
+
+function altGr(e, held) {
+  return !!(held && held.altGr) || (typeof e.getModifierState === 'function' && e.getModifierState('AltGraph') === true);
+}
+
 function oneChar(s) { return typeof s === 'string' && Array.from(s).length === 1 ? s : ''; }
 
-// The key name of a press, or '' when the key is not supported.
-export function ahkKey(e, layout) {
+// The character a press gives when it is the key's own: the layout's first
+// level, which neither Shift nor AltGr has changed. Controls and blanks are none.
+function ownChar(e, held) {
+  if (e.shiftKey || altGr(e, held)) return '';
+  const ch = oneChar(e.key);
+  return ch && !/^[\p{C}\p{Z}]$/u.test(ch) ? ch : '';
+}
+
+// The key name of a press, or '' when the key is not supported. Without a
+// layout map (WebKitGTK has none) the press names its key by the character
+// it gives unshifted, so that ß, ü, ö and ä stay themselves; the US table
+// only names keys whose own character the press does not show.
+export function ahkKey(e, layout, held = {}) {
   const code = String(e && e.code || '');
   if (/^F\d{1,2}$/.test(code)) return code;
   if (/^Numpad\d$/.test(code)) return code;
@@ -33,32 +62,32 @@ export function ahkKey(e, layout) {
   let ch = layout && typeof layout.get === 'function' ? oneChar(layout.get(code)) : '';
   if (!ch) {
     if (letter) ch = /^\p{L}$/u.test(oneChar(e.key)) ? e.key : letter[1];
-    else if (digit) ch = digit[1];
-    else ch = PUNCT[code];
+    else ch = ownChar(e, held) || (digit ? digit[1] : PUNCT[code]);
   }
   if (!ch || Array.from(ch).length !== 1 || '^!+#'.includes(ch)) return '';
   return ch.toLowerCase();
 }
 
-export function modsOf(e) {
-  return (e.ctrlKey ? '^' : '') + (e.altKey ? '!' : '') + (e.shiftKey ? '+' : '') + (e.metaKey ? '#' : '');
+export function modsOf(e, held = {}) {
+  const win = e.metaKey || !!(held && held.win);
+  return (e.ctrlKey ? '^' : '') + (e.altKey ? '!' : '') + (e.shiftKey ? '+' : '') + (win ? '#' : '');
 }
 
 // Modifiers and key of a press, or '' for an unsupported key.
-export function comboOf(e, layout) {
-  const k = ahkKey(e, layout);
-  return k ? modsOf(e) + k : '';
+export function comboOf(e, layout, held = {}) {
+  const k = ahkKey(e, layout, held);
+  return k ? modsOf(e, held) + k : '';
 }
 
-export function isModifierKey(e) { return ['Control', 'Alt', 'Shift', 'Meta', 'AltGraph', 'OS'].includes(e.key); }
+export function isModifierKey(e) { return ['Control', 'Alt', 'Shift', 'AltGraph', ...WIN_KEYS].includes(e.key); }
 
 // What a press during a capture means: {wait}, {cancel}, {error}, or {keys}.
-export function captureStep(e, layout, allowed = []) {
+export function captureStep(e, layout, allowed = [], held = {}) {
   if (e.key === 'Escape') return { cancel: true };
   if (isModifierKey(e)) return { wait: true };
-  const k = ahkKey(e, layout);
+  const k = ahkKey(e, layout, held);
   if (!k) return { error: 'Diese Taste wird nicht unterstützt' };
-  const mods = modsOf(e);
+  const mods = modsOf(e, held);
   if (!mods && !/^F\d{1,2}$/.test(k) && !allowed.includes(k)) return { error: 'Bitte Strg, Alt, Umschalt oder Win dazunehmen' };
   return { keys: mods + k };
 }

@@ -1,7 +1,7 @@
 // Key notation, clash rules and the checks of saving a shortcut.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { ahkKey, comboOf, captureStep, keysLabel } from '../../src/rules/hotkeys.js';
+import { ahkKey, comboOf, captureStep, keysLabel, heldAfter } from '../../src/rules/hotkeys.js';
 import {
   hkTaken, hkName, triggerTaken, gcfg, resultText, googleTitle, scopeLine, choiceLabel, hkCheck, hkStore,
 } from '../../src/rules/shortcuts.js';
@@ -29,8 +29,8 @@ test('a key press becomes the engine notation, with and without a layout map', (
     ['no map: AltGr symbol falls back to the Latin letter', ev('KeyQ', '@', 'ca'), null, '^!q'],
     ['no map: empty map entry falls back too', ev('KeyQ', 'q', 'c'), new Map([['KeyQ', '']]), '^q'],
     ['no map: a digit key gives its digit', ev('Digit1', '!', 'cs'), null, '^+1'],
-    ['no map: Minus', ev('Minus', 'ß', 'c'), null, '^-'],
-    ['no map: Quote has no fallback', ev('Quote', 'ä', 'c'), null, ''],
+    ['no map: Minus gives its own ß', ev('Minus', 'ß', 'c'), null, '^ß'],
+    ['no map: Quote with Shift has no fallback', ev('Quote', 'Ä', 'cs'), null, ''],
     ['a map entry of two characters is not one key', ev('KeyA', 'a', 'c'), new Map([['KeyA', 'ab']]), '^a'],
     ['numpad digit', ev('Numpad5', '5', 'c'), DE, '^Numpad5'],
     ['numpad operator', ev('NumpadAdd', '+', 'c'), DE, ''],
@@ -44,6 +44,54 @@ test('a key press becomes the engine notation, with and without a layout map', (
   ];
   for (const [what, e, layout, want] of cases) assert.equal(comboOf(e, layout), want, what);
   assert.equal(ahkKey(ev('KeyY', 'z', 'ca'), DE), 'z');
+});
+
+// An event whose engine reports AltGr through getModifierState.
+const altGr = e => ({ ...e, getModifierState: m => m === 'AltGraph' });
+
+test('without a layout map a key is named by its own character, else by its US place', () => {
+  const cases = [
+    // [what, event, held modifiers, combination]
+    ['ß', ev('Minus', 'ß', 'c'), {}, '^ß'],
+    ['ü', ev('BracketLeft', 'ü', 'c'), {}, '^ü'],
+    ['ö', ev('Semicolon', 'ö', 'ca'), {}, '^!ö'],
+    ['ä', ev('Quote', 'ä', 'c'), {}, '^ä'],
+    ['Ä with Caps Lock is still ä', ev('Quote', 'Ä', 'c'), {}, '^ä'],
+    ['the German < key', ev('IntlBackslash', '<', 'c'), {}, '^<'],
+    ['the German - key', ev('Slash', '-', 'c'), {}, '^-'],
+    ['a digit', ev('Digit7', '7', 'c'), {}, '^7'],
+    ['Shift: ? is not the key\'s own, US Minus', ev('Minus', '?', 'cs'), {}, '^+-'],
+    ['Shift on a digit: the digit', ev('Digit7', '/', 'cs'), {}, '^+7'],
+    ['Shift on ö: US Semicolon', ev('Semicolon', 'Ö', 'cs'), {}, '^+;'],
+    ['AltGr reported by the event: US Minus', altGr(ev('Minus', '\\', 'c')), {}, '^-'],
+    ['AltGr held: the digit', ev('Digit7', '{', 'c'), { altGr: true }, '^7'],
+    ['AltGr held on ü: no US character', ev('BracketLeft', '~', 'c'), { altGr: true }, ''],
+    ['AltGr on a letter: its Latin letter', altGr(ev('KeyQ', '@')), {}, 'q'],
+    ['# cannot be a key', ev('Backslash', '#', 'c'), {}, ''],
+    ['+ cannot be a key', ev('BracketRight', '+', 'c'), {}, ''],
+    ['a dead key', ev('Equal', 'Dead', 'c'), {}, ''],
+    ['a control character', ev('BracketLeft', '\u001b', 'c'), {}, ''],
+    ['the layout map wins over the press', ev('Minus', '?', 'cs'), { map: DE }, '^+ß'],
+  ];
+  for (const [what, e, { map = null, ...held }, want] of cases) assert.equal(comboOf(e, map, held), want, what);
+});
+
+test('the Win key counts as held from its own press, whatever the engine calls it', () => {
+  const cases = [
+    // [what, key presses (down or up) before, the press, capture step]
+    ...['Super', 'Hyper', 'Meta', 'OS'].map(k => [`${k} alone waits`, [], ev('OSLeft', k), { wait: true }]),
+    ['Super held, then P', [['down', 'Super']], ev('KeyP', 'p'), { keys: '#p' }],
+    ['Hyper held, then Ctrl+ß', [['down', 'Hyper']], ev('Minus', 'ß', 'c'), { keys: '^#ß' }],
+    ['OS held, then Ctrl+Alt+Shift+F5', [['down', 'OS']], ev('F5', 'F5', 'cas'), { keys: '^!+#F5' }],
+    ['Super let go before P', [['down', 'Super'], ['up', 'Super']], ev('KeyP', 'p'), { error: 'Bitte Strg, Alt, Umschalt oder Win dazunehmen' }],
+    ['other keys leave Super held', [['down', 'Super'], ['down', 'Control'], ['up', 'Control']], ev('KeyP', 'p'), { keys: '#p' }],
+    ['metaKey alone is Win too', [], ev('KeyP', 'p', 'm'), { keys: '#p' }],
+    ['AltGr held, then ß: no own character', [['down', 'AltGraph']], ev('Minus', '\\', 'c'), { keys: '^-' }],
+  ];
+  for (const [what, before, e, want] of cases) {
+    const held = before.reduce((h, [dir, key]) => heldAfter(h, { key }, dir === 'down'), {});
+    assert.deepEqual(captureStep(e, null, [], held), want, what);
+  }
 });
 
 test('a capture step waits, cancels, refuses or answers keys', () => {
