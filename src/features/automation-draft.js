@@ -8,6 +8,7 @@ import { pcSync } from '../frame/pc.js';
 import { cancelCapture } from '../frame/capture.js';
 import { state } from '../frame/state.js';
 import { uuid } from '../frame/time.js';
+import { showOverlay } from '../frame/overlay.js';
 import { aBody } from './automation-view.js';
 
 // The open editor: its working copy and the snapshot it opened with;
@@ -60,7 +61,7 @@ export function aOpen(flow = null) {
   ed.snap = draftSnapshot(d);
   $id('a-h').textContent = flow ? 'Ablauf bearbeiten' : 'Neuer Ablauf';
   $id('a-body').innerHTML = aBody(d);
-  $id('aov').hidden = false;
+  showOverlay('aov');
   $id('a-name').focus();
   return d;
 }

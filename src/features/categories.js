@@ -9,6 +9,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { showOverlay } from '../frame/overlay.js';
 import { snip } from './snippet-state.js';
 import { refreshChips, refreshList } from './snippet-list.js';
 import { editorCats } from './snippet-editor.js';
@@ -63,7 +64,7 @@ export function catsOpen() {
   snip.catConfirm = null;
   snip.catWinOpen = null;
   renderCats();
-  $id('catov').hidden = false;
+  showOverlay('catov');
   const input = $id('cat-new');
   input.focus();
 }

@@ -16,6 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { showOverlay } from '../frame/overlay.js';
 
 let dDraft = null;
 
@@ -105,14 +106,13 @@ function body(d, existing) {
 }
 
 export function dOpen(kind, rec) {
-  cancelCapture();
   dDraft = dDraftOf(kind === 'ren' ? 'ren' : 'str', rec);
   const str = dDraft.kind === 'str';
   $id('d-h').textContent = str ? (rec ? 'Datum-Shortcut bearbeiten' : 'Neuer Datum-Shortcut') : (rec ? 'Umbenennen bearbeiten' : 'Neuer Umbenennen-Shortcut');
   $id('d-body').innerHTML = body(dDraft, !!rec);
   // The box outlives its dialogs; a new one starts at its top.
   $id('d-body').closest('.dlg').scrollTop = 0;
-  $id('dov').hidden = false;
+  showOverlay('dov');
   $id(str ? 'd-trig' : 'd-fn').focus();
 }
 

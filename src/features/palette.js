@@ -4,6 +4,7 @@ import { state } from '../frame/state.js';
 import { go } from '../frame/render.js';
 import { esc, $id } from '../frame/markup.js';
 import { capturing } from '../frame/capture.js';
+import { showOverlay } from '../frame/overlay.js';
 import { dropCopies } from './snippet-state.js';
 
 let qlist = [];
@@ -30,7 +31,7 @@ export function qRender() {
 }
 
 export function qOpen() {
-  $id('ov').hidden = false;
+  showOverlay('ov');
   $id('q').value = '';
   qi = 0;
   qRender();

@@ -16,6 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { showOverlay } from '../frame/overlay.js';
 
 export let hkDraft = null;
 
@@ -99,7 +100,7 @@ export function hkOpen(action = 'add', h = null, module = state.cur === 'google'
   $id('hk-h').textContent = h ? kind + ' bearbeiten' : 'Neuer ' + kind;
   $id('hk-body').innerHTML = body(hkDraft, !!h);
   hkSync();
-  $id('hkov').hidden = false;
+  showOverlay('hkov');
   $id('hk-action').focus();
 }
 

@@ -16,6 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { showOverlay } from '../frame/overlay.js';
 import { wPick, clearPick } from './pick.js';
 import { exclEditor, registerScope } from './rule-editor.js';
 
@@ -101,14 +102,13 @@ function switchBody(d, existing) {
 const bodyOf = (d, existing) => (d.type === 'top' ? simpleBody(d, existing) : switchBody(d, existing));
 
 export function wOpen(h) {
-  cancelCapture();
   wDraft = wDraftOf(isObj(h) ? h : null, state.data.settings);
   const d = wDraft;
   $id('w-h').textContent = d.type === 'top' ? W_SIMPLE[d.action].title : (d.id ? 'Fenster-Wechsel bearbeiten' : 'Neuer Fenster-Wechsel');
   $id('w-body').innerHTML = bodyOf(d, !!d.id);
   // The box outlives its dialogs; a new one starts at its top.
   $id('w-body').closest('.dlg').scrollTop = 0;
-  $id('wov').hidden = false;
+  showOverlay('wov');
   $id(d.type === 'top' ? 'w-name' : 'w-pick').focus();
 }
 

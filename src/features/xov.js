@@ -2,6 +2,7 @@
 // share it. One state `xs` at a time; each mode supplies its drawing and its
 // go button.
 import { $id } from '../frame/markup.js';
+import { showOverlay } from '../frame/overlay.js';
 
 export let xs = null;
 const modes = {};
@@ -25,7 +26,7 @@ export function xShow(title, goText) {
   $id('x-go').textContent = goText;
   $id('x-cancel').textContent = 'Abbrechen';
   $id('x-cancel').hidden = xLocked();
-  $id('xov').hidden = false;
+  showOverlay('xov');
   xRender();
   const first = $id('x-body').querySelector('input, select');
   if (first) first.focus();

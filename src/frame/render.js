@@ -6,6 +6,7 @@ import { renderNav } from './nav.js';
 import { views, hookAll } from './register.js';
 import { state } from './state.js';
 import { tipCheck } from './tips.js';
+import { dropCapture } from './capture.js';
 
 let lastDrawn = null;
 
@@ -40,6 +41,7 @@ export function render() {
 }
 
 export function go(page) {
+  dropCapture();
   if (state.data && dropDrafts(state.data) && state.sel && !state.data.snippets.some(s => s.id === state.sel)) state.sel = null;
   state.cur = page;
   hookAll('enterPage', page);
