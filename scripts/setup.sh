@@ -21,7 +21,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   gnome-keyring dbus dbus-x11 libglib2.0-bin libcpp-httplib-dev
-  webkit2gtk-driver xvfb xauth x11-utils xdotool
+  webkit2gtk-driver xvfb xauth x11-utils xdotool x11-xkb-utils
   g++-mingw-w64-x86-64 mingw-w64-tools libgcrypt-mingw-w64-dev wine wine64
 )
 # The page and browser tests use Node's test runner with --test-concurrency.

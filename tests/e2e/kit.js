@@ -305,6 +305,37 @@ async function answerFileDialog(title, file, { save = false } = {}) {
   x('key', '--clearmodifiers', 'Return');
 }
 
+// Key presses from the X server, as a real keyboard sends them: WebDriver's
+// own are made inside the web engine and carry the key and flags the test
+// names, not what the engine makes of a key. The program's window takes the
+// X focus first. `combos` are xdotool's names ("ctrl+ssharp", "super").
+function xdotool(...args) {
+  const r = spawnSync('xdotool', args, { encoding: 'utf8', timeout: STEP_MS });
+  if (r.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed: ${r.stderr || r.error}`);
+  return r.stdout;
+}
+async function focusProgramWindow() {
+  const wid = await waitFor(() => {
+    const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^VELQUOR$'], { encoding: 'utf8', timeout: STEP_MS });
+    const ids = r.status === 0 ? r.stdout.trim().split('\n').filter(Boolean) : [];
+    return ids[ids.length - 1] || null;
+  }, 'the program window on the display');
+  xdotool('windowfocus', '--sync', wid);
+}
+async function xkeys(...combos) {
+  for (const combo of combos) {
+    xdotool('key', '--delay', '40', combo);
+    await sleep(60);
+  }
+}
+// Holds a key down (`down` true) or lets it go, through the X server.
+function xhold(key, down) { xdotool(down ? 'keydown' : 'keyup', key); }
+// Sets the keyboard layout of the test's display ("de", "us").
+function keyboardLayout(name) {
+  const r = spawnSync('setxkbmap', [name], { encoding: 'utf8', timeout: STEP_MS });
+  if (r.status !== 0) throw new Error(`setxkbmap ${name} failed: ${r.stderr || r.error}`);
+}
+
 // Starts an unlocked keyring of its own on the test's session bus, so that
 // the program can remember the master key; answers a function that stops it.
 // Start it before any program runs on that bus: a program's first look-up
@@ -380,5 +411,5 @@ module.exports = {
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
-  answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus,
+  answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };
