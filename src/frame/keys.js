@@ -1,7 +1,7 @@
 // Key presses that no capture took: an open overlay's own keys first, then
 // the keys of the pages. Features supply the actions through hooks.
 import { hook, hookFor } from './register.js';
-import { capturing } from './capture.js';
+import { capturing, heldKeys } from './capture.js';
 import { $id } from './markup.js';
 import { state } from './state.js';
 
@@ -31,7 +31,8 @@ function saveOnce() {
   Promise.resolve(hook('saveEditor')).finally(() => { saving = false; });
 }
 
-export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey; }
+// Win held counts as Meta also where the engine does not flag it (WebKitGTK).
+export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey && !heldKeys().win; }
 
 export function pageKey(e) {
   if (e.defaultPrevented || capturing()) return;

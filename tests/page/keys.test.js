@@ -6,6 +6,7 @@ import { installFakeDom } from './fake-page.js';
 import { register } from '../../src/frame/register.js';
 import { state } from '../../src/frame/state.js';
 import { pageKey } from '../../src/frame/keys.js';
+import { watchModifiers } from '../../src/frame/capture.js';
 import { xov } from '../../src/features/xov.js';
 
 const $ = installFakeDom();
@@ -66,4 +67,33 @@ test('a second Ctrl+S while the first save waits starts nothing; after it ends, 
   assert.deepEqual(calls, ['save', 'save'], 'the guard is released with the save');
   release();
   await flush();
+});
+
+test('Ctrl with the Win key held is no Ctrl, also where the engine leaves metaKey false', () => {
+  const on = {};
+  globalThis.addEventListener = (type, fn) => { (on[type] ||= []).push(fn); };
+  try {
+    watchModifiers();
+  } finally {
+    delete globalThis.addEventListener;
+  }
+  const fire = (type, key) => on[type].forEach(fn => fn({ key }));
+  state.cur = 'text';
+  $('xov').hidden = true;
+  const cases = [
+    // [what, steps before Ctrl+N, Ctrl+N makes a new snippet]
+    ['Super held', [['keydown', 'Super']], false],
+    ['Super let go', [['keyup', 'Super']], true],
+    ['Hyper held', [['keydown', 'Hyper']], false],
+    ['Hyper let go', [['keyup', 'Hyper']], true],
+    ['OS held, Control let go', [['keydown', 'OS'], ['keyup', 'Control']], false],
+    ['the window lost the focus', [['blur']], true],
+  ];
+  for (const [what, steps, made] of cases) {
+    calls.length = 0;
+    for (const [type, key] of steps) fire(type, key);
+    const e = press('n', ctrl);
+    assert.deepEqual(calls, made ? ['new'] : [], what);
+    assert.equal(e.defaultPrevented, made, what);
+  }
 });
