@@ -54,7 +54,7 @@ test('the Win key and the keys of a German keyboard are captured as pressed', { 
     await xkeys('super+j');
     await waitForData(app, (d) => d.hotkeys.find((h) => h.id === 'r1').keys === '#j', 'r1 stores #j');
     assert.equal(await text(app, box('r1')), 'Win + J');
-    await captureRow(app, 'r3', ['ctrl+alt+super+F5'], '^!#F5', 'Strg + Alt + Win + F5');
+    await captureRow(app, 'r3', ['ctrl+super+F5'], '^#F5', 'Strg + Win + F5');
 
     keyboardLayout('de');
     try {
@@ -67,6 +67,9 @@ test('the Win key and the keys of a German keyboard are captured as pressed', { 
         ['r3', 'ctrl+udiaeresis', '^ü', 'Strg + Ü'],
         ['r4', 'ctrl+alt+odiaeresis', '^!ö', 'Strg + Alt + Ö'],
         ['r1', 'ctrl+alt+z', '^!z', 'Strg + Alt + Z'],
+        // AltGr turns ß into a backslash, which is not the key's own
+        // character: the key falls back to its US name.
+        ['r1', 'ctrl+ISO_Level3_Shift+ssharp', '^-', 'Strg + -'],
       ];
       for (const [id, combo, keys, label] of cases) await captureRow(app, id, [combo], keys, label);
     } finally {
