@@ -49,8 +49,8 @@ function ownChar(e, held) {
 
 // The key name of a press, or '' when the key is not supported. Without a
 // layout map (WebKitGTK has none) the press names its key by the character
-// it gives unshifted, so that ß, ü, ö and ä stay themselves; the US table
-// only names keys whose own character the press does not show.
+// it gives without Shift and AltGr, so that ß, ü, ö and ä stay themselves;
+// the US table only names keys whose own character the press does not show.
 export function ahkKey(e, layout, held = {}) {
   const code = String(e && e.code || '');
   if (/^F\d{1,2}$/.test(code)) return code;
