@@ -128,9 +128,13 @@ export function recApply(draftFor, text, env) {
 // Answers the notice to show.
 export function dbgApplyResult(d, text, env) {
   const lines = resultLines(text);
-  const id = lines.length ? lines[0][1] : undefined;
   if (!d || !d.dbg) return 'Debuggen beendet, aber der Editor zeigt diesen Ablauf nicht mehr.';
-  if (id !== (d.id || 'debug')) {
+  // Without its "@dbg" line the answer names no flow: it cannot be read.
+  if (!lines.length || lines[0][0] !== '@dbg') {
+    d.dbg = false;
+    return DBG_UNREADABLE;
+  }
+  if (lines[0][1] !== (d.id || 'debug')) {
     d.dbg = false;
     return 'Debuggen beendet, aber der Editor zeigt inzwischen einen anderen Ablauf. Korrekturen wurden nicht übernommen.';
   }

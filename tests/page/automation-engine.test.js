@@ -170,6 +170,23 @@ test('dbgApplyResult: another flow, a closed editor, and "debug" for a new flow'
   assert.equal(n.states[0].steps[0].ms, 5);
 });
 
+test('dbgApplyResult: an answer without its "@dbg" line cannot be read and changes nothing', () => {
+  const cases = [
+    ['steps only', T('@recstep', 'wait', '5', '-1')],
+    ['empty', ''],
+    ['another result', T('@rec', 'ok') + '\n' + T('@recstep', 'wait', '5', '-1')],
+    ['"@dbg" not first', T('@recstep', 'wait', '5', '-1') + '\n' + dbg('f1')],
+  ];
+  for (const [what, text] of cases) {
+    const env = envOf();
+    const d = debugging(env);
+    const kept = JSON.stringify(d.states);
+    assert.equal(dbgApplyResult(d, text, env), DBG_UNREADABLE, what);
+    assert.equal(d.dbg, false, what);
+    assert.equal(JSON.stringify(d.states), kept, what);
+  }
+});
+
 // Lines whose numbers or positions do not read as the engine writes them.
 const BROKEN_LINES = [
   ['click without x', T('@recstep', 'click', 'l', '0', 'ol', '', '5', '96', '-1')],
