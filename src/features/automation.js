@@ -1,6 +1,6 @@
 // The page "Automation (Beta)": the list of flows, the recorder's keys, and
 // the editor's saving, removing, closing and controls.
-import { isObj } from '../rules/base.js';
+import { isObj, editTarget, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import { groupRows, stepMove } from '../rules/order.js';
@@ -74,33 +74,28 @@ export function aSave() {
   if (!d || d.dbg) return;
   const r = aBuild(state.data, d, env(), now());
   if (r.error) { toast(r.error); return; }
-  let rec;
-  if (d.id) {
-    rec = (state.data.hotkeys || []).find(h => isObj(h) && h.id === d.id);
-    if (!rec) return;
-    Object.assign(rec, r.flow);
-  } else {
-    rec = { id: uuid(), enabled: true, deletedAt: null, ...r.flow };
-    state.data.hotkeys.push(rec);
-  }
+  const rec = editTarget(state.data.hotkeys, d.id, () => ({ id: uuid(), enabled: true, deletedAt: null }));
+  Object.assign(rec, r.flow);
   setLocalOnly(rec, 'hotkey', !!d.localOnly, state.data);
   setPc(rec, d.pcId);
   approveAuto(state.data.settings, rec);
   saveData();
   aClose();
   render();
-  toastSaved('Ablauf gespeichert');
+  toastSaved(savedNotice('Ablauf gespeichert', d.id, rec));
 }
 
 export function aRemove() {
   const d = ed.aDraft;
-  const rec = d && d.id && !d.dbg ? hotkeyById(d.id) : null;
-  if (!rec) return;
-  rec.deletedAt = rec.updatedAt = now();
-  saveData();
+  if (!d || !d.id || d.dbg) return;
+  const rec = hotkeyById(d.id);
+  if (rec) {
+    rec.deletedAt = rec.updatedAt = now();
+    saveData();
+  }
   aClose();
   render();
-  toastSaved('Ablauf entfernt');
+  toastSaved(rec ? 'Ablauf entfernt' : GONE_ALREADY);
 }
 
 // Recordings held for the debugging go to a new flow once the editor is gone.

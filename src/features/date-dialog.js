@@ -1,7 +1,7 @@
 // The dialog of date strings and rename shortcuts: one working copy from
 // opening to closing, a format field with its list and token buttons, and
 // a live preview.
-import { isObj } from '../rules/base.js';
+import { liveById, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import {
@@ -134,17 +134,16 @@ export function dSave() {
   if (!d) return;
   const r = dCheck(state.data, d, now());
   if (r.error) { toast(r.error); return; }
-  dStore(state.data, d, r.values, uuid);
+  const rec = dStore(state.data, d, r.values, uuid);
   saveData();
-  done('Gespeichert');
+  done(savedNotice('Gespeichert', d.id, rec));
 }
 
 export function dRemove() {
   const d = dDraft;
   if (!d || !d.id) return;
-  const list = d.kind === 'str' ? state.data.dateStrings : state.data.hotkeys;
-  const rec = (list || []).find(x => isObj(x) && x.id === d.id);
-  if (!rec) return;
+  const rec = liveById(d.kind === 'str' ? state.data.dateStrings : state.data.hotkeys, d.id);
+  if (!rec) { done(GONE_ALREADY); return; }
   rec.deletedAt = rec.updatedAt = now();
   saveData();
   done('Entfernt');

@@ -1,5 +1,5 @@
 // The shortcut dialog: one working copy from opening to closing.
-import { isObj, liveKeys, cpLen, cpSlice } from '../rules/base.js';
+import { isObj, liveKeys, liveById, cpLen, cpSlice, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import {
   MODULE_ACTIONS, LANGS, GMINS, NAME_MAX, URL_MAX, actIcon, choiceLabel, langName, minsLabel, scopeLine,
@@ -130,14 +130,15 @@ export function hkSave() {
   if (!d) return;
   const r = hkCheck(state.data, d, $id('hk-w').value, $id('hk-ht').value, now());
   if (r.error) { toast(r.error); return; }
-  hkStore(state.data, d, r.values, uuid);
+  const rec = hkStore(state.data, d, r.values, uuid);
   saveData();
-  afterChange('Shortcut gespeichert');
+  afterChange(savedNotice('Shortcut gespeichert', d.id, rec));
 }
 
 export function hkRemove() {
-  const h = hkDraft && hkDraft.id ? state.data.hotkeys.find(x => isObj(x) && x.id === hkDraft.id) : null;
-  if (!h) return;
+  if (!hkDraft || !hkDraft.id) return;
+  const h = liveById(state.data.hotkeys, hkDraft.id);
+  if (!h) { afterChange(GONE_ALREADY); return; }
   h.deletedAt = h.updatedAt = now();
   saveData();
   afterChange('Shortcut entfernt');

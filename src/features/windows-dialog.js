@@ -1,6 +1,6 @@
 // The window shortcut dialog: a window switch, or keep-on-top and file
 // extensions. One working copy from opening to closing.
-import { isObj } from '../rules/base.js';
+import { isObj, liveById, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import { TITLE_MODES, knownMode } from '../rules/windows.js';
@@ -148,9 +148,9 @@ function done(text) {
 function saveChecked(d, check, text) {
   const r = check(state.data, d, now());
   if (r.error) { toast(r.error); return; }
-  wStore(state.data, d, r.values, uuid);
+  const rec = wStore(state.data, d, r.values, uuid);
   saveData();
-  done(text);
+  done(savedNotice(text, d.id, rec));
 }
 
 // Saving a keep-on-top or file-extension shortcut.
@@ -167,8 +167,9 @@ export function wSave() {
 
 export function wRemove() {
   const d = wDraft;
-  const h = d && d.id ? (state.data.hotkeys || []).find(x => isObj(x) && x.id === d.id) : null;
-  if (!h) return;
+  if (!d || !d.id) return;
+  const h = liveById(state.data.hotkeys, d.id);
+  if (!h) { done(GONE_ALREADY); return; }
   h.deletedAt = h.updatedAt = now();
   saveData();
   done('Shortcut entfernt');

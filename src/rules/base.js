@@ -15,6 +15,25 @@ export function isLive(r) { return isObj(r) && !r.deletedAt; }
 export function liveSnippets(d) { return (d.snippets || []).filter(isLive); }
 export function liveKeys(d) { return (d.hotkeys || []).filter(isLive); }
 export function liveDates(d) { return (d.dateStrings || []).filter(isLive); }
+export function liveById(list, id) { return id ? (Array.isArray(list) ? list : []).find(x => isLive(x) && x.id === id) || null : null; }
+
+// A merge from another computer may delete the record an open dialog edits.
+// The edit then goes into a new live record, never into the deleted one, and
+// the notice says so. Answers the record the edit goes to: the live one with
+// that id, else a new one from `fresh()`, appended to the list.
+export function editTarget(list, id, fresh) {
+  const rec = liveById(list, id);
+  if (rec) return rec;
+  const made = fresh();
+  list.push(made);
+  return made;
+}
+export const SAVED_ANEW = ' – als neuer Eintrag, denn der bisherige war inzwischen anderswo gelöscht worden';
+// The notice of a save: `text`, and what happened when the edited record was gone.
+export function savedNotice(text, editedId, rec) {
+  return editedId && rec && rec.id !== editedId ? text + SAVED_ANEW : text;
+}
+export const GONE_ALREADY = 'Bereits entfernt: Der Eintrag war inzwischen anderswo gelöscht worden';
 export function liveCats(d) {
   const key = c => (Number.isFinite(c.sortOrder) ? c.sortOrder : Infinity);
   return (d.categories || []).filter(isLive).sort((a, b) => {

@@ -1,7 +1,7 @@
 // Date strings and rename shortcuts: the format the engine's date formatting
 // understands, reproduced for previews, and the checks and values of saving.
 // The date to format and the time of a change come from the caller.
-import { isObj, isLive, liveKeys, liveDates } from './base.js';
+import { isObj, liveKeys, liveDates, editTarget } from './base.js';
 import { setLocalOnly, setPc } from './model.js';
 import { hkTaken, hkName, triggerTaken, REN_FN as FN_LABELS } from './shortcuts.js';
 
@@ -154,13 +154,9 @@ export function dStore(doc, draft, values, newId) {
   const str = draft.kind === 'str';
   if (str && !Array.isArray(doc.dateStrings)) doc.dateStrings = [];
   const list = str ? doc.dateStrings : doc.hotkeys;
-  let rec = draft.id ? list.find(x => isLive(x) && x.id === draft.id) : null;
-  if (rec) Object.assign(rec, values);
-  else {
-    rec = str ? { id: newId(), enabled: true, deletedAt: null, ...values }
-      : { id: newId(), module: 'date', enabled: true, deletedAt: null, ...values };
-    list.push(rec);
-  }
+  const rec = editTarget(list, draft.id, () => (str ? { id: newId(), enabled: true, deletedAt: null }
+    : { id: newId(), module: 'date', enabled: true, deletedAt: null }));
+  Object.assign(rec, values);
   setLocalOnly(rec, str ? 'date' : 'hotkey', !!draft.localOnly, doc);
   setPc(rec, draft.pcId);
   return rec;

@@ -1,7 +1,7 @@
 // Shortcut records: the actions of the modules, the result window of a
 // Google shortcut, what takes a key combination or a trigger, and the checks
 // and values of saving the shortcut dialog. Time and ids come from the caller.
-import { isObj, isLive, liveKeys, cpSlice } from './base.js';
+import { isObj, isLive, liveKeys, cpSlice, editTarget } from './base.js';
 import { pcClash, setLocalOnly, setPc } from './model.js';
 import { Transfer } from '../transfer.js';
 
@@ -179,16 +179,12 @@ export function hkCheck(doc, draft, wText, hText, nowIso) {
   return { values };
 }
 
-// Stores checked values: into the edited shortcut, or as a new one. Answers the record.
+// Stores checked values: into the edited shortcut while it is live, else as
+// a new one. Answers the record.
 export function hkStore(doc, draft, values, newId) {
-  let rec = draft.id ? doc.hotkeys.find(h => isObj(h) && h.id === draft.id) : null;
-  if (rec) {
-    Object.assign(rec, values);
-    if (!values.params) delete rec.params;
-  } else {
-    rec = { id: newId(), module: draft.module, enabled: true, deletedAt: null, ...values };
-    doc.hotkeys.push(rec);
-  }
+  const rec = editTarget(doc.hotkeys, draft.id, () => ({ id: newId(), module: draft.module, enabled: true, deletedAt: null }));
+  Object.assign(rec, values);
+  if (!values.params) delete rec.params;
   setLocalOnly(rec, 'hotkey', !!draft.localOnly, doc);
   setPc(rec, draft.pcId);
   return rec;

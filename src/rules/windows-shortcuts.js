@@ -2,7 +2,7 @@
 // Their working copy, the approval of program starts on this computer, the
 // checks of saving, and the texts of their table rows. Time and ids come
 // from the caller.
-import { isObj, isColor, cpSlice } from './base.js';
+import { isObj, isColor, cpSlice, editTarget } from './base.js';
 import { setLocalOnly, setPc } from './model.js';
 import { hkTaken, hkName } from './shortcuts.js';
 import { keysLabel } from './hotkeys.js';
@@ -153,12 +153,8 @@ export function wCheck(doc, draft, nowIso) {
 // Stores checked values into the edited shortcut or as a new one; saving a
 // switch in the dialog approves its program start here. Answers the record.
 export function wStore(doc, draft, values, newId) {
-  let rec = draft.id ? doc.hotkeys.find(h => isObj(h) && h.id === draft.id) : null;
-  if (rec) Object.assign(rec, values);
-  else {
-    rec = { id: newId(), module: 'win', enabled: true, deletedAt: null, ...values };
-    doc.hotkeys.push(rec);
-  }
+  const rec = editTarget(doc.hotkeys, draft.id, () => ({ id: newId(), module: 'win', enabled: true, deletedAt: null }));
+  Object.assign(rec, values);
   setLocalOnly(rec, 'hotkey', !!draft.localOnly, doc);
   setPc(rec, draft.pcId);
   if (rec.action === 'wswitch' && launchOn(rec)) approveLaunch(doc.settings, rec);
