@@ -14,8 +14,9 @@ import { aBody } from './automation-view.js';
 // The open editor: its working copy and the snapshot it opened with;
 // `pickEnd` ends the editor's pending pick when it closes; `held`: the
 // recordings and picks that arrived while the engine debugged the draft, in
-// their order, each as a function that takes it and answers its notices.
-export const ed = { aDraft: null, snap: '', pickEnd: null, held: [] };
+// their order, each as a function that takes it and answers its notices;
+// `testing`: the timer of the pending test request, which outlives the editor.
+export const ed = { aDraft: null, snap: '', pickEnd: null, held: [], testing: null };
 
 export function env() { return { uid: uuid, dpi: autoDpi(globalThis.devicePixelRatio) }; }
 
@@ -46,7 +47,7 @@ export function aRender() {
   aSyncAll(d, env());
   const scrolls = ['.dlg-auto', '.a-left', '.a-right'].map(s => { const e = document.querySelector('#aov ' + s); return e ? e.scrollTop : 0; });
   const focus = focusKey();
-  body.innerHTML = aBody(d);
+  body.innerHTML = aBody(d, !!ed.testing);
   ['.dlg-auto', '.a-left', '.a-right'].forEach((s, i) => { const e = document.querySelector('#aov ' + s); if (e) e.scrollTop = scrolls[i]; });
   restoreFocus(focus);
 }
@@ -60,7 +61,7 @@ export function aOpen(flow = null) {
   ed.aDraft = d;
   ed.snap = draftSnapshot(d);
   $id('a-h').textContent = flow ? 'Ablauf bearbeiten' : 'Neuer Ablauf';
-  $id('a-body').innerHTML = aBody(d);
+  $id('a-body').innerHTML = aBody(d, !!ed.testing);
   showOverlay('aov');
   $id('a-name').focus();
   return d;
@@ -119,6 +120,7 @@ export function aField(el) {
   if (!s) return false;
   const path = rest.join('.');
   const last = rest[rest.length - 1];
+  const made = rest.length === 2 && missingEnd(s, rest[0]);
   let v;
   if (el.type === 'checkbox') v = el.checked;
   else if (last === 'afterMs') v = el.value === '' ? null : Math.max(0, Math.round(Number(el.value)));
@@ -129,7 +131,15 @@ export function aField(el) {
     const label = document.querySelector(`[data-asendl="${i}"]`);
     if (label) label.textContent = sendLabel(v);
   }
-  return path === 'titleMode';
+  return path === 'titleMode' || made;
+}
+
+// A drag needs both ends: a missing one becomes a new position at its first
+// edit. Answers whether it made one.
+function missingEnd(s, path) {
+  if (s.t !== 'drag' || !['from', 'to'].includes(path) || isObj(s[path])) return false;
+  s[path] = newPos(env().dpi);
+  return true;
 }
 
 // Positions switched to "at the mouse" come back when switched back.
@@ -158,6 +168,7 @@ export function aAnchor(el) {
   d.warned = false;
   const [i, path] = el.getAttribute('data-aanchor').split('.');
   const s = d.states[d.cs].steps[Number(i)];
+  if (s) missingEnd(s, path);
   if (s && isObj(s[path])) s[path] = aReanchor(s[path], el.value);
 }
 

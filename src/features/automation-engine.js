@@ -48,10 +48,15 @@ function holdWhileDebugging(apply, notice) {
   return true;
 }
 
+export const REC_DROPPED = 'Die Aufnahme, die auf das Ende des Debuggens wartete, wurde mit dem Ablauf verworfen.';
+
 export function onRecDone(text) {
-  const apply = () => applyRecording(text);
-  if (holdWhileDebugging(apply, 'Die Aufnahme wird angehängt, sobald das Debuggen endet.')) return;
-  const notices = apply();
+  const d = ed.aDraft;
+  // A recording held for a draft goes with it: the user who closed the
+  // editor never gets a new one opened unasked.
+  const held = () => (ed.aDraft === d ? applyRecording(text) : [REC_DROPPED]);
+  if (holdWhileDebugging(held, 'Die Aufnahme wird angehängt, sobald das Debuggen endet.')) return;
+  const notices = applyRecording(text);
   if (notices.length) toast(notices.join(' '));
 }
 
@@ -74,15 +79,29 @@ function built() {
   return r.flow;
 }
 
+// One test request at a time: it is pending from the click until the engine
+// must have taken it (the backend's watchdog delay) or the watchdog withdrew
+// it. A second request meanwhile would share the first one's watchdog.
+export const TEST_PENDING_MS = 8500;
+function endTest() {
+  if (!ed.testing) return;
+  clearTimeout(ed.testing);
+  ed.testing = null;
+  aRender();
+}
+
 export async function aTest() {
   const d = ed.aDraft;
-  if (!d || d.dbg) return;
+  if (!d || d.dbg || ed.testing) return;
   if (!io.bridge) { toast('„Ablauf testen“ gibt es nur in der App'); return; }
   const flow = built();
   if (!flow) return;
+  ed.testing = setTimeout(endTest, TEST_PENDING_MS);
+  aRender();
   try {
     await io.call('auto_test', { entry: { ...flow, id: 'test' }, state: d.cs });
   } catch (e) {
+    endTest();
     toast('Der Test ist nicht möglich: ' + errText(e));
   }
 }
@@ -224,5 +243,8 @@ export const engineActions = {
   reccancel: () => toast('Die Aufnahme konnte nicht gestartet werden.' + NO_ENGINE),
   dbgdone: text => onDbgDone(text),
   dbgcancel: () => onDbgCancel(),
-  testcancel: () => toast('Die Engine hat den Test nicht gestartet. Läuft sie? (Symbol im Infobereich der Taskleiste)'),
+  testcancel: () => {
+    endTest();
+    toast('Die Engine hat den Test nicht gestartet. Läuft sie? (Symbol im Infobereich der Taskleiste)');
+  },
 };

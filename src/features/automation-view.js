@@ -8,6 +8,7 @@ import { esc, ic, textArea } from '../frame/markup.js';
 import { pcSelect } from '../frame/pc.js';
 
 const KEYS_TIP = 'Klicken und dann die gewünschten Tasten drücken';
+const POS_MISSING = 'Stelle fehlt: Abstände eintragen oder „Stelle anklicken“';
 const PICK_TIP = 'Blendet VELQUOR aus: Fenster anklicken, die Stelle wird mit farbigem Rand gezeigt';
 const WIN_TIP = 'Blendet VELQUOR aus: klicke das gewünschte Fenster an';
 const LAUNCH_NOTE = 'Standard „egal“: Nur der Programmname entscheidet, welches Fenster gemeint ist. Bei mehreren offenen Fenstern desselben Programms hier den (Teil-)Titel eintragen, der beim Aufzeichnen festgehalten wurde.';
@@ -85,17 +86,19 @@ function debugBar(d) {
 // ---- steps -------------------------------------------------------------------
 
 // A position: mode, corner, distances and the pick button. `at` = "i.path".
+// A position that must be there but is missing (a drag end the engine
+// answered with "-") is drawn empty, to be filled in or picked.
 function posFields(p, at, nullOk, dis) {
   const off = dis ? ' disabled' : '';
   const mode = nullOk
     ? `<select data-apmode="${at}" aria-label="Stelle"${off}>${options([['mouse', 'an der Mausposition'], ['win', 'im aktiven Fenster']], p ? 'win' : 'mouse')}</select>` : '';
-  if (!p) return `<div class="fld-row">${mode}</div>`;
+  if (!p && nullOk) return `<div class="fld-row">${mode}</div>`;
   const [i, path] = at.split('.');
-  return `<div class="fld-row">${mode}<select data-aanchor="${at}" aria-label="Ecke"${off}>${options(ANCHORS, p.anchor)}</select>` +
-    `<label>quer <input type="number" class="a-num-in" data-af="${i}.${path}.x" value="${num(p.x)}"${off}></label>` +
-    `<label>hoch <input type="number" class="a-num-in" data-af="${i}.${path}.y" value="${num(p.y)}"${off}></label>` +
+  return `<div class="fld-row">${mode}<select data-aanchor="${at}" aria-label="Ecke"${off}>${options(ANCHORS, p ? p.anchor : 'ol')}</select>` +
+    `<label>quer <input type="number" class="a-num-in" data-af="${i}.${path}.x" value="${p ? num(p.x) : ''}"${off}></label>` +
+    `<label>hoch <input type="number" class="a-num-in" data-af="${i}.${path}.y" value="${p ? num(p.y) : ''}"${off}></label>` +
     `<button type="button" class="btn" data-apick="${at}" data-tip="${esc(PICK_TIP)}"${off}>${ic('target')}Stelle anklicken</button></div>` +
-    `<div class="fld-help" data-apos="${at}">${esc(posText(p))}</div>`;
+    `<div class="fld-help" data-apos="${at}">${esc(p ? posText(p) : POS_MISSING)}</div>`;
 }
 
 export function aStepBody(s, i, dis) {
@@ -162,19 +165,20 @@ function stepList(d) {
 }
 
 // "Abbrechen" stays: the user may leave a debugging that never ends.
-function footer(existing, dbg) {
+function footer(existing, dbg, testing) {
   const lock = dbg ? ' disabled' : '';
   return '<div class="dlg-foot a-foot">' +
     `<button type="button" id="a-remove" class="btn danger"${existing ? '' : ' hidden'}${lock} data-tip="Diesen Ablauf entfernen">Entfernen</button>` +
     `<button type="button" id="a-rec" class="btn a-rec"${lock} data-tip="Mausklicks, Tasten und Fensterwechsel aufzeichnen und als Schritte ans Ende des gerade gezeigten Zustands anhängen"><span class="a-rec-dot"></span>Aufzeichnen</button>` +
-    `<button type="button" id="a-test" class="btn"${lock} data-tip="Blendet VELQUOR aus und führt den gerade gewählten Zustand nach 3 Sekunden im dann aktiven Fenster aus. Esc bricht ab.">` + ic('play') + 'Ablauf testen</button>' +
+    `<button type="button" id="a-test" class="btn"${dbg || testing ? ' disabled' : ''} data-tip="Blendet VELQUOR aus und führt den gerade gewählten Zustand nach 3 Sekunden im dann aktiven Fenster aus. Esc bricht ab.">` + ic('play') + 'Ablauf testen</button>' +
     `<button type="button" id="a-debug" class="btn"${lock} data-tip="Schritt für Schritt ausführen: zeigt, wo es hakt, und erlaubt, einen Schritt vor Ort zu korrigieren und erneut zu prüfen">Debuggen</button>` +
     '<span class="grow"></span><button type="button" id="a-cancel" class="btn" data-sc="Esc">Abbrechen</button>' +
     `<button type="button" id="a-save" class="btn primary"${lock} data-sc="Strg + S">Speichern</button></div>`;
 }
 
-// The whole form: the flow's fields beside its states and steps.
-export function aBody(d) {
+// The whole form: the flow's fields beside its states and steps; `testing`:
+// a test request is pending.
+export function aBody(d, testing = false) {
   return `<div class="a-cols"><div class="a-col a-left">${flowColumn(d)}</div>` +
-    `<div class="a-col a-right">${stateTabs(d)}${debugBar(d)}${stepList(d)}</div></div>${footer(d.id !== null, d.dbg)}`;
+    `<div class="a-col a-right">${stateTabs(d)}${debugBar(d)}${stepList(d)}</div></div>${footer(d.id !== null, d.dbg, testing)}`;
 }

@@ -5,7 +5,7 @@ import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import { groupRows, stepMove } from '../rules/order.js';
 import {
-  autoSteps, autoWhere, addStep, deleteStep, setOff, setPerState, addState, deleteState, showState, aSyncAll, aTargets,
+  autoSteps, autoWhere, draftSnapshot, addStep, deleteStep, setOff, setPerState, addState, deleteState, showState, aSyncAll, aTargets,
 } from '../rules/automation.js';
 import { aBuild, autoApproved, approveAuto, RECORDER_DEFAULT } from '../rules/automation-build.js';
 import { setLocalOnly, setPc } from '../rules/model.js';
@@ -98,18 +98,21 @@ export function aRemove() {
   toastSaved(rec ? 'Ablauf entfernt' : GONE_ALREADY);
 }
 
-// Recordings held for the debugging go to a new flow once the editor is gone.
+// Answers held for the debugging are settled as the editor closes: each says
+// what became of it.
 function closeNow() {
   aClose();
   const notices = releaseHeld();
   if (notices.length) toast(notices.join(' '));
 }
 
+// The warning holds for the draft as it was when given: any change after it
+// (typed, picked, recorded or from the debugger) asks again.
 export function aRequestClose() {
   const d = ed.aDraft;
   if (!d) return;
-  if (!aChanged() || d.warned) { closeNow(); return; }
-  d.warned = true;
+  if (!aChanged() || d.warned === draftSnapshot(d)) { closeNow(); return; }
+  d.warned = draftSnapshot(d);
   toast('Es gibt ungespeicherte Änderungen. Mit Strg + S speichern, oder Esc bzw. „Abbrechen“ noch einmal drücken zum Verwerfen.');
 }
 
@@ -168,7 +171,7 @@ function listeners(on) {
 
   on('input', '#aov [data-a]', el => { if (el.type !== 'checkbox' && el.tagName !== 'SELECT' && aFlowField(el)) aRender(); });
   on('change', '#aov [data-a]', el => { if ((el.type === 'checkbox' || el.tagName === 'SELECT') && aFlowField(el)) aRender(); });
-  on('input', '#aov [data-af]', el => { if (el.type !== 'checkbox' && el.tagName !== 'SELECT') aField(el); });
+  on('input', '#aov [data-af]', el => { if (el.type !== 'checkbox' && el.tagName !== 'SELECT' && aField(el)) aRender(); });
   on('change', '#aov [data-af]', el => { if (el.type === 'checkbox' || el.tagName === 'SELECT') { aField(el); aRender(); } });
   on('change', '#aov [data-apmode]', el => { aPosMode(el); aRender(); });
   on('change', '#aov [data-aanchor]', el => { aAnchor(el); aRender(); });
