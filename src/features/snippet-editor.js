@@ -1,6 +1,6 @@
 // The snippet editor: its form over working copies, saving, cancelling,
 // deleting with undo, new snippets, and the placeholders in the text.
-import { liveCats, liveKeys, errText } from '../rules/base.js';
+import { liveCats, liveKeys, errText, editTarget, savedNotice } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import {
   PH, PH_ACTIONS, catIndex, formOf, winOf, formDirty, applyForm, newSnippetRecord, triggerCheck,
@@ -16,7 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
-import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen } from './snippet-state.js';
+import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen, formHolds } from './snippet-state.js';
 import { modeBtn } from './snippet-list.js';
 import { winBlock, counts } from './snippet-windows.js';
 
@@ -179,27 +179,34 @@ async function sealFor(s, f) {
   }
 }
 
+export const SEALED_GONE = 'Nicht gespeichert: Der Baustein war inzwischen anderswo gelöscht worden, und sein verschlüsselter Text ist nicht mehr vorhanden.';
+
+// A merge may delete the snippet while its form stays on the screen: the
+// edit is then kept as a new snippet (one rule with every dialog).
 export async function saveSnippet() {
-  const s = liveSnippet(state.sel);
-  if (!s || !snip.ed || snip.ed.id !== s.id) return;
   const f = snip.ed;
+  if (!formHolds(f)) return;
   const win = snip.eWin;
-  const chk = triggerCheck(state.data, f.trigger, s.id, f.pc);
+  const chk = triggerCheck(state.data, f.trigger, f.id, f.pc);
   if (chk.error) { toast(chk.error); return; }
-  const seal = await sealFor(s, f);
+  const seal = await sealFor(liveSnippet(f.id) || { id: f.id }, f);
   if (seal.stop) return;
   // A merge during the wait replaces the records: write into the current one,
   // and check its trigger against what the merge brought.
-  const cur = liveSnippet(s.id);
-  if (!cur || state.sel !== s.id || snip.ed !== f) return;
-  const again = triggerCheck(state.data, f.trigger, cur.id, f.pc);
+  if (snip.ed !== f || !formHolds(f)) return;
+  const again = triggerCheck(state.data, f.trigger, f.id, f.pc);
   if (again.error) { toast(again.error); return; }
+  // A text left sealed lives only in the stored record.
+  const old = snippetById(f.id);
+  const sealed = seal.sealed || (f.enc && !liveSnippet(f.id) ? old && old.enc : null);
+  if (f.enc && f.locked && !liveSnippet(f.id) && !sealed) { toast(SEALED_GONE); return; }
   dropGoneCat(f);
-  applyForm(state.data, cur, { trigger: again.trigger, form: f, win, sealed: seal.sealed, counts, nowIso: now() });
+  const cur = editTarget(state.data.snippets, f.id, () => ({ id: uuid(), enabled: true, deletedAt: null }));
+  applyForm(state.data, cur, { trigger: again.trigger, form: f, win, sealed, counts, nowIso: now() });
   closeEditor();
   saveData();
   render();
-  toastSaved('Gespeichert');
+  toastSaved(savedNotice('Gespeichert', f.id, cur));
 }
 
 export function cancelEdit() {

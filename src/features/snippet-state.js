@@ -51,3 +51,11 @@ export function dropCopies(keepId = null) {
 export function editorOpen() {
   return state.cur === 'text' && !!liveSnippet(state.sel) && !!document.getElementById('e-trig');
 }
+
+// The editor's form is on the screen with the working copy `f`: its snippet
+// is selected, or a merge deleted it while the user was typing (the merge
+// clears the selection, and the redraw waits for the user).
+export function formHolds(f) {
+  if (!f || state.cur !== 'text' || !document.getElementById('e-trig')) return false;
+  return state.sel === f.id || (state.sel === null && !liveSnippet(f.id));
+}

@@ -11,7 +11,7 @@ import { render } from '../frame/render.js';
 import { now } from '../frame/time.js';
 import { editHotkeyFor } from './shortcuts.js';
 import { openOverlay } from '../frame/keys.js';
-import { snip, setSort, liveSnippet, draft, editorOpen } from './snippet-state.js';
+import { snip, setSort, liveSnippet, draft, editorOpen, formHolds } from './snippet-state.js';
 import { chipsMarkup, headMarkup, rowsMarkup, refreshList, searchList, refreshHeads, listScrolled, redrawRow } from './snippet-list.js';
 import {
   editorMarkup, redrawWin, newSnippet, saveSnippet, cancelEdit, deleteSnippet, selectRow, insertPh, textInput,
@@ -184,7 +184,7 @@ export const snippets = {
   hooks: {
     pageKeys,
     // The frame's guard waits for this promise: a question may hold the save.
-    saveEditor: () => (editorOpen() ? saveSnippet() : undefined),
+    saveEditor: () => (formHolds(snip.ed) ? saveSnippet() : undefined),
     focusSearch,
     escape,
     placeholderButtons,

@@ -12,7 +12,8 @@ import { security, secAction, secSetMode } from '../../src/features/security.js'
 import { xs } from '../../src/features/xov.js';
 import { cryptoGo, revealSnippet } from '../../src/features/crypto.js';
 import { snip } from '../../src/features/snippet-state.js';
-import { saveSnippet } from '../../src/features/snippet-editor.js';
+import { SAVED_ANEW } from '../../src/rules/base.js';
+import { saveSnippet, SEALED_GONE } from '../../src/features/snippet-editor.js';
 import { syncApplyRows } from '../../src/features/sync.js';
 import { xImportOpen, xImportGo } from '../../src/features/transfer-dialog.js';
 import { fakeBridge as bridge, until } from './fake-bridge.js';
@@ -172,4 +173,58 @@ test('an import keeps what a merge brought while its backup was made', async () 
   await allSaved();
   const ids = stored(calls).snippets.map(s => s.id).sort();
   assert.deepEqual(ids, ['imp', 'other', 's1']);
+});
+
+// The other computer deletes the snippet; the merge clears the selection, as a pass does.
+function deletedElsewhere() {
+  const s = state.data.snippets.find(x => x.id === 's1');
+  assert.equal(syncApplyRows([{ kind: 'snippet', id: 's1', updatedAt: LATER, deleted: true, body: { ...s, deletedAt: LATER } }]), true);
+  state.sel = null;
+}
+
+test('a merge that deletes the snippet before or during the save keeps the edit as a new snippet and says so', async () => {
+  const cases = [
+    { name: 'deleted while the form stays open', enc: false, answers: {}, before: deletedElsewhere },
+    { name: 'deleted while the text is sealed', enc: true, settings: { crypto: META },
+      answers: { crypto_status: { unlocked: true }, crypto_encrypt: () => { deletedElsewhere(); return SEALED; } } },
+  ];
+  for (const c of cases) {
+    editing(c.settings, c.enc);
+    const calls = bridge({ save_data: null, ...c.answers });
+    if (c.before) c.before();
+    await saveSnippet();
+    await allSaved();
+    assert.equal(dom.byId('toast').innerHTML, 'Gespeichert' + SAVED_ANEW, c.name);
+    for (const [where, d] of [['page', state.data], ['data.json', stored(calls)]]) {
+      assert.ok(d.snippets.find(x => x.id === 's1').deletedAt, `${c.name}: the deleted one stays deleted in the ${where}`);
+      const live = d.snippets.filter(x => x.trigger === 'pin' && !x.deletedAt);
+      assert.equal(live.length, 1, `${c.name}: one live snippet in the ${where}`);
+      assert.deepEqual([live[0].text, live[0].enc || null], c.enc ? ['', SEALED] : ['Pin 4711 neu', null], `${c.name}: the edit in the ${where}`);
+    }
+  }
+});
+
+test('a sealed text left locked goes with the edit when the deleted record still holds it; else the save says why it cannot', async () => {
+  for (const [what, body, kept] of [['full row', s => ({ ...s }), true], ['purge row', s => ({ id: s.id }), false]]) {
+    page({ crypto: META });
+    const s = state.data.snippets[0];
+    Object.assign(s, { text: '', encrypted: true, enc: SEALED });
+    snip.ed = { ...formOf(s, catIndex(state.data)), trigger: 'pin2' };
+    snip.eWin = winOf(s);
+    assert.equal(snip.ed.locked, true);
+    const calls = bridge({ save_data: null });
+    assert.equal(syncApplyRows([{ kind: 'snippet', id: 's1', updatedAt: LATER, deleted: true, body: { ...body(s), deletedAt: LATER } }]), true);
+    state.sel = null;
+    await saveSnippet();
+    await allSaved();
+    const made = state.data.snippets.filter(x => !x.deletedAt);
+    if (kept) {
+      assert.deepEqual(made.map(x => [x.trigger, x.encrypted, x.enc]), [['pin2', true, SEALED]], what);
+      assert.equal(dom.byId('toast').innerHTML, 'Gespeichert' + SAVED_ANEW, what);
+    } else {
+      assert.deepEqual(made, [], what);
+      assert.equal(dom.byId('toast').innerHTML, SEALED_GONE, what);
+      assert.equal(calls.filter(c => c[0] === 'save_data').length, 0, what + ': nothing saved');
+    }
+  }
 });
