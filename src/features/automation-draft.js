@@ -15,8 +15,9 @@ import { aBody } from './automation-view.js';
 // `pickEnd` ends the editor's pending pick when it closes; `held`: the
 // recordings and picks that arrived while the engine debugged the draft, in
 // their order, each as a function that takes it and answers its notices;
-// `testing`: the timer of the pending test request, which outlives the editor.
-export const ed = { aDraft: null, snap: '', pickEnd: null, held: [], testing: null };
+// `testing`: the timer of the pending test request, which outlives the editor;
+// `debugAsked`: a debug request awaits the backend's answer.
+export const ed = { aDraft: null, snap: '', pickEnd: null, held: [], testing: null, debugAsked: false };
 
 export function env() { return { uid: uuid, dpi: autoDpi(globalThis.devicePixelRatio) }; }
 

@@ -106,17 +106,22 @@ export async function aTest() {
   }
 }
 
+// The debugging state begins with the backend's answer: until then a second
+// click must not send a second request.
 export async function dbgStart() {
   const d = ed.aDraft;
-  if (!d || d.dbg) return;
+  if (!d || d.dbg || ed.debugAsked) return;
   if (!io.bridge) { toast('„Debuggen“ gibt es nur in der App'); return; }
   const flow = built();
   if (!flow) return;
+  ed.debugAsked = true;
   try {
     await io.call('debug_start', { entry: { ...flow, id: d.id || 'debug' }, state: d.cs });
   } catch (e) {
     toast('Debuggen ist nicht möglich: ' + errText(e));
     return;
+  } finally {
+    ed.debugAsked = false;
   }
   if (ed.aDraft !== d) return;
   d.dbg = true;

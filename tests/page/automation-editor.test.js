@@ -104,6 +104,16 @@ test('"Ablauf testen": one request at a time, until its watchdog withdrew it or 
   assert.equal(tests(), 4);
 });
 
+test('"Debuggen": a second click before the engine\'s answer sends nothing', async () => {
+  const calls = fakeBridge({ debug_start: null });
+  const d = aOpen(state.data.hotkeys[0]);
+  const first = dbgStart();
+  dbgStart();
+  await first;
+  assert.equal(calls.filter(([name]) => name === 'debug_start').length, 1);
+  assert.equal(d.dbg, true);
+});
+
 test('"Abbrechen" during debugging drops the recording held for the draft and says so; no editor opens', async () => {
   fakeBridge({ debug_start: null });
   aOpen(state.data.hotkeys[0]);
