@@ -705,3 +705,77 @@ test('two master passwords: the second computer seals its texts anew under the a
     });
   });
 });
+
+test('a record another computer deletes while its dialog or editor is open: the save keeps the edit as a new record and says so', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'geloescht@rechner.de';
+  const ANEW = ' – als neuer Eintrag, denn der bisherige war inzwischen anderswo gelöscht worden';
+  const flowStep = { id: 'f-del-a', t: 'click', sid: 'f-del-x', btn: 'l', dbl: false, pos: { anchor: 'ol', x: 0, y: 0, dpi: 96 }, afterMs: 500 };
+  const records = {
+    google: hotkey({ id: 'g-del', module: 'google', action: 'gsearch', keys: '^!g' }),
+    win: hotkey({ id: 'w-del', module: 'win', action: 'wswitch', keys: 'F6', keys2: '', prefer: 'window', tabKey: 'next', name: 'Chrome',
+      target: { exe: 'chrome.exe', cls: '', title: '', titleMode: 'any', useExe: true, useCls: false },
+      launch: { on: true, path: 'C:\\chrome.exe', args: '' }, whenActive: 'next', exclude: [] }),
+    auto: hotkey({ id: 'f-del', module: 'auto', action: 'macro', keys: '^!f', name: 'Ablauf eins', mouseBack: true, pause: 500, notify: false,
+      target: { any: true }, states: [{ id: 'f-del-s', name: '', steps: [flowStep] }] }),
+    text: snip('s-del', 'weg', { text: 'alter Text' }),
+  };
+  const keep = hotkey({ id: 'g-keep', module: 'google', action: 'gmaps', keys: '^!m' });
+  const doc = fixtureDoc({ hotkeys: [keep, records.google, records.win, records.auto], snippets: [records.text] });
+  let seq = 1000;
+  await withDoc(doc, async (app) => {
+    await registerByCode(app, email);
+    await waitForToast(app, 'Deine Daten wurden in dein Konto übernommen');
+    await waitForData(app, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'synchronised');
+
+    // The other computer's deletion comes with the pass that a save here
+    // asks for 3 seconds later (a save reschedules the pass that an earlier
+    // one asked for); the dialog is open and edited by then.
+    async function deletedWhileOpen(kind, page, open, edit) {
+      const rec = records[kind];
+      const list = kind === 'text' ? 'snippets' : 'hotkeys';
+      const at = new Date().toISOString();
+      const row = { kind: kind === 'text' ? 'snippet' : 'hotkey', id: rec.id, updatedAt: at, deleted: true, body: { ...rec, deletedAt: at, updatedAt: at } };
+      await goTo(app, 'google');
+      await click(app, '[data-on="g-keep"]');
+      await service('/test/answer-next', { path: '/v1/sync', status: 200, body: JSON.stringify({ changes: [row], seq: ++seq, more: false }) });
+      await goTo(app, page);
+      await open();
+      await edit();
+      await waitForData(app, (d) => d[list].find((x) => x.id === rec.id).deletedAt, `${kind}: deleted by the merge while open`);
+    }
+    const liveOther = (d, list, id) => d[list].filter((x) => !x.deletedAt && x.id !== id && x.id !== 'g-keep');
+
+    await deletedWhileOpen('google', 'google', () => click(app, '[data-rowedit="g-del"] .hk-res'), () => click(app, '#hk-window'));
+    await click(app, '#hk-save');
+    await waitForToast(app, 'Shortcut gespeichert' + ANEW);
+    let d = await waitForData(app, (x) => liveOther(x, 'hotkeys', 'g-del').some((h) => h.action === 'gsearch'), 'the Google shortcut anew');
+    const g = liveOther(d, 'hotkeys', 'g-del').find((h) => h.action === 'gsearch');
+    assert.deepEqual([g.keys, g.window], ['^!g', true]);
+    assert.equal(d.hotkeys.find((h) => h.id === 'g-del').window, undefined, 'nothing written into the deleted record');
+
+    await deletedWhileOpen('win', 'win', () => click(app, '[data-rowedit="w-del"] .hk-res'), () => typeInto(app, '#w-name', 'Browser'));
+    await click(app, '#w-save');
+    await waitForToast(app, 'Fenster-Wechsel gespeichert' + ANEW);
+    d = await waitForData(app, (x) => liveOther(x, 'hotkeys', 'w-del').some((h) => h.name === 'Browser'), 'the switch anew');
+    const w = liveOther(d, 'hotkeys', 'w-del').find((h) => h.name === 'Browser');
+    assert.ok(d.settings.launchOk[w.id], 'the start is approved for the record that holds it');
+    assert.equal(d.settings.launchOk['w-del'], undefined, 'no start approved for the deleted one');
+    assert.equal(d.hotkeys.find((h) => h.id === 'w-del').name, 'Chrome');
+
+    await deletedWhileOpen('auto', 'auto', () => click(app, '[data-aedit="f-del"]'), () => typeInto(app, '#a-name', 'Ablauf zwei'));
+    await click(app, '#a-save');
+    await waitForToast(app, 'Ablauf gespeichert' + ANEW);
+    d = await waitForData(app, (x) => liveOther(x, 'hotkeys', 'f-del').some((h) => h.name === 'Ablauf zwei'), 'the flow anew');
+    const f = liveOther(d, 'hotkeys', 'f-del').find((h) => h.name === 'Ablauf zwei');
+    assert.ok(d.settings.autoOk[f.id], 'approved under its new id');
+    assert.equal(d.hotkeys.find((h) => h.id === 'f-del').name, 'Ablauf eins');
+
+    // The snippet editor: the focus stays in the text, so the page keeps the form.
+    await deletedWhileOpen('text', 'text', () => click(app, '.sn-row[data-sel="s-del"]'), () => typeInto(app, '#e-text', 'neuer Text'));
+    await click(app, '#save');
+    await waitForToast(app, 'Gespeichert' + ANEW);
+    d = await waitForData(app, (x) => liveOther(x, 'snippets', 's-del').some((s) => s.trigger === 'weg'), 'the snippet anew');
+    assert.equal(liveOther(d, 'snippets', 's-del').find((s) => s.trigger === 'weg').text, 'neuer Text');
+    await signOut(app);
+  });
+});
