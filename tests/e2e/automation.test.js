@@ -134,7 +134,7 @@ test('"Aufzeichnen" asks the engine; without one the cancel text follows; a reco
   });
 });
 
-test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends nothing', { timeout: TEST_MS }, async () => {
+test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends nothing; one request at a time', { timeout: TEST_MS }, async () => {
   const f = flow('f1', { keys: '^!t', states: [
     { id: 's1', name: '', steps: [{ id: 'a', t: 'wait', sid: 'x', ms: 100, perState: true }] },
     { id: 's2', name: 'Zwei', steps: [{ id: 'b', t: 'wait', sid: 'x', ms: 200, perState: true }] }] });
@@ -145,6 +145,13 @@ test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends n
     await waitFor(() => editorOpen(app), 'editor open');
     await click(app, '[data-astate="1"]');
     await waitFor(async () => (await prop(app, '[data-astate="1"]', 'className')).includes('cur'), 'second state shown');
+
+    await typeInto(app, '[data-af="0.ms"]', '20000');
+    await click(app, '#a-test');
+    await waitForToast(app, 'Schritt 1 (Zustand 2): Die Wartezeit muss zwischen 0 und 10 000 ms liegen');
+    assert.equal(readFile(fileIn(app, 'auto-test.txt')), null, 'nothing sent');
+
+    await typeInto(app, '[data-af="0.ms"]', '200');
     await click(app, '#a-test');
     const block = await engineTakes(app, 'auto-test.txt');
     assert.ok(block.startsWith('@test\t2\n@auto\ttest\t^!t\t'), block);
@@ -152,10 +159,13 @@ test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends n
     assert.equal(readFile(fileIn(app, 'data.json')), before, 'nothing saved');
     assert.equal(await editorOpen(app), true);
 
-    await typeInto(app, '[data-af="0.ms"]', '20000');
+    // The engine took the request; a second click before its watchdog's
+    // delay has passed (a double click) sends nothing.
     await click(app, '#a-test');
-    await waitForToast(app, 'Schritt 1 (Zustand 2): Die Wartezeit muss zwischen 0 und 10 000 ms liegen');
-    assert.equal(readFile(fileIn(app, 'auto-test.txt')), null, 'nothing sent');
+    await sleep(1000);
+    assert.equal(readFile(fileIn(app, 'auto-test.txt')), null, 'one test request at a time');
+    assert.equal(await prop(app, '#a-test', 'disabled'), true);
+    await waitFor(async () => !(await prop(app, '#a-test', 'disabled')), '"Ablauf testen" free again after the watchdog\'s delay', 15000);
   });
 });
 
