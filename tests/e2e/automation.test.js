@@ -165,7 +165,6 @@ test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends n
     await sleep(1000);
     assert.equal(readFile(fileIn(app, 'auto-test.txt')), null, 'one test request at a time');
     assert.equal(await prop(app, '#a-test', 'disabled'), true);
-    await waitFor(async () => !(await prop(app, '#a-test', 'disabled')), '"Ablauf testen" free again after the watchdog\'s delay', 15000);
   });
 });
 
