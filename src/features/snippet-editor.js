@@ -16,6 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { holding } from '../frame/hold.js';
 import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen } from './snippet-state.js';
 import { modeBtn } from './snippet-list.js';
 import { winBlock, counts } from './snippet-windows.js';
@@ -179,7 +180,11 @@ async function sealFor(s, f) {
   }
 }
 
-export async function saveSnippet() {
+// An engine action that comes while the password is asked or the text is
+// sealed waits: the save stores the snippet it was started for.
+export function saveSnippet() { return holding(saveNow); }
+
+async function saveNow() {
   const s = liveSnippet(state.sel);
   if (!s || !snip.ed || snip.ed.id !== s.id) return;
   const f = snip.ed;
@@ -325,7 +330,9 @@ export function editorModeFollows(s) {
   if (btn) btn.outerHTML = modeBtn(snip.ed.mode, 'id="e-mode"');
 }
 
-async function reveal() {
+function reveal() { return holding(revealNow); }
+
+async function revealNow() {
   const s = liveSnippet(state.sel);
   if (!s || !s.encrypted || !snip.ed || !snip.ed.locked) return true;
   if (!hasHook('revealSnippet')) { toast(NO_CRYPTO); return false; }
