@@ -303,15 +303,17 @@ test('the update notice: newest version, an available update, the server unreach
       await waitForToast(app, 'Der Server ist gerade nicht erreichbar');
       assert.equal(await shown(app, '#upd'), true, 'still offered while it installs');
       assert.equal(await text(app, '#upd'), ' · Update wird geladen …');
-    } finally {
       // The stalled download breaks off: the installation fails.
       await service('/test/stall-downloads', { on: false });
+      await waitFor(async () => /^Update fehlgeschlagen: /.test(await text(app, '#toast')), 'the failed installation');
+      assert.equal(await shown(app, '#upd'), true, 'the update is offered again');
+      assert.equal(await text(app, '#upd'), ' · Update verfügbar: 0.3.20');
+      assert.equal(await app.driver.executeScript('return document.getElementById("upd").disabled'), false);
+    } finally {
+      // The later tests meet the service as it was.
+      await service('/test/stall-downloads', { on: false });
+      await service('/test/update', { status: 200, body: '{"none":true}' });
     }
-    await waitFor(async () => /^Update fehlgeschlagen: /.test(await text(app, '#toast')), 'the failed installation');
-    assert.equal(await shown(app, '#upd'), true, 'the update is offered again');
-    assert.equal(await text(app, '#upd'), ' · Update verfügbar: 0.3.20');
-    assert.equal(await app.driver.executeScript('return document.getElementById("upd").disabled'), false);
-    await service('/test/update', { status: 200, body: '{"none":true}' });
   });
 });
 
