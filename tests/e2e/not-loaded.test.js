@@ -16,6 +16,8 @@ const {
 const REASON = 'data.json stammt von einer neueren Version. Bitte VELQUOR aktualisieren.';
 const REFUSED = 'Speichern fehlgeschlagen: ' + REASON;
 
+const autostartEntry = (app) => path.join(app.env.XDG_CONFIG_HOME, 'autostart', 'velquor.desktop');
+
 // Ctrl+N on `page`, then its dialog is open.
 async function newEntry(app, page, dialog) {
   await goTo(app, page);
@@ -68,6 +70,14 @@ const steps = [
     await goTo(app, 'set');
     await choose(app, '#insmode', 'type');
   } },
+  // The entry would change for a choice that is never stored.
+  { name: 'autostart switched off', claimed: 'Autostart ist aus: …', act: async (app) => {
+    await goTo(app, 'set');
+    await click(app, '#autostart');
+  }, check: async (app) => {
+    assert.equal(await app.driver.executeScript('return document.getElementById("autostart").checked'), true, 'the switch goes back');
+    assert.equal(fs.existsSync(autostartEntry(app)), true, 'the autostart entry stays');
+  } },
   // A master password set up now would replace key.bin for metadata that is never stored.
   { name: 'a snippet encrypted', claimed: 'Master-Passwort festlegen', act: async (app) => {
     await goTo(app, 'text');
@@ -110,6 +120,8 @@ test('after a failed load every save shows its refusal, never the caller\'s own 
     // The automatic backup at start is the backend's own: only the import's count here.
     const beforeImport = () => filesUnder(backups).filter((f) => path.basename(f.path).startsWith('vor-import-'));
     const backupsBefore = beforeImport();
+    fs.mkdirSync(path.dirname(autostartEntry(app)), { recursive: true });
+    fs.writeFileSync(autostartEntry(app), '[Desktop Entry]\nType=Application\nName=Velquor\n');
     for (const s of steps) {
       // A notice left from the step before must not stand in for this one.
       await app.driver.executeScript('document.getElementById("toast").classList.remove("show")');
