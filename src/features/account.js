@@ -8,7 +8,7 @@ import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { esc, hdr, $id } from '../frame/markup.js';
 import { hook } from '../frame/register.js';
-import { acct, run, readInfo, syncLine, syncNow, syncStatusUpdate, isFirstSignIn, onStatusChange } from './sync.js';
+import { acct, run, readInfo, setAccount, syncLine, syncNow, syncStatusUpdate, isFirstSignIn, onStatusChange } from './sync.js';
 
 const POLL_MS = 3000;
 let polling = false; // a poll request is on its way
@@ -111,7 +111,7 @@ async function command(fn) {
 }
 
 function signedInAs(info) {
-  acct.info = readInfo(info);
+  setAccount(readInfo(info));
   accReset();
   syncStatusUpdate();
   toast('Angemeldet');
@@ -126,13 +126,15 @@ export function accStartPoll() {
     const id = acct.requestId;
     try {
       const token = await io.call('account_poll', { requestId: id });
+      // The answer of a request given up meanwhile changes nothing.
+      if (acct.requestId !== id) return;
       if (typeof token === 'string' && token && acct.step === 'code') {
         accStop();
         Object.assign(acct, { setupToken: token, step: 'pw', error: '' });
         redrawIfShown();
       }
     } catch (e) {
-      if (acct.step === 'code') {
+      if (acct.requestId === id && acct.step === 'code') {
         accStop();
         Object.assign(acct, { step: 'form', mode: 'register', error: errText(e) });
         redrawIfShown();
@@ -154,18 +156,25 @@ const actions = {
   'acc-send': () => command(async () => {
     acct.email = value('acc-email').trim();
     const id = await io.call('account_request_link', { email: acct.email });
+    // Back at the sign-in form meanwhile: the user gave the request up.
+    if (acct.info || acct.step !== 'form' || acct.mode !== 'register') return;
     Object.assign(acct, { requestId: id, step: 'code' });
     accStartPoll();
   }),
   'acc-verify': () => {
     const code = value('acc-code').trim();
+    const id = acct.requestId;
     accStop();
     return command(async () => {
+      // A request cancelled meanwhile takes neither the token nor the refusal.
+      const mine = () => acct.requestId === id && acct.step === 'code';
       try {
-        const token = await io.call('account_verify_code', { requestId: acct.requestId, code });
-        Object.assign(acct, { setupToken: token, step: 'pw' });
+        const token = await io.call('account_verify_code', { requestId: id, code });
+        if (mine()) Object.assign(acct, { setupToken: token, step: 'pw' });
+      } catch (e) {
+        if (mine()) throw e;
       } finally {
-        if (acct.step === 'code' && !acct.poll) accStartPoll();
+        if (mine() && !acct.poll) accStartPoll();
       }
     });
   },
@@ -184,12 +193,14 @@ const actions = {
   },
   'acc-cancel': () => { accReset(); redrawIfShown(); },
   'acc-sync': () => {
+    // The button asks again for what was declined in this page run.
+    run.keyAsked = '';
     syncNow(true);
     hook('checkUpdate', false, true);
   },
   'acc-logout': () => command(async () => {
     await io.call('account_logout', {});
-    acct.info = null;
+    setAccount(null);
     saveData();
     accReset();
     syncStatusUpdate();
@@ -199,7 +210,7 @@ const actions = {
   'acc-del-cancel': () => { acct.confirmDel = false; acct.error = ''; redrawIfShown(); },
   'acc-del-go': () => command(async () => {
     await io.call('account_delete', { password: value('acc-delpw') });
-    acct.info = null;
+    setAccount(null);
     delete state.data.sync;
     saveData();
     accReset();

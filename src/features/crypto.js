@@ -157,7 +157,7 @@ export async function ensureCrypto(s) {
   if (meta()) return cryptoOpen(s);
   // A new key would replace key.bin for metadata that is never stored.
   if (refuseUnloaded()) return false;
-  const run = setUp();
+  const run = setUp(s);
   setupRun = run;
   try {
     return await run;
@@ -166,10 +166,26 @@ export async function ensureCrypto(s) {
   }
 }
 
-async function setUp() {
+// A pass may bring the account's metadata while the question or the setup
+// waits: then that is the master password of this computer too, and the key
+// just made, which no metadata holds, is dropped from the session and from
+// this computer's memory.
+const ACCOUNT_PW = 'Dein Konto hat schon ein Master-Passwort. Bitte gib dieses ein.';
+
+async function setUp(s) {
   const a = await askCrypto('setup');
   if (!a) return false;
-  const r = await io.call('crypto_setup', { password: a.pw, remember: secMode(settings()) === 'remember' });
+  if (meta()) {
+    toast(ACCOUNT_PW);
+    return cryptoOpen(s);
+  }
+  const remember = secMode(settings()) === 'remember';
+  const r = await io.call('crypto_setup', { password: a.pw, remember });
+  if (meta()) {
+    await cryptoLock(remember).catch(() => {});
+    toast(ACCOUNT_PW);
+    return cryptoOpen(s);
+  }
   settings().crypto = r.crypto;
   saveData();
   await askCrypto('recovery', { key: r.recovery });

@@ -1,8 +1,10 @@
 // The synchronisation as a feature of the page: its hooks and listeners.
-import { setFirstSignIn, scheduleSync, loadAcct, syncListeners } from './sync.js';
+import { setFirstSignIn, setAdoptKey, scheduleSync, loadAcct, syncListeners } from './sync.js';
 import { syncFirst } from './sync-first.js';
+import { adoptAccountKey } from './sync-crypto.js';
 
 setFirstSignIn(syncFirst);
+setAdoptKey(adoptAccountKey);
 
 export const sync = {
   name: 'sync',

@@ -8,20 +8,49 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
-import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer } from './sync.js';
+import { isObj } from '../rules/base.js';
+import { cryptoOf, localCrypto, sameMasterKey, wins, takeCrypto } from '../rules/crypto-account.js';
+import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer, checkAccount, sameAccount, settleKey } from './sync.js';
 
 const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
 
-function freshState(email, ignored = []) {
-  Object.assign(syncState(), { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
+// `key`: the account's master-key metadata to take, or to wait for.
+function freshState(email, ignored = [], key = {}) {
+  const st = syncState();
+  Object.assign(st, { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
+  delete st.held;
+  if (key.wait) st.cryptoWait = key.wait;
+  else delete st.cryptoWait;
+  if (key.take) takeCrypto(state.data.settings, key.take);
+}
+
+// The account's master-key metadata is no choice of the comparison: the
+// account's key is the key of every computer. When this computer has none,
+// or the same key, the account's is taken (the newer password wins);
+// another master key is taken only with this computer's sealed texts sealed
+// anew under it, which the user is asked for now.
+async function accountKey(rows, remote, gen) {
+  if (isObj(remote.settings)) delete remote.settings.crypto;
+  const acc = cryptoOf(rows);
+  const mine = localCrypto(state.data.settings);
+  if (!acc) return {};
+  if (!mine) return { take: acc };
+  if (sameMasterKey(acc.v, mine.v)) return wins(acc, mine) ? { take: acc } : {};
+  syncState().cryptoWait = acc;
+  await settleKey(gen);
+  const wait = syncState().cryptoWait;
+  return isObj(wait) ? { wait } : {};
 }
 
 export async function pullAll() {
+  const gen = acct.gen;
   const rows = [];
   let since = 0;
   for (;;) {
-    const a = readAnswer(await io.call('sync_request', { body: { since, changes: [] } }), since);
+    const answer = await io.call('sync_request', { body: { since, changes: [] } });
+    checkAccount(gen);
+    const a = readAnswer(answer, since);
     for (const r of a.changes) rows.push(r);
     since = a.seq;
     if (!a.more) return rows;
@@ -30,8 +59,11 @@ export async function pullAll() {
 
 // Answers the notice for the run, or null when the dialog took over.
 export async function syncFirst() {
+  const gen = acct.gen;
   const email = acct.info.email;
-  const remote = Transfer.rowsToRemote(await pullAll());
+  const rows = await pullAll();
+  const remote = Transfer.rowsToRemote(rows);
+  const key = await accountKey(rows, remote, gen);
   const d = state.data;
   if (Transfer.dropSeeds(d, remote.deletedSeeds, now())) saveData(true);
   if (remote.seedsOff && Transfer.removeSeeds(d, now())) {
@@ -39,25 +71,29 @@ export async function syncFirst() {
     toastSaved(SEEDS_OFF);
   }
   if (!Transfer.countLive(remote) && !remote.settings) {
-    freshState(email);
+    freshState(email, [], key);
     await syncRound();
     toast(PUSHED);
     return PUSHED;
   }
-  const items = Transfer.compare(d, remote, xDescribe);
+  const items = Transfer.compare(d, remote, xDescribe, { exact: true });
   if (Transfer.dropUnmatchedSeeds(d, remote, items, now())) saveData(true);
   const open = items.filter(it => it.status !== 'same');
   if (!open.length) {
-    freshState(email);
+    freshState(email, [], key);
     return passNote(await syncRound());
   }
   run.prompted = email;
   const direct = open.every(it => it.seedLocal) || !Transfer.hasOwn(d);
   // The import step sets the fresh sync state before its save and starts a
-  // manual run after its notice.
+  // manual run after its notice. Without the dialog nobody declined
+  // anything: what the step skipped comes in with that run, a clash
+  // renamed as in any pass.
   await xImportSync(remote, {
     email,
-    onApplied: r => freshState(email, r.summary.ignoredIds || []),
+    // The import step waits for its backup, and the dialog for the user.
+    alive: () => sameAccount(gen),
+    onApplied: r => freshState(email, direct ? [] : r.summary.ignoredIds || [], key),
     onDone: () => syncNow(true),
   }, !direct);
   return null;

@@ -3,6 +3,7 @@
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
+import { judgeCrypto, holdBack } from '../rules/crypto-account.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -21,17 +22,24 @@ const SIGNED_OUT = ['Die Sitzung ist abgelaufen. Bitte neu anmelden.', 'Nicht an
 const BAD_ANSWER = 'Unerwartete Antwort des Servers.';
 
 // The account as the page knows it; the account view keeps its own members here too.
+// `gen` counts the changes of account (sign-in, sign-out, deletion, another
+// account): a wait that began under an older one writes nothing after it.
 export const acct = {
-  info: null, loaded: false,
+  info: null, loaded: false, gen: 0,
   step: 'form', mode: 'login', email: '', requestId: null, setupToken: null, busy: false, error: '', poll: 0, confirmDel: false,
 };
 
-// One run at a time; the rest of a run's bookkeeping.
-export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', redrawPending: false };
+// One run at a time; the rest of a run's bookkeeping. `keyAsked`: the
+// account for which the question for its master key was asked in this page
+// run (the account view's button asks again).
+export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', keyAsked: '', redrawPending: false };
 
-// The first sign-in lives in its own module; it registers itself here.
+// The first sign-in and taking the account's master key live in their own
+// modules; they register themselves here.
 let first = null;
 export function setFirstSignIn(fn) { first = fn; }
+let adoptKey = null;
+export function setAdoptKey(fn) { adoptKey = fn; }
 
 export function syncState() {
   const d = state.data;
@@ -47,6 +55,19 @@ export function syncState() {
 }
 
 export function syncReady() { return io.bridge && !!acct.info && acct.info.online === true; }
+
+// What a wait throws when the account it was for has gone meanwhile.
+export const GONE = Object.freeze({ message: 'Das Konto hat gewechselt.' });
+
+// Sets the account information; another account, or none, is a change.
+export function setAccount(info) {
+  const was = acct.info;
+  if (!was || !info || was.email !== info.email) acct.gen++;
+  acct.info = info;
+}
+// Whether the account is still the one of generation `gen`.
+export function sameAccount(gen) { return acct.gen === gen && state.docLoaded; }
+export function checkAccount(gen) { if (!sameAccount(gen)) throw GONE; }
 
 // Only an object with a text e-mail counts as account information.
 export function readInfo(v) {
@@ -74,6 +95,18 @@ export function addIgnored(list, ids, max = IGNORED_MAX) {
 // Merges one answer's rows into the document, in one go without yielding.
 export function syncApplyRows(rows) {
   const st = syncState();
+  // Metadata of another master key never replaces this computer's: it is
+  // waited for until this computer's texts are sealed under it.
+  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows);
+  rows = judged.rows;
+  if (judged.wait) {
+    st.cryptoWait = judged.wait;
+  } else if (st.cryptoWait) {
+    // The account holds this computer's key again: nothing stays back.
+    delete st.cryptoWait;
+    st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(Array.isArray(st.held) ? st.held : []);
+    delete st.held;
+  }
   const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
   // Declined ids taken after all: their rows came long ago, so every row is
@@ -106,6 +139,7 @@ export function readAnswer(a, since) {
 // renames and joins behind that no other computer makes. The sync state is
 // looked up again after the waits: an import may have replaced the document.
 export async function syncPull(changes) {
+  const gen = acct.gen;
   const rows = [];
   let seq = syncState().lastSeq;
   const take = () => {
@@ -116,14 +150,16 @@ export async function syncPull(changes) {
   let body = { since: seq, changes };
   try {
     for (;;) {
-      const a = readAnswer(await io.call('sync_request', { body }), seq);
+      const answer = await io.call('sync_request', { body });
+      checkAccount(gen);
+      const a = readAnswer(answer, seq);
       for (const c of a.changes) rows.push(c);
       seq = a.seq;
       if (!a.more) break;
       body = { since: a.seq, changes: [] };
     }
   } catch (e) {
-    take();
+    if (sameAccount(gen)) take();
     throw e;
   }
   return take();
@@ -154,8 +190,36 @@ function resendRows(d, list, pending) {
   return namedRows(d, list.filter(p => isObj(p) && !have.has(p.kind + '\n' + p.id)));
 }
 
+// While this computer waits for the account's master key, its metadata and
+// sealed texts stay home; the sealed ones go out by name once it is taken.
+function keepSealed(rows) {
+  const st = syncState();
+  if (!isObj(st.cryptoWait)) return rows;
+  const { send, held } = holdBack(rows);
+  if (held.length) {
+    const had = Array.isArray(st.held) ? st.held : [];
+    const known = new Set(had.map(h => h.id));
+    st.held = had.concat(held.filter(h => !known.has(h.id)));
+  }
+  return send;
+}
+
+// Asks once per page run and account for the account's master key, not in
+// the background and not over a dialog the user works in.
+// Answers whether the key was taken.
+export async function settleKey(gen) {
+  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return false;
+  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return false;
+  run.keyAsked = acct.info.email;
+  const taken = await adoptKey(() => sameAccount(gen));
+  checkAccount(gen);
+  return taken;
+}
+
 export async function syncRound() {
+  const gen = acct.gen;
   const email = acct.info.email;
+  let keyTaken = await settleKey(gen);
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
@@ -165,7 +229,7 @@ export async function syncRound() {
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0, again = false;
   const pull = async rows => {
-    const r = await syncPull(rows);
+    const r = await syncPull(keepSealed(rows));
     changed = changed || r.changed;
     received += r.received;
     again = r.again;
@@ -176,6 +240,9 @@ export async function syncRound() {
     i += SYNC_BATCH;
   } while (i < pending.length);
   if (again) await pull([]);
+  // The account's master key met in this pass: taken now, the texts sealed
+  // anew go out with this pass.
+  if (await settleKey(gen)) keyTaken = true;
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
   let sent = pending.length;
@@ -187,6 +254,7 @@ export async function syncRound() {
     for (let j = 0; j < rows.length; j += SYNC_BATCH) await pull(rows.slice(j, j + SYNC_BATCH));
     sent += rows.length;
   }
+  checkAccount(gen);
   const st = syncState();
   // Records marked "Geheim" or changed by a merge during the pass go out with the next one.
   st.purge = st.purge.slice(purged);
@@ -197,7 +265,7 @@ export async function syncRound() {
   st.userEmail = email;
   saveData(true);
   if (changed) syncAfterChange();
-  return { changed, received, sent };
+  return keyTaken ? { changed, received, sent, keyTaken } : { changed, received, sent };
 }
 
 export function passNote(r) {
@@ -212,10 +280,12 @@ const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 export async function syncNow(manual = false) {
   if (!state.docLoaded) return;
+  let gen = acct.gen;
   // Started offline: a manual run asks the service again before it gives up.
   if (manual && !syncReady() && offline()) {
     await refreshAcct();
     syncStatusUpdate();
+    if (!sameAccount(gen)) return;
   }
   if (!syncReady()) {
     if (manual) toast(acct.info ? 'Der Server ist gerade nicht erreichbar' : 'Nicht angemeldet');
@@ -233,6 +303,7 @@ export async function syncNow(manual = false) {
     try { bg = (await io.call('is_background', {})) === true; } catch { /* keep the flag */ }
     if (bg) return;
     leaveBackground();
+    if (!sameAccount(gen) || run.busy) return;
   }
   run.busy = true;
   run.error = '';
@@ -240,26 +311,40 @@ export async function syncNow(manual = false) {
   run.lastTry = t0;
   syncStatusUpdate();
   let note = '';
+  let gone = false;
   try {
     if (firstRun) {
       // The first sign-in shows its own notices; null asks for none here.
       if ((manual || run.prompted !== acct.info.email) && first) note = await first(manual);
     } else {
-      note = passNote(await syncRound());
+      // Taking the account's master key says so itself; the pass's note
+      // would cover it at once.
+      const r = await syncRound();
+      note = r.keyTaken ? null : passNote(r);
     }
   } catch (e) {
-    run.error = errText(e) || 'Fehler';
-    if (SIGNED_OUT.includes(run.error)) acct.info = null;
-    else scheduleSync(60000);
+    // A run whose account has gone ends without a word: it failed at nothing.
+    if (e === GONE || !sameAccount(gen)) {
+      gone = true;
+    } else {
+      run.error = errText(e) || 'Fehler';
+      if (SIGNED_OUT.includes(run.error)) {
+        setAccount(null);
+        gen = acct.gen;
+      } else {
+        scheduleSync(60000);
+      }
+    }
   }
   if (manual) {
     const left = 700 - (Date.now() - t0);
     if (left > 0) await pause(left);
   }
-  if (!run.error) run.ok++;
+  if (!sameAccount(gen)) gone = true;
+  if (!run.error && !gone) run.ok++;
   run.busy = false;
   syncStatusUpdate();
-  if (manual && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
+  if (manual && !gone && (run.error || note !== null)) toast(run.error || note || 'Abgeglichen');
   if (run.manualAgain) {
     run.manualAgain = false;
     run.again = false;
@@ -345,12 +430,16 @@ export function syncLine() {
 
 const offline = () => io.bridge && !!acct.info && acct.info.online !== true;
 
-// Asks for the account information; one question at a time.
+// Asks for the account information; one question at a time. An answer
+// that comes after a sign-in, sign-out or deletion is older than it.
 let asking = null;
 function refreshAcct() {
   if (!asking) {
     asking = (async () => {
-      try { acct.info = readInfo(await io.call('account_info', {})); } catch { acct.info = null; }
+      const gen = acct.gen;
+      let info = null;
+      try { info = readInfo(await io.call('account_info', {})); } catch { info = null; }
+      if (acct.gen === gen) setAccount(info);
       acct.loaded = true;
     })().finally(() => { asking = null; });
   }

@@ -96,7 +96,7 @@ export async function xImportBackup(name) {
 }
 
 function importState(file, sync) {
-  const items = Transfer.compare(state.data, file.data, xDescribe);
+  const items = Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
   return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync };
 }
 
@@ -192,10 +192,20 @@ function takeOver(doc) {
   state.sel = null;
 }
 
+// A first sign-in's comparison is for the account that asked: once that
+// has gone (signed out, deleted, another one), it applies nothing.
+function syncGone(mine) {
+  if (!mine.sync || !mine.sync.alive || mine.sync.alive()) return false;
+  mine.busy = false;
+  if (xs === mine) xClose();
+  return true;
+}
+
 export async function xImportGo() {
   const mine = xs;
   if (!mine || mine.mode !== 'import' || mine.busy) return false;
   if (refuseUnloaded()) return false;
+  if (syncGone(mine)) return false;
   mine.busy = true;
   const sync = !!mine.sync;
   if (dropDrafts(state.data)) state.sel = null;
@@ -203,9 +213,10 @@ export async function xImportGo() {
     await io.call('backup_now', { kind: 'vor-import' });
   } catch (e) {
     mine.busy = false;
-    toast('Sicherung fehlgeschlagen, Import abgebrochen: ' + errText(e));
+    if (!syncGone(mine)) toast('Sicherung fehlgeschlagen, Import abgebrochen: ' + errText(e));
     return false;
   }
+  if (syncGone(mine)) return false;
   // The dialog was closed (or replaced) during the backup: the user took
   // the import back.
   if (xs !== mine) return false;

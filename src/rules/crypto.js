@@ -4,6 +4,8 @@ import { isObj } from './base.js';
 
 export const MIN_PW = 6;
 
+const ADOPT_INTRO = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Damit jeder deiner PCs alle verschlüsselten Texte öffnet, gilt ab jetzt auch hier das Master-Passwort deines Kontos. Die verschlüsselten Texte dieses PCs werden dafür neu verschlüsselt.';
+
 // Each kind's fields come in the order the focus looks for them: old
 // password, recovery key, password.
 export const KINDS = {
@@ -23,6 +25,16 @@ export const KINDS = {
     intro: 'Deine verschlüsselten Texte bleiben dabei gültig. Der Wiederherstellungsschlüssel bleibt derselbe.',
     fields: [['cr-old', 'Bisheriges Master-Passwort'], ['cr-pw', 'Neues Master-Passwort'], ['cr-pw2', 'Wiederholen']],
   },
+  adopt: {
+    title: 'Master-Passwort deines Kontos', button: 'Übernehmen',
+    intro: ADOPT_INTRO,
+    fields: [['cr-old', 'Bisheriges Master-Passwort dieses PCs'], ['cr-pw', 'Master-Passwort deines Kontos']],
+  },
+  adoptAccount: {
+    title: 'Master-Passwort deines Kontos', button: 'Übernehmen',
+    intro: ADOPT_INTRO,
+    fields: [['cr-pw', 'Master-Passwort deines Kontos']],
+  },
   recover: {
     title: 'Master-Passwort zurücksetzen', button: 'Zurücksetzen',
     intro: 'Gib deinen Wiederherstellungsschlüssel und ein neues Master-Passwort ein. Deine verschlüsselten Texte bleiben gültig.',
@@ -35,7 +47,8 @@ export const KINDS = {
 export function cryptoCheck(kind, v) {
   const pw = v.pw || '';
   if (kind === 'unlock') return pw ? '' : 'Bitte das Master-Passwort eingeben.';
-  if (kind === 'change' && !v.old) return 'Bitte das bisherige Master-Passwort eingeben.';
+  if ((kind === 'change' || kind === 'adopt') && !v.old) return 'Bitte das bisherige Master-Passwort eingeben.';
+  if (kind === 'adopt' || kind === 'adoptAccount') return pw ? '' : 'Bitte das Master-Passwort deines Kontos eingeben.';
   if (kind === 'recover' && !String(v.rec || '').trim()) return 'Bitte den Wiederherstellungsschlüssel eingeben.';
   if (kind === 'setup' || kind === 'change' || kind === 'recover') {
     if (Array.from(pw).length < MIN_PW) return 'Das Master-Passwort braucht mindestens 6 Zeichen. Länger ist sicherer.';
@@ -46,7 +59,7 @@ export function cryptoCheck(kind, v) {
 
 // The answer a question delivers; the recovery key goes on as typed.
 export function cryptoAnswer(kind, v) {
-  if (kind === 'change') return { old: v.old, pw: v.pw };
+  if (kind === 'change' || kind === 'adopt') return { old: v.old, pw: v.pw };
   if (kind === 'recover') return { rec: v.rec, pw: v.pw };
   return { pw: v.pw };
 }

@@ -20,7 +20,10 @@ function idsOf(list) {
 
 // Maps an incoming category id to one of out's: the same id (revived when
 // deleted), else a live category of the same name, else a copy appended last.
-function categoryMapper(out, incoming, stamp) {
+// A category joined into another stands for the kept one. In sync mode a
+// deleted one stays deleted: that was its last user action, and a revival
+// stamped with the import's time would beat it on every computer.
+function categoryMapper(out, incoming, stamp, sync) {
   const ids = idsOf(out.categories);
   const byName = new Map();
   let top = -1;
@@ -35,9 +38,13 @@ function categoryMapper(out, incoming, stamp) {
 
   return id => {
     if (id == null || id === '') return null;
-    const own = ids.get(id);
+    let own = ids.get(id);
+    for (const seen = new Set(); own && own.deletedAt && own.joinedTo != null && ids.has(own.joinedTo) && !seen.has(own);) {
+      seen.add(own);
+      own = ids.get(own.joinedTo);
+    }
     if (own) {
-      if (own.deletedAt) {
+      if (own.deletedAt && !sync) {
         own.deletedAt = null;
         own.updatedAt = stamp;
         note(own);
@@ -70,7 +77,7 @@ export function apply(local, items, sel, opts = {}) {
 
   const target = forTarget(out);
   const ids = { snippets: idsOf(out.snippets), dateStrings: idsOf(out.dateStrings), hotkeys: idsOf(out.hotkeys) };
-  const category = categoryMapper(out, opts.incoming, stamp);
+  const category = categoryMapper(out, opts.incoming, stamp, sync);
   const choiceOf = id => (sel instanceof Map ? sel.get(id) : isObj(sel) && Object.hasOwn(sel, id) ? sel[id] : undefined);
   const settingStamps = () => (isObj(out.settings._st) ? out.settings._st : (out.settings._st = {}));
 
@@ -120,10 +127,14 @@ export function apply(local, items, sel, opts = {}) {
     const mine = ids[list].get(it.local.id);
     if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id)) return;
     const from = mine.id;
+    const made = text(mine.updatedAt);
     target.untrack(mine);
     for (const k of Object.keys(mine)) delete mine[k];
     Object.assign(mine, clone(it.inc));
     delete mine.seed;
+    // Made here after the account's version: it keeps its own time, or a
+    // deletion of the account's record made before it would take it.
+    if (made > text(mine.updatedAt)) mine.updatedAt = made;
     ids[list].delete(from);
     ids[list].set(mine.id, mine);
     target.track(mine, it.kind);

@@ -2,7 +2,7 @@
 // synchronised settings. Every lookup goes through a map built once, so the
 // cost grows with the size of the two states, not with their product.
 import { SETTINGS_KEYS } from './frame.js';
-import { live, lc, hkModule, separateAutos, stable, isSeed, sameSnippet, sameDate, sameHotkey, keyless } from './shared.js';
+import { live, lc, hkModule, separateAutos, stable, isSeed, sameSnippet, sameDate, sameHotkey, sameEdits, keyless } from './shared.js';
 import { isObj } from '../rules/base.js';
 
 export const SETTINGS_LABEL = 'Einstellungen (Design, Tooltips, Reihenfolge, Ausnahmen)';
@@ -38,9 +38,21 @@ function queues() {
   };
 }
 
-export function compare(local, incoming, describe) {
+// The name of the live category a snippet is filed under in its own state.
+function categoryNames(state) {
+  const names = new Map();
+  for (const c of live(state.categories)) if (c.id != null && !names.has(c.id)) names.set(c.id, lc(c.name));
+  return e => (e.categoryId == null ? '' : names.get(e.categoryId) || '');
+}
+
+// `opts.exact` (a first sign-in): an entry is "same" only when everything
+// the user can edit is equal, "Aktiv" and the category included; the
+// account's record then stands for the local one.
+export function compare(local, incoming, describe, opts = {}) {
   local = local || {};
   incoming = incoming || {};
+  const mineCat = categoryNames(local), theirCat = categoryNames(incoming);
+  const exact = kind => (inc, loc) => sameEdits(kind, inc, loc, theirCat(inc), mineCat(loc));
   const items = [];
   const push = (kind, module, status, inc, loc, noReplace, seedLocal, label) => {
     items.push({ id: 'i' + items.length, kind, module, status, inc, local: loc, noReplace, seedLocal, label });
@@ -53,8 +65,8 @@ export function compare(local, incoming, describe) {
   for (const e of live(local.dateStrings)) triggers.set(lc(e.trigger), { e, kind: 'date' });
 
   const kinds = [
-    { kind: 'snippet', list: 'snippets', same: sameSnippet, module: 'text' },
-    { kind: 'date', list: 'dateStrings', same: sameDate, module: 'date' },
+    { kind: 'snippet', list: 'snippets', same: opts.exact ? exact('snippet') : sameSnippet, module: 'text' },
+    { kind: 'date', list: 'dateStrings', same: opts.exact ? exact('date') : sameDate, module: 'date' },
   ];
   for (const { kind, list, same, module } of kinds) {
     const mine = live(local[list]);

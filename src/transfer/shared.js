@@ -67,25 +67,60 @@ export function sameDate(a, b) {
   return lc(a.trigger) === lc(b.trigger) && a.format === b.format && modeOf(a) === modeOf(b) && !!a.ask === !!b.ask;
 }
 export function sameHotkey(a, b) { return stable(strip(a)) === stable(strip(b)); }
+
+// Twins for synchronisation: equal in everything the user can edit, "Aktiv",
+// the computer and the category included; the category by its name
+// (`ca`, `cb`), as each computer may hold "Privat" under an id of its own.
+// Triggers compare as they collide, in any case.
+// Two records that differ in any of it are two records, or two versions
+// of one where the newer wins: a join would lose the other's edit.
+const enabledOf = e => e.enabled !== false;
+const textOf = v => (v == null ? '' : String(v));
+function editsOf(kind, e) {
+  const common = [lc(e.trigger), modeOf(e), enabledOf(e), textOf(e.pcId)];
+  if (kind === 'date') return stable([...common, textOf(e.format), !!e.ask]);
+  return stable([...common, textOf(e.text), !!e.encrypted, e.enc === undefined ? null : e.enc, !!e.askAlways,
+    textOf(e.winMode) || 'inherit', Array.isArray(e.windows) ? e.windows : []]);
+}
+export function sameEdits(kind, a, b, ca = '', cb = '') {
+  if (kind === 'hotkey') return sameHotkey(a, b);
+  if (kind === 'snippet' && ca !== cb) return false;
+  return editsOf(kind, a) === editsOf(kind, b);
+}
 export function keyless(h) { return hkModule(h) + '|' + h.action + '|' + stable(h.params === undefined ? null : h.params); }
 
 // One record now stands for another (identical twins become one): what
-// referred to the dropped id refers to the kept one.
-export function renameRefs(settings, kind, from, to) {
-  if (!settings || typeof settings !== 'object' || from === to) return;
+// referred to the dropped id refers to the kept one. `kept(kind, id)` gives
+// the id a reference must name now (itself when it stands). No user changed
+// the menus: their change stamp keeps its time and only follows the value,
+// so that the save does not stamp them anew and beat a menu edit made
+// elsewhere; every computer moves its references itself along the joins.
+export function followRefs(settings, kept) {
+  if (!settings || typeof settings !== 'object') return false;
+  let moved = false;
   for (const m of Array.isArray(settings.ctxMenus) ? settings.ctxMenus : []) {
     for (const it of m && Array.isArray(m.items) ? m.items : []) {
-      if (it && it.kind === 'ref' && it.src === kind && it.ref === from) it.ref = to;
+      if (!it || it.kind !== 'ref' || typeof it.ref !== 'string') continue;
+      const to = kept(it.src, it.ref);
+      if (to !== it.ref) { it.ref = to; moved = true; }
     }
   }
+  const st = settings._st && typeof settings._st === 'object' ? settings._st.ctxMenus : null;
+  if (moved && st && typeof st === 'object') st.v = JSON.stringify(settings.ctxMenus);
   // This computer's approvals follow the shortcut they were given to.
-  if (kind === 'hotkey') {
-    for (const k of ['launchOk', 'autoOk']) {
-      const ok = settings[k];
-      if (ok && typeof ok === 'object' && Object.hasOwn(ok, from)) {
-        if (!Object.hasOwn(ok, to)) ok[to] = ok[from];
-        delete ok[from];
-      }
+  for (const k of ['launchOk', 'autoOk']) {
+    const ok = settings[k];
+    if (!ok || typeof ok !== 'object') continue;
+    for (const from of Object.keys(ok)) {
+      const to = kept('hotkey', from);
+      if (to === from) continue;
+      if (!Object.hasOwn(ok, to)) ok[to] = ok[from];
+      delete ok[from];
     }
   }
+  return moved;
+}
+export function renameRefs(settings, kind, from, to) {
+  if (from === to) return false;
+  return followRefs(settings, (k, id) => (k === kind && id === from ? to : id));
 }

@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, lc, pcClash, keyClash, isSeed, sameSnippet, sameDate, sameHotkey, renameRefs, justAfter, stable, strip } from './shared.js';
+import { clone, lc, pcClash, keyClash, isSeed, sameEdits, sameHotkey, followRefs, justAfter, stable, strip } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../rules/base.js';
@@ -121,7 +121,7 @@ function indexes(out) {
   function uniqueTrigger(t, self, twin) {
     const base = String(t == null ? '' : t);
     const free = c => ![...(triggers.get(lc(c)) || [])].some(o => o.id !== self.id && pcClash(o.pcId, self.pcId) &&
-      (self.localOnly || !o.localOnly) && !twin(o));
+      (self.localOnly || !o.localOnly) && !twin(o, c));
     if (free(base)) return base;
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
@@ -129,7 +129,28 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
 }
 
-const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 'date' ? sameDate(a, b) : kind === 'hotkey' && sameHotkey(a, b));
+// The record a joined one now stands for: along `joinedTo` while the
+// record is deleted as joined; itself when it is not joined.
+function keptAlong(ids, id) {
+  let e = ids.get(id);
+  const seen = new Set();
+  while (isObj(e) && e.deletedAt && e.joinedTo != null && !seen.has(e)) {
+    seen.add(e);
+    const next = ids.get(e.joinedTo);
+    if (!next) break;
+    e = next;
+  }
+  return e;
+}
+// A snippet's category as twins must share it: the name of the live
+// category it is filed under after the joins of categories, else none.
+function categoryKey(ix, e) {
+  if (e.categoryId == null || e.categoryId === '') return '';
+  const c = keptAlong(ix.ids.categories, e.categoryId);
+  return isObj(c) && !c.deletedAt ? lc(c.name) : '';
+}
+const same = (ix, kind, a, b) => (kind === 'snippet' || kind === 'date' || kind === 'hotkey') &&
+  sameEdits(kind, a, b, kind === 'snippet' ? categoryKey(ix, a) : '', kind === 'snippet' ? categoryKey(ix, b) : '');
 
 // The local entry that an incoming snippet or date string equals (the first
 // live one of its trigger), a hotkey equal to the first on its keys, or the
@@ -138,7 +159,7 @@ const same = (kind, a, b) => (kind === 'snippet' ? sameSnippet(a, b) : kind === 
 // order on another computer. A local-only entry is no twin, nor does it hide
 // one behind it: it never travels, so the account's record must come in
 // beside it, and the other computers, which lack it, judge without it.
-const isTwin = (ix, kind, o, r) => !o.localOnly && ix.kindOf(o) === kind && same(kind, o, r);
+const isTwin = (ix, kind, o, r) => !o.localOnly && ix.kindOf(o) === kind && same(ix, kind, o, r);
 function twinOf(ix, kind, r) {
   let first = null;
   if (kind === 'snippet' || kind === 'date') {
@@ -169,7 +190,7 @@ function collide(ix, kind, e, touch, join) {
       const loser = eLost ? e : o;
       const k = ix.kindOf(loser);
       ix.untrack(loser);
-      loser.trigger = ix.uniqueTrigger(loser.trigger, loser, o => !loser.localOnly && isTwin(ix, k, o, { ...loser, trigger: o.trigger }));
+      loser.trigger = ix.uniqueTrigger(loser.trigger, loser, (o, c) => !loser.localOnly && isTwin(ix, k, o, { ...loser, trigger: c }));
       touch(loser, k);
       ix.track(loser, k);
       // Renamed onto its twin: the two become one, as where it arrives
@@ -279,16 +300,15 @@ export function syncMerge(local, rows, opts) {
     adopted.push(into);
   }
   // Of two identical twins the one with the greater id is kept as deleted
-  // and what referred to it follows the other; answers whether that was r.
-  // The joined one names the one it was joined into, until a deletion of
-  // that one decides its fate (below).
+  // and what referred to it follows the other (at the end, along every
+  // join); answers whether that was r. The joined one names the one it was
+  // joined into, until a deletion of that one decides its fate (below).
   const joinTwin = (r, twin, kind) => {
     const [gone, kept] = r.id < String(twin.id) ? [twin, r] : [r, twin];
     ix.untrack(gone);
     delete gone.seed;
     gone.deletedAt = touch(gone, kind);
     gone.joinedTo = kept.id;
-    renameRefs(out.settings, kind, gone.id, kept.id);
     return gone === r;
   };
   const where = {};
@@ -333,7 +353,10 @@ export function syncMerge(local, rows, opts) {
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
       stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
   };
-  for (const { kind, list } of SYNC_KINDS) {
+  // A category joins by its name (tidying), never as a twin: its `joinedTo`
+  // only tells where its snippets belong.
+  const RECORDS = SYNC_KINDS.filter(k => k.kind !== 'category');
+  for (const { kind, list } of RECORDS) {
     const joined = new Map();
     for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) addTo(joined, e.joinedTo, e);
     const settled = out[list].filter(e => joinedInto(e, list));
@@ -349,6 +372,17 @@ export function syncMerge(local, rows, opts) {
     }
   }
 
+  // Joins the rows tell of, each record's newest: a computer may learn of a
+  // join only from the joined record's deletion row.
+  const rowJoins = new Map();
+  for (const row of valid) {
+    const into = row.deleted && isObj(row.body) ? row.body.joinedTo : null;
+    if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
+    const key = row.kind + '\n' + row.id;
+    const had = rowJoins.get(key);
+    if (!had || row.updatedAt > had.t) rowJoins.set(key, { into, t: row.updatedAt });
+  }
+  const seen = [];
   const judge = [];
   for (const row of ordered) {
     if (row.kind === 'setting') {
@@ -361,6 +395,11 @@ export function syncMerge(local, rows, opts) {
     const r = rowRecord(row);
 
     const L = ix.ids[list].get(r.id);
+    if (kind !== 'category') {
+      const own = L && L.deletedAt && L.joinedTo != null ? { into: L.joinedTo, t: L.updatedAt } : null;
+      const told = rowJoins.get(kind + '\n' + r.id);
+      seen.push([kind, r.id, own && (!told || own.t > told.t) ? own : told]);
+    }
     if (L) {
       if (L.localOnly || L.draft) continue;
       if (!newer(r, L)) {
@@ -407,6 +446,32 @@ export function syncMerge(local, rows, opts) {
     append(list, kind, r);
     judge.push([r, kind, 'arrive']);
   }
+  // An edit made to a record after it was joined into another, on a
+  // computer that did not know of the join yet, is an edit of the kept one:
+  // that one takes it when it is the newer version, and the joined one is
+  // joined again just after the edit, on every computer alike. A revival
+  // (a millisecond after the join) is the merge's, not an edit.
+  for (const [kind, id, join] of seen) {
+    const list = LIST_OF_KIND[kind];
+    const e = ix.ids[list].get(id);
+    if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
+    const K = keptAlong(ix.ids[list], join.into);
+    if (!liveEntry(K) || K.localOnly || K === e) continue;
+    const asK = clone(e);
+    asK.id = K.id;
+    delete asK.joinedTo;
+    if (newer(asK, K)) {
+      takeOver(list, kind, K, asK);
+      resend.push({ kind, id: K.id });
+      judge.push([asK, kind, 'collide']);
+    }
+    const gone = clone(e);
+    delete gone.seed;
+    gone.updatedAt = gone.deletedAt = justAfter(e.updatedAt, stamp);
+    gone.joinedTo = K.id;
+    takeOver(list, kind, e, gone);
+    resend.push({ kind, id: gone.id });
+  }
   // Judged once every row is in: a name that a later row frees (a deletion,
   // a new trigger) is no collision, as on a computer that got them together.
   for (const [e, kind, how] of judge) {
@@ -421,7 +486,7 @@ export function syncMerge(local, rows, opts) {
   // A record joined into one that a row deleted was deleted by no one who
   // knew of the join: it comes back, a millisecond after its join, the same
   // on every computer, so that the revivals are echoes of each other.
-  for (const { kind, list } of SYNC_KINDS) {
+  for (const { kind, list } of RECORDS) {
     for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
       const r = clone(e);
       delete r.joinedTo;
@@ -433,5 +498,23 @@ export function syncMerge(local, rows, opts) {
     }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
+  // What names a record follows every join this computer knows of, its own
+  // and those the rows told of.
+  const kept = (kind, id) => {
+    const list = LIST_OF_KIND[kind];
+    if (!list || kind === 'category') return id;
+    const visited = new Set();
+    let at = id;
+    while (!visited.has(at)) {
+      visited.add(at);
+      const e = ix.ids[list].get(at);
+      const told = rowJoins.get(kind + '\n' + at);
+      const into = e ? (e.deletedAt && e.joinedTo != null ? e.joinedTo : null) : told ? told.into : null;
+      if (into == null) break;
+      at = into;
+    }
+    return at;
+  };
+  if (followRefs(out.settings, kept)) changed = true;
   return { data: out, changed, ignoredIds, resend, adopted };
 }

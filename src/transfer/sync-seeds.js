@@ -13,6 +13,19 @@ function softDelete(e, stamp) {
   delete e.seed;
 }
 
+// The category a joined one now stands for, along `joinedTo`; null when
+// the id names no joined category or the chain ends at no live one.
+function keptCategory(byId, id) {
+  let c = byId.get(id);
+  if (!c || !c.deletedAt || c.joinedTo == null) return null;
+  const seen = new Set();
+  while (c && c.deletedAt && c.joinedTo != null && !seen.has(c)) {
+    seen.add(c);
+    c = byId.get(c.joinedTo);
+  }
+  return c && !c.deletedAt ? c : null;
+}
+
 // Categories of one name (any case) become the one with the smaller id; an
 // untouched default category without live snippets goes.
 // `touch(entry, kind)`, when given, stamps what moves or yields instead of
@@ -22,6 +35,18 @@ export function tidyCategories(d, stamp, touch = null) {
   let changed = false;
   const cats = live(listOf(d, 'categories'));
   const snips = live(listOf(d, 'snippets'));
+  // A snippet filed, by an edit made elsewhere before that computer knew
+  // of the join, under a category joined into another belongs to the kept
+  // one, at every merge: else it would end "Ohne Kategorie" for good.
+  const byId = new Map();
+  for (const c of listOf(d, 'categories')) if (isObj(c) && c.id != null && !byId.has(c.id)) byId.set(c.id, c);
+  for (const s of snips) {
+    const to = s.categoryId == null ? null : keptCategory(byId, s.categoryId);
+    if (!to || to.id === s.categoryId) continue;
+    s.categoryId = to.id;
+    mark(s, 'snippet');
+    changed = true;
+  }
   const byCat = new Map();
   for (const s of snips) {
     if (s.categoryId == null) continue;
@@ -43,6 +68,7 @@ export function tidyCategories(d, stamp, touch = null) {
     byCat.set(stay.id, (byCat.get(stay.id) || []).concat(moving));
     byCat.delete(go.id);
     softDelete(go, mark(go, 'category'));
+    go.joinedTo = stay.id;
     changed = true;
   }
   for (const c of cats) {

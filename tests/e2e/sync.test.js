@@ -479,6 +479,62 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
   });
 });
 
+test('a join on one computer keeps the other\'s text and menu edits made before it knew of the join', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'verbund@rechner.de';
+  const menu = [{ id: 'm1', name: 'Grüße', enabled: true, rules: [], items: [{ id: 'i1', kind: 'ref', src: 'snippet', ref: 'z-1', seedKey: '', label: '', enabled: true }] }];
+  // "z-1" is greater than any id the page makes: B's copy is the one joined.
+  const docB = { ...fixtureDoc({ snippets: [snip('z-1', 'mfg', { text: 'Hallo' })], settings: { ctxMenus: menu } }),
+    sync: { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } };
+  const failNextPass = () => service('/test/answer-next', { path: '/v1/sync', status: 500, body: '{"error":"boom"}' });
+  await withDoc(fixtureDoc(), async (a) => {
+    await registerByCode(a, email);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    // A's user makes "mfg"; its pass fails, so the account does not hold it yet.
+    await failNextPass();
+    await newSnippet(a, 'mfg', 'Hallo');
+    await waitForFooter(a, (t) => t === 'Sync-Fehler', 'A\'s pass failed');
+    const kept = liveSnips(readData(a)).find((s) => s.trigger === 'mfg').id;
+
+    await withDoc(docB, async (b) => {
+      // B's start sends its copy and its menu.
+      await waitForFooter(b, synced, 'B synchronised');
+      assert.ok((await syncBodies()).some((body) => body.changes.some((c) => c.id === 'z-1')), 'B pushed its copy');
+      // B's user switches the menu off and edits the text; B's pass fails.
+      await failNextPass();
+      await goTo(b, 'ctx');
+      await click(b, '[data-cm-on="m1"]');
+      await editText(b, 'z-1', 'Hallo und tschüss');
+      await waitForFooter(b, (t) => t === 'Sync-Fehler', 'B\'s pass failed: the account does not hold B\'s edits yet');
+
+      // A's pass sends its snippet, gets B's copy and joins it; the next sends what the join changed.
+      await syncNowOn(a);
+      await waitForData(a, (d) => d.snippets.some((s) => s.id === 'z-1' && s.joinedTo === kept), 'the join on A');
+      await waitForFooter(a, synced, 'A synchronised');
+      await syncNowOn(a);
+      await waitForFooter(a, synced, 'A synchronised again');
+      for (const app of [b, a, b]) {
+        await syncNowOn(app);
+        await waitForFooter(app, synced, 'a closing pass');
+      }
+      for (const [app, name] of [[a, 'A'], [b, 'B']]) {
+        const d = await waitForData(app, (x) => liveSnips(x).some((s) => s.text === 'Hallo und tschüss'), 'B\'s edit on ' + name);
+        // One "mfg" holding B's edit; B's switch holds; the entry names the kept snippet.
+        const got = {
+          mfg: liveSnips(d).filter((s) => s.trigger.startsWith('mfg')).map((s) => [s.id, s.trigger, s.text]),
+          menuOn: d.settings.ctxMenus[0].enabled,
+          refs: d.settings.ctxMenus[0].items.map((i) => i.ref),
+        };
+        assert.deepEqual(got, { mfg: [[kept, 'mfg', 'Hallo und tschüss']], menuOn: false, refs: [kept] }, name);
+      }
+      await goTo(b, 'ctx');
+      const kinds = await b.driver.executeScript('return [...document.querySelectorAll(\'[data-cm="m1"] .ctx-kind\')].map(e => e.textContent)');
+      assert.deepEqual(kinds, ['Baustein'], 'the entry\'s snippet is there');
+      await kit.paintedShot(b, 'sync-join-menu.png');
+      await signOut(b);
+    });
+  });
+});
+
 test('a row from the other computer merged while the recovery key is shown: the snippet is still stored sealed', { timeout: TEST_MS * 4 }, async () => {
   const email = 'siegel@rechner.de';
   const session = { security: { mode: 'session', minutes: 0 } };
@@ -563,6 +619,114 @@ test('a snippet made again on a computer that declined it is joined elsewhere in
       await waitForFooter(b, synced, 'B synchronised again');
       await goTo(b, 'text');
       await kit.paintedShot(b, 'sync-declined-twin.png');
+      await signOut(b);
+    });
+  });
+});
+
+// Two master keys made apart: the metadata, and a snippet sealed under it.
+function ownKey(password, secret) {
+  const [setup, enc] = kit.cmdhost([['crypto_setup', { password, remember: false }], ['crypto_encrypt', { text: secret }]]);
+  return { meta: setup.crypto, enc };
+}
+// The plain text of a sealed value under the metadata and password, or the backend's refusal.
+function openWith(meta, password, enc) {
+  try {
+    return kit.cmdhost([['crypto_unlock', { crypto: meta, password, remember: false }], ['crypto_decrypt', { enc }]])[1];
+  } catch (e) {
+    return e.message;
+  }
+}
+const masterQuestion = (app) => shown(app, '#xov #cr-pw');
+// "Anzeigen / ändern" in the editor; answers the password when asked. Answers the text.
+async function revealText(app, id, password) {
+  await goTo(app, 'text');
+  await click(app, `.sn-row[data-sel="${id}"]`);
+  await click(app, '#e-reveal');
+  const what = await waitFor(async () => ((await masterQuestion(app)) ? 'asked'
+    : (await app.driver.executeScript('const e = document.getElementById("e-text"); return !!e && !e.disabled')) ? 'open' : null), 'a question or the text');
+  if (what === 'asked') {
+    await typeInto(app, '#cr-pw', password);
+    await press(app, Key.ENTER);
+    await waitFor(async () => app.driver.executeScript('const e = document.getElementById("e-text"); return !!e && !e.disabled'), 'the revealed text');
+  }
+  return { asked: what === 'asked', text: await app.driver.executeScript('return document.getElementById("e-text").value') };
+}
+
+test('two master passwords: the second computer seals its texts anew under the account\'s key; a cancelled question replaces nothing', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'zwei-schluessel@rechner.de';
+  const PW_A = 'pwA-geheim', PW_B = 'pwB-geheim';
+  const keyA = ownKey(PW_A, 'PIN von A');
+  const keyB = ownKey(PW_B, 'PIN von B');
+  const sealed = (id, trigger, key) => snip(id, trigger, { text: '', encrypted: true, enc: key.enc });
+  // A asks at every use; B remembers the key.
+  const docA = fixtureDoc({ snippets: [sealed('a-pin', 'pina', keyA)], settings: { crypto: keyA.meta, security: { mode: 'always', minutes: 0 } } });
+  const docB = fixtureDoc({ snippets: [sealed('b-pin', 'pinb', keyB), snip('b-0001', 'tel', { text: 'B-Telefon' })], settings: { crypto: keyB.meta } });
+  const keyBRows = (bodies) => bodies.flatMap((body) => body.changes).filter((c) => c.id === 'b-pin' ||
+    (c.kind === 'setting' && c.id === 'crypto' && c.body.v.saltRec === keyB.meta.saltRec));
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+
+    await withDoc(docB, async (b) => {
+      // B's first sign-in asks for both passwords before the comparison.
+      await waitFor(async () => (await text(b, '#x-h')) === 'Master-Passwort deines Kontos' && await masterQuestion(b), 'the question on B');
+      assert.equal(await text(b, '#x-go'), 'Übernehmen');
+      const labels = await b.driver.executeScript(`return [...document.querySelectorAll('#x-body input')]
+        .map(i => [i.id, document.querySelector('label[for="' + i.id + '"]').textContent, i.type])`);
+      assert.deepEqual(labels, [['cr-old', 'Bisheriges Master-Passwort dieses PCs', 'password'], ['cr-pw', 'Master-Passwort deines Kontos', 'password']]);
+      await kit.paintedShot(b, 'sync-master-key-light.png');
+      await kit.showTheme(b, 'dark');
+      await kit.paintedShot(b, 'sync-master-key-dark.png');
+      await kit.showTheme(b, 'light');
+
+      // Cancelled: nothing replaced, B's sealed snippet stays home.
+      const sentBefore = (await syncBodies()).length;
+      await click(b, '#x-cancel');
+      await waitForToast(b, 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.');
+      await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the comparison on B');
+      await click(b, '#x-go');
+      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
+      await waitForFooter(b, synced, 'B synchronised');
+      let d = readData(b);
+      assert.deepEqual(d.settings.crypto, keyB.meta, 'B keeps its own metadata');
+      assert.deepEqual(d.snippets.find((s) => s.id === 'b-pin').enc, keyB.enc, 'B\'s sealed text unchanged');
+      assert.deepEqual(keyBRows((await syncBodies()).slice(sentBefore)), [], 'nothing of B\'s key went to the account');
+      assert.ok((await syncBodies()).slice(sentBefore).some((body) => body.changes.some((c) => c.id === 'b-0001')), 'the rest went');
+
+      // The account view's button asks again; a wrong password of this PC is named.
+      await syncNowOn(b);
+      await waitFor(() => masterQuestion(b), 'the question again');
+      await typeInto(b, '#cr-old', PW_A);
+      await typeInto(b, '#cr-pw', PW_A);
+      await press(b, Key.ENTER);
+      await waitForToast(b, 'Das bisherige Master-Passwort dieses PCs stimmt nicht.');
+      await waitFor(() => masterQuestion(b), 'asked once more');
+      await typeInto(b, '#cr-old', PW_B);
+      await typeInto(b, '#cr-pw', PW_A);
+      await press(b, Key.ENTER);
+      await waitForToast(b, 'Master-Passwort deines Kontos übernommen');
+      d = await waitForData(b, (x) => x.settings.crypto && x.settings.crypto.saltRec === keyA.meta.saltRec, 'the account\'s metadata on B');
+      assert.deepEqual(d.settings.crypto, readData(a).settings.crypto, 'one metadata on both');
+      await waitFor(async () => keyBRows(await syncBodies()).some((c) => c.id === 'b-pin'), 'B\'s snippet went out, sealed anew');
+      assert.deepEqual(keyBRows(await syncBodies()).map((c) => c.id), ['b-pin'], 'B\'s metadata never went out');
+
+      await syncNowOn(a);
+      const onA = await waitForData(a, (x) => x.snippets.some((s) => s.id === 'b-pin'), 'B\'s snippet on A');
+      assert.deepEqual(onA.settings.crypto, keyA.meta, 'A keeps its metadata');
+      // Every sealed text opens on both computers under the one metadata, with A's password.
+      for (const [who, doc] of [['A', onA], ['B', readData(b)]]) {
+        const texts = doc.snippets.filter((s) => s.enc && !s.deletedAt).map((s) => [s.id, openWith(doc.settings.crypto, PW_A, s.enc)]).sort();
+        assert.deepEqual(texts, [['a-pin', 'PIN von A'], ['b-pin', 'PIN von B']], who);
+      }
+      assert.equal(openWith(keyA.meta, PW_B, readData(b).snippets.find((s) => s.id === 'b-pin').enc), 'Falsches Master-Passwort');
+
+      // In the editor: A asks, and A's password opens B's text; B's remembered key followed.
+      assert.deepEqual(await revealText(a, 'b-pin', PW_A), { asked: true, text: 'PIN von B' });
+      assert.deepEqual(await revealText(b, 'a-pin', PW_A), { asked: false, text: 'PIN von A' });
+      assert.deepEqual(await revealText(b, 'b-pin', PW_A), { asked: false, text: 'PIN von B' });
+      // The keyring is shared: later starts must not find this session.
       await signOut(b);
     });
   });

@@ -45,6 +45,28 @@ test('compare: snippets and date strings', () => {
   for (const c of cases) assert.deepEqual(brief(T.compare(state(c.local), state(c.inc))), c.want, c.name);
 });
 
+test('compare at a first sign-in: "same" only when everything the user can edit is equal; an import keeps its rule', () => {
+  const cats = { categories: [{ id: 'c1', name: 'Privat' }, { id: 'c3', name: 'Arbeit' }] };
+  const theirs = { categories: [{ id: 'c2', name: 'privat' }, { id: 'c4', name: 'Arbeit' }] };
+  const cases = [
+    { name: '"Aktiv" differs', local: snip('a', 'mfg', 'T', { enabled: false }), inc: snip('b', 'mfg'), sync: 'clash', file: 'same' },
+    { name: 'the same id, "Aktiv" differs', local: snip('a', 'mfg', 'T', { enabled: false }), inc: snip('a', 'mfg'), sync: 'diff', file: 'same' },
+    { name: 'the category differs', local: snip('a', 'mfg', 'T', { categoryId: 'c3' }), inc: snip('b', 'mfg', 'T', { categoryId: 'c2' }), sync: 'clash', file: 'same' },
+    { name: 'one without a category', local: snip('a', 'mfg'), inc: snip('b', 'mfg', 'T', { categoryId: 'c2' }), sync: 'clash', file: 'same' },
+    { name: 'the computer differs', local: snip('a', 'mfg', 'T', { pcId: 'pc1' }), inc: snip('b', 'mfg', 'T', { pcId: 'pc2' }), sync: 'clash', file: 'same' },
+    { name: 'the window rule differs', local: snip('a', 'mfg', 'T', { winMode: 'own', windows: [{ exe: 'x.exe' }] }), inc: snip('b', 'mfg'), sync: 'clash', file: 'same' },
+    { name: 'a category of one name under other ids', local: snip('a', 'mfg', 'T', { categoryId: 'c1' }), inc: snip('b', 'mfg', 'T', { categoryId: 'c2' }), sync: 'same', file: 'same' },
+    { name: 'everything equal, "Aktiv" missing on one', local: snip('a', 'mfg', 'T', { enabled: true, categoryId: 'c3' }), inc: snip('b', 'MFG', 'T', { categoryId: 'c4' }), sync: 'same', file: 'same' },
+    { name: 'date strings: "Aktiv" differs', local: date('d', 'heute', 'f', { enabled: false }), inc: date('e', 'heute', 'f'), sync: 'clash', file: 'same' },
+  ];
+  for (const c of cases) {
+    const list = c.local.format ? 'dateStrings' : 'snippets';
+    const local = state({ ...cats, [list]: [c.local] }), inc = state({ ...theirs, [list]: [c.inc] });
+    assert.equal(T.compare(local, inc, null, { exact: true })[0].status, c.sync, c.name + ', first sign-in');
+    assert.equal(T.compare(local, inc)[0].status, c.file, c.name + ', import');
+  }
+});
+
 test('compare: hotkeys', () => {
   const ren = (id, keys, fn, format, x = {}) => hk(id, { module: 'date', action: 'rename', keys, fn, format, ...x });
   const flow = (id, keys, exe) => hk(id, { module: 'auto', action: 'macro', keys, target: exe ? { exe } : undefined });

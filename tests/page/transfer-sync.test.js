@@ -281,7 +281,8 @@ test('syncMerge: a merge\'s own changes never beat an edit or deletion made else
   assert.deepEqual([cats.data.snippets[0].categoryId, cats.data.snippets[0].updatedAt], ['c1', JUST_AFTER_T0]);
   assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c2', 'snippet:s']);
   const edited = Transfer.syncMerge(cats.data, [row('snippet', 's', T1, { trigger: 'x', text: 'neu', categoryId: 'c2' })], opts());
-  assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].updatedAt], ['neu', T1]);
+  // ... and is filed under the kept category just after it, not under the joined one.
+  assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].categoryId, edited.data.snippets[0].updatedAt], ['neu', 'c1', JUST_AFTER_T1]);
 });
 
 test('syncMerge: two versions with one time end as the same one on every computer', () => {

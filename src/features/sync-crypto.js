@@ -1,0 +1,115 @@
+// The account's master key on this computer. When the account holds another
+// master key than this computer, this computer's sealed texts are sealed
+// anew under the account's key before its metadata is taken, and the
+// session and the remembered key follow. Until then this computer's
+// metadata and sealed texts stay out of the passes.
+import { errText, isObj } from '../rules/base.js';
+import { secMode } from '../rules/crypto.js';
+import { sealedSnippets, takeCrypto } from '../rules/crypto-account.js';
+import { Transfer } from '../transfer.js';
+import { state } from '../frame/state.js';
+import { io } from '../frame/io.js';
+import { saveData, toastSaved } from '../frame/store.js';
+import { toast } from '../frame/toast.js';
+import { now } from '../frame/time.js';
+import { askCrypto, cryptoClose, cryptoLock } from './crypto.js';
+import { syncState } from './sync.js';
+
+export const KEY_KEPT = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.';
+export const KEY_TAKEN = 'Master-Passwort deines Kontos übernommen';
+const WRONG = 'Falsches Master-Passwort';
+const OLD_WRONG = 'Das bisherige Master-Passwort dieses PCs stimmt nicht.';
+const ACCOUNT_WRONG = 'Das Master-Passwort deines Kontos stimmt nicht.';
+// What the backend says for a text sealed under another key.
+const OTHER_KEY = 'Falsches Passwort oder beschädigte Daten';
+
+// Answers whether the account's key was taken. `alive()` tells whether the
+// account that asked is still signed in; after a wait under another one,
+// nothing is written.
+export async function adoptAccountKey(alive) {
+  const waited = syncState().cryptoWait;
+  if (!isObj(waited) || !isObj(waited.v)) return false;
+  const wait = Transfer.clone(waited);
+  const mine = Transfer.clone(state.data.settings.crypto);
+  const sealed = sealedSnippets(state.data).map(s => ({ id: s.id, enc: Transfer.clone(s.enc) }));
+  // This computer's texts are opened first, under its own key; the texts
+  // that key does not open came from the account and are under its key.
+  const plain = new Map();
+  let opened = !sealed.length || !isObj(mine);
+  let session = false;
+  const stop = async text => {
+    // The session held a key only for this: the mode's own state comes back
+    // with the next question (a remembered key stays as it was).
+    if (session) await cryptoLock(false).catch(() => {});
+    if (text && alive()) toast(text);
+    return false;
+  };
+  for (;;) {
+    const a = await askCrypto(opened ? 'adoptAccount' : 'adopt');
+    if (!alive()) return stop('');
+    if (!a) return stop(KEY_KEPT);
+    try {
+      if (!opened) {
+        try {
+          await io.call('crypto_unlock', { crypto: mine, password: a.old, remember: false });
+        } catch (e) {
+          if (errText(e) === WRONG) { toast(OLD_WRONG); continue; }
+          throw e;
+        }
+        session = true;
+        for (const s of sealed) {
+          try {
+            plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
+          } catch (e) {
+            if (errText(e) !== OTHER_KEY) throw e;
+          }
+        }
+        opened = true;
+      }
+      try {
+        await io.call('crypto_unlock', { crypto: wait.v, password: a.pw, remember: false });
+      } catch (e) {
+        if (errText(e) === WRONG) { toast(ACCOUNT_WRONG); continue; }
+        throw e;
+      }
+      session = true;
+      break;
+    } catch (e) {
+      return stop(alive() ? errText(e) : '');
+    }
+  }
+  const fresh = new Map();
+  try {
+    for (const [id, text] of plain) fresh.set(id, await io.call('crypto_encrypt', { text }));
+    if (secMode(state.data.settings) === 'remember') await io.call('crypto_remember', {});
+  } catch (e) {
+    return stop(alive() ? errText(e) : '');
+  }
+  if (!alive()) return stop('');
+  commit(wait, sealed, fresh);
+  cryptoClose(null);
+  toastSaved(KEY_TAKEN);
+  return true;
+}
+
+// Writes what the questions and commands brought, into the document of now.
+function commit(wait, sealed, fresh) {
+  const d = state.data;
+  const st = syncState();
+  const out = [];
+  for (const s of sealed) {
+    const enc = fresh.get(s.id);
+    const cur = enc && d.snippets.find(x => isObj(x) && x.id === s.id);
+    if (!cur || Transfer.stable(cur.enc) !== Transfer.stable(s.enc)) continue;
+    cur.enc = enc;
+    cur.updatedAt = now();
+    if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
+  }
+  takeCrypto(d.settings, wait);
+  // The texts sealed anew and those kept back go out with the pass.
+  const held = Array.isArray(st.held) ? st.held : [];
+  st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(out, held);
+  delete st.cryptoWait;
+  delete st.held;
+  saveData(true);
+}

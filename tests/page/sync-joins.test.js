@@ -1,0 +1,328 @@
+// Joins, twins and first sign-ins across computers: each computer is the
+// page's own sync modules on its own document, against a service that keeps
+// every row it was sent (or, as a service may, only the last row of each
+// record). Every case is a script of user edits and passes; at the end the
+// computers must hold the same records, as the users last left them.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from './fake-dom.js';
+import { installIo } from '../../src/frame/io.js';
+import { state } from '../../src/frame/state.js';
+import { allSaved, saveData } from '../../src/frame/store.js';
+import { acct, run, syncNow, syncRound, setFirstSignIn } from '../../src/features/sync.js';
+import { syncFirst } from '../../src/features/sync-first.js';
+import { xs } from '../../src/features/xov.js';
+import { xImportGo } from '../../src/features/transfer-dialog.js';
+
+const dom = installFakeDom();
+dom.querySelector = () => null;
+setFirstSignIn(syncFirst);
+
+const EMAIL = 'joins@rechner.de';
+const clone = x => JSON.parse(JSON.stringify(x));
+const live = list => list.filter(e => e && !e.deletedAt && !e.draft);
+
+// The page's clock moves a second at every reading.
+function fakeClock() {
+  const RealDate = Date;
+  let clock = RealDate.parse('2026-01-01T00:00:00.000Z');
+  class FakeDate extends RealDate {
+    constructor(...a) { if (a.length) super(...a); else super((clock += 1000)); }
+    static now() { return (clock += 1000); }
+  }
+  globalThis.Date = FakeDate;
+  return () => { globalThis.Date = RealDate; };
+}
+
+function world({ lastOnly = false } = {}) {
+  const service = { rows: [], seq: 0 };
+  let cur = null;
+  installIo({
+    bridge: true,
+    notify: () => {},
+    call(name, args) {
+      if (name === 'sync_request') {
+        const { since, changes } = args.body;
+        for (const r of changes) {
+          if (lastOnly) service.rows = service.rows.filter(x => x.row.kind !== r.kind || x.row.id !== r.id);
+          service.rows.push({ seq: ++service.seq, row: clone(r) });
+        }
+        return Promise.resolve(clone({ changes: service.rows.filter(x => x.seq > since).map(x => x.row), seq: service.seq, more: false }));
+      }
+      if (name === 'account_info') return Promise.resolve({ email: EMAIL, online: true });
+      return Promise.resolve(null);
+    },
+  });
+  const pc = (name, lists = {}, signed = true) => ({
+    name,
+    data: {
+      schemaVersion: 1, updatedAt: '2026-01-01T00:00:00.000Z', categories: [], snippets: [], dateStrings: [], hotkeys: [],
+      ...clone(lists),
+      settings: { theme: 'system', pcId: name, ...clone(lists.settings || {}) },
+      sync: signed ? { userEmail: EMAIL, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } : undefined,
+    },
+  });
+  const enter = p => {
+    cur = p;
+    state.data = p.data;
+    state.docLoaded = true;
+    state.background = false;
+    state.cur = 'text';
+    state.sel = null;
+    acct.info = { email: EMAIL, online: true };
+    acct.loaded = true;
+    run.prompted = '';
+  };
+  const leave = () => { cur.data = state.data; clearTimeout(run.timer); };
+  return {
+    service,
+    pc,
+    // The user's change, saved as the editors save it.
+    async edit(p, fn) {
+      enter(p);
+      fn(state.data, () => new Date().toISOString());
+      saveData();
+      await allSaved();
+      leave();
+    },
+    async pass(p) {
+      enter(p);
+      await syncRound();
+      await allSaved();
+      leave();
+    },
+    // A first sign-in; `dialog` takes the choices as they start when the
+    // import dialog opens.
+    async firstSignIn(p) {
+      enter(p);
+      await syncNow(true);
+      const asked = !!(xs && xs.mode === 'import');
+      if (asked) assert.equal(await xImportGo(), true);
+      for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
+      assert.equal(run.busy, false, 'the run ended');
+      await allSaved();
+      leave();
+      return asked;
+    },
+  };
+}
+
+const snip = (id, trigger, extra = {}) => ({ id, trigger, text: 'Hallo', mode: 'instant', enabled: true, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null, ...extra });
+const menus = (refs, extra = {}) => [{ id: 'm1', name: 'Menü', enabled: true, rules: [], items: refs.map((ref, i) => ({ id: 'i' + i, kind: 'ref', src: 'snippet', ref, label: '', enabled: true })), ...extra }];
+const stamped = (v, t = '2026-01-01T00:00:00.000Z') => ({ ctxMenus: v, _st: { ctxMenus: { v: JSON.stringify(v), t } } });
+const find = (d, id) => d.snippets.find(s => s.id === id);
+const liveSnips = p => live(p.data.snippets).map(s => [s.trigger, s.text, s.enabled !== false]).sort();
+
+async function inTime(fn) {
+  const restore = fakeClock();
+  try { await fn(); } finally { restore(); clearTimeout(run.timer); }
+}
+
+test('a join moves the menus\' references without a new stamp: a menu edit made elsewhere before it wins, and every computer follows the join', async t => {
+  const cases = [
+    { name: 'a menu edit on B before the join, service keeps every row', lastOnly: false, editFirst: true },
+    { name: 'a menu edit on B before the join, service keeps only the last row of a record', lastOnly: true, editFirst: true },
+    { name: 'B learns of the join only from the deletion row, then edits its menu', lastOnly: true, editFirst: false },
+    { name: 'B learns of the join from every row, then edits its menu', lastOnly: false, editFirst: false },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      // "0-a" is smaller than "b-1": B's snippet is joined into A's.
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('b-1', 'mfg')], settings: stamped(menus(['b-1'])) });
+      await w.pass(B);
+      // B's user switches the menu off and adds an entry; not sent yet.
+      const menuEdit = (d, now) => {
+        d.snippets.push(snip('b-2', 'tel', { text: 'B-Telefon', updatedAt: now() }));
+        d.settings.ctxMenus[0].enabled = false;
+        d.settings.ctxMenus[0].items.push({ id: 'i9', kind: 'ref', src: 'snippet', ref: 'b-2', label: '', enabled: true });
+      };
+      if (c.editFirst) await w.edit(B, menuEdit);
+      await w.pass(A);
+      assert.ok(find(A.data, 'b-1').deletedAt && find(A.data, 'b-1').joinedTo === '0-a', c.name + ': joined on A');
+      assert.deepEqual(A.data.settings.ctxMenus[0].items.map(i => i.ref), ['0-a'], c.name + ': A follows its join');
+      if (!c.editFirst) {
+        await w.pass(B);
+        assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['0-a'], c.name + ': B follows the join it learnt of');
+        await w.edit(B, menuEdit);
+      }
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        const m = p.data.settings.ctxMenus;
+        assert.equal(m[0].enabled, false, `${c.name}: B's switch holds on ${p.name}`);
+        assert.deepEqual(m[0].items.map(i => i.ref), ['0-a', 'b-2'], `${c.name}: every entry on ${p.name}, naming the kept record`);
+      }
+      // A later menu edit on B names the kept record, not the joined one.
+      await w.edit(B, (d, now) => { d.settings.ctxMenus[0].name = 'Neu'; void now; });
+      for (const p of [B, A]) await w.pass(p);
+      for (const p of [A, B]) assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['0-a', 'b-2'], `${c.name}: after a later edit on ${p.name}`);
+      assert.equal(A.data.settings.ctxMenus[0].name, 'Neu', c.name);
+    }));
+  }
+});
+
+test('an edit of a record joined into another is an edit of the kept one on every computer', async t => {
+  const cases = [
+    { name: 'a new text', change: s => { s.text = 'Hallo und tschüss'; }, want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: '"Aktiv" off', change: s => { s.enabled = false; }, want: [['mfg', 'Hallo', false]] },
+    { name: 'a new trigger', change: s => { s.trigger = 'gruss'; }, want: [['gruss', 'Hallo', true]] },
+  ];
+  for (const c of cases) {
+    for (const order of [['B', 'A'], ['A', 'B']]) {
+      await t.test(`${c.name}, ${order.join(' then ')}`, () => inTime(async () => {
+        const w = world();
+        const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+        const B = w.pc('B', { snippets: [snip('b-1', 'mfg')] });
+        const C = w.pc('C');
+        await w.pass(B);
+        await w.pass(A);
+        // B's user edits its copy before B learns of the join.
+        await w.edit(B, (d, now) => { const s = find(d, 'b-1'); c.change(s); s.updatedAt = now(); });
+        const pcs = { A, B };
+        for (const n of [...order, ...order]) await w.pass(pcs[n]);
+        await w.pass(C);
+        for (const p of [A, B, C]) {
+          assert.deepEqual(liveSnips(p), c.want, `${c.name}, ${order.join(' then ')}: ${p.name}`);
+          assert.deepEqual(live(p.data.snippets).map(s => s.id), ['0-a'], `${c.name}, ${order.join(' then ')}: one record on ${p.name}`);
+        }
+      }));
+    }
+  }
+});
+
+test('a snippet filed under a category joined into another goes to the kept one at every merge', async t => {
+  const cases = [
+    { name: 'a new text, still naming the joined category', change: s => { s.text = 'neu'; }, text: 'neu' },
+    { name: 'moved to the joined category again', change: s => { s.categoryId = 'c2'; }, text: 'Hallo' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: [{ id: 'c1', name: 'Privat', sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null }] });
+      const B = w.pc('B', {
+        categories: [{ id: 'c2', name: 'privat', sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null }],
+        snippets: [snip('s1', 'mfg', { categoryId: 'c2' })],
+      });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(A);
+      await w.edit(B, (d, now) => { const s = find(d, 's1'); c.change(s); s.updatedAt = now(); });
+      for (const p of [B, A, B, A, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.categories).map(x => x.id), ['c1'], `${c.name}: one category on ${p.name}`);
+        const s = find(p.data, 's1');
+        assert.deepEqual([s.categoryId, s.text], ['c1', c.text], `${c.name}: filed under the kept one on ${p.name}`);
+      }
+      assert.equal(A.data.categories.find(x => x.id === 'c2').joinedTo, 'c1');
+    }));
+  }
+});
+
+test('twins only when everything the user can edit is equal; else the newer edit is kept', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: '"Aktiv" differs', a: {}, b: { enabled: false }, twins: false },
+    { name: 'the category differs', a: { categoryId: 'c1' }, b: { categoryId: 'c3' }, twins: false },
+    { name: 'the category of one name under two ids', a: { categoryId: 'c1' }, b: { categoryId: 'c2' }, twins: true },
+    { name: 'everything equal', a: {}, b: {}, twins: true },
+  ];
+  const cats = [cat('c1', 'Privat'), cat('c2', 'privat'), cat('c3', 'Arbeit')];
+  for (const c of cases) {
+    // Met in a pass, and at a first sign-in.
+    await t.test(c.name + ', in a pass', () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: cats, snippets: [snip('0-a', 'mfg', c.a)] });
+      const B = w.pc('B', { categories: cats, snippets: [snip('b-1', 'mfg', { ...c.b, updatedAt: '2026-01-02T00:00:00.000Z' })] });
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        const got = live(p.data.snippets).map(s => [s.id, s.trigger]).sort();
+        assert.deepEqual(got, c.twins ? [['0-a', 'mfg']] : [['0-a', 'mfg'], ['b-1', 'mfg2']], `${c.name}, in a pass: ${p.name}`);
+      }
+    }));
+    await t.test(c.name + ', at a first sign-in', () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: cats, snippets: [snip('0-a', 'mfg', c.a), snip('0-z', 'adr', { text: 'A-Straße' })] });
+      // B's copy was edited after A's version.
+      const B = w.pc('B', { categories: cats, snippets: [snip('b-1', 'mfg', { ...c.b, updatedAt: '2026-01-02T00:00:00.000Z' })] }, false);
+      await w.pass(A);
+      await w.firstSignIn(B);
+      for (const p of [A, B, A]) await w.pass(p);
+      // Not twins: B's edit is no account record's, and lives on everywhere.
+      for (const p of [A, B]) {
+        const mfg = live(p.data.snippets).filter(s => s.trigger.startsWith('mfg'));
+        if (c.twins) assert.equal(mfg.length, 1, `${c.name}, at a first sign-in: ${p.name} ${JSON.stringify(mfg)}`);
+        else assert.ok(mfg.some(s => s.id === 'b-1' && s.enabled === (c.b.enabled !== false) && s.categoryId === c.b.categoryId), `${c.name}: B's edit kept on ${p.name} ${JSON.stringify(mfg)}`);
+      }
+    }));
+  }
+});
+
+test('a record made after a deletion elsewhere is not taken by that deletion after a first sign-in', async () => {
+  await inTime(async () => {
+    const w = world();
+    const A = w.pc('A', { snippets: [snip('a-x', 'mfg'), snip('a-w', 'adr', { text: 'A-Straße' })] });
+    await w.pass(A);
+    // A deletes its snippet, but does not pass yet.
+    await w.edit(A, (d, now) => { const s = find(d, 'a-x'); s.deletedAt = s.updatedAt = now(); });
+    // Later, B's user makes the same snippet and signs in for the first time.
+    const B = w.pc('B', {}, false);
+    await w.edit(B, (d, now) => d.snippets.push(snip('b-y', 'mfg', { updatedAt: now() })));
+    assert.equal(await w.firstSignIn(B), true, 'B is asked');
+    for (const p of [A, B, A, B]) await w.pass(p);
+    for (const p of [A, B]) assert.deepEqual(liveSnips(p), [['adr', 'A-Straße', true], ['mfg', 'Hallo', true]], p.name);
+  });
+});
+
+test('a first sign-in without the dialog declines nothing: a clash is settled as in a pass', async t => {
+  const cases = [
+    { name: 'a "Geheim" snippet on the trigger', own: [snip('z-geheim', 'mfg', { text: 'nur hier', localOnly: true })],
+      wantB: [['mfg', 'Hallo', 'a-1'], ['mfg2', 'nur hier', 'z-geheim']] },
+    { name: 'a "Geheim" date string on the trigger', own: [], dates: [{ id: 'z-d', trigger: 'mfg', format: 'dd', localOnly: true, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null }],
+      wantB: [['mfg', 'Hallo', 'a-1']] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('a-1', 'mfg')] });
+      await w.pass(A);
+      const B = w.pc('B', { snippets: c.own, dateStrings: c.dates || [] }, false);
+      assert.equal(await w.firstSignIn(B), false, `${c.name}: no dialog`);
+      await w.pass(B);
+      assert.deepEqual(B.data.sync.ignored, [], c.name);
+      assert.deepEqual(live(B.data.snippets).map(s => [s.trigger, s.text, s.id]).sort(), c.wantB, c.name);
+      await w.pass(A);
+      assert.deepEqual(liveSnips(A), [['mfg', 'Hallo', true]], `${c.name}: A unchanged`);
+    }));
+  }
+});
+
+test('a later first sign-in leaves a category deleted when its last user action was the deletion', async t => {
+  const T = '2026-01-01T00:00:00.000Z';
+  const cases = [
+    { name: 'deleted', mine: { deletedAt: '2026-01-01T10:00:00.000Z', updatedAt: '2026-01-01T10:00:00.000Z' }, alive: [] },
+    { name: 'joined into another', mine: { deletedAt: '2026-01-01T10:00:00.000Z', updatedAt: '2026-01-01T10:00:00.000Z', joinedTo: 'c0' },
+      alive: ['c0'], filed: 'c0' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const privat = { id: 'c1', name: 'Privat', sortOrder: 1, updatedAt: T, deletedAt: null };
+      const A = w.pc('A', { categories: [privat], snippets: [snip('s1', 'mfg', { categoryId: 'c1' })] });
+      await w.pass(A);
+      // A's user deletes the category; its snippet still names it.
+      await w.edit(A, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      await w.pass(A);
+      // B knew the category as deleted (or joined into one renamed since) and
+      // signs in again afresh.
+      const B = w.pc('B', { categories: [{ ...privat, ...c.mine }, ...(c.filed ? [{ id: 'c0', name: 'Familie', sortOrder: 0, updatedAt: T, deletedAt: null }] : [])] }, false);
+      await w.firstSignIn(B);
+      for (const p of [B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.equal(p.data.categories.find(x => x.id === 'c1').deletedAt != null, true, `${c.name}: still deleted on ${p.name}`);
+        assert.deepEqual(live(p.data.categories).map(x => x.id), c.alive, `${c.name}: ${p.name}`);
+      }
+      if (c.filed) assert.equal(find(B.data, 's1').categoryId, c.filed, `${c.name}: filed under the kept one`);
+    }));
+  }
+});
