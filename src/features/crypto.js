@@ -7,7 +7,7 @@ import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData, refuseUnloaded } from '../frame/store.js';
-import { holding } from '../frame/hold.js';
+import { hold } from '../frame/hold.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { xs, xSet, xShow, xClose, xMode } from './xov.js';
@@ -29,13 +29,15 @@ const meta = () => (isObj(settings().crypto) ? settings().crypto : null);
 // An engine action waits while the question is open.
 export function askCrypto(kind, extra = {}) {
   if (xs && xs.mode === 'crypto') return Promise.resolve(null);
-  return holding(() => new Promise(resolve => {
-    const next = { mode: 'crypto', kind, answer: resolve, ...extra };
+  const release = hold();
+  return new Promise(resolve => {
+    const answer = v => { release(); resolve(v); };
+    const next = { mode: 'crypto', kind, answer, ...extra };
     if (kind === 'recovery') next.done = false;
-    if (!xSet(next)) { resolve(null); return; }
+    if (!xSet(next)) { answer(null); return; }
     $id('xov').firstElementChild.classList.remove('wide');
     xShow(KINDS[kind].title, KINDS[kind].button);
-  }));
+  });
 }
 
 function recoveryBody(key) {

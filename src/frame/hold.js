@@ -4,17 +4,27 @@
 let held = 0;
 let waiting = [];
 
-export async function holding(work) {
+// Holds until the answered function is called (once).
+export function hold() {
   held++;
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    held--;
+    if (held) return;
+    const ready = waiting;
+    waiting = [];
+    for (const resolve of ready) resolve();
+  };
+}
+
+export async function holding(work) {
+  const release = hold();
   try {
     return await work();
   } finally {
-    held--;
-    if (!held) {
-      const ready = waiting;
-      waiting = [];
-      for (const resolve of ready) resolve();
-    }
+    release();
   }
 }
 
