@@ -8,6 +8,7 @@ import { go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { hookFor } from '../frame/register.js';
 import { leaveBackground } from '../frame/start.js';
+import { isHeld, released } from '../frame/hold.js';
 import { acct, run, loadAcct, isFirstSignIn } from './sync.js';
 
 // What the page says when no feature answers an engine's refusal itself.
@@ -18,11 +19,32 @@ const FALLBACK = {
   dbgcancel: () => toast('Debuggen ist nicht möglich. Läuft die Engine? (Symbol im Infobereich der Taskleiste)'),
 };
 
-// Runs one pending action {action, text}; anything else does nothing.
-export function handleAction(a) {
-  if (!isObj(a) || typeof a.action !== 'string') return;
+function runAction(a) {
   const fn = hookFor('actions', a.action) || (Object.hasOwn(FALLBACK, a.action) ? FALLBACK[a.action] : null);
   if (fn) fn(typeof a.text === 'string' ? a.text : '');
+}
+
+// Actions that came while a question or its save ran, in order of arrival.
+const waiting = [];
+
+async function runWaiting() {
+  while (waiting.length) {
+    await released();
+    // Work that began as the last ended holds them again.
+    if (isHeld()) continue;
+    const a = waiting.shift();
+    // One failing action must not keep the later ones waiting for good.
+    try { runAction(a); } catch (e) { queueMicrotask(() => { throw e; }); }
+  }
+}
+
+// Runs one pending action {action, text}; anything else does nothing. While
+// a question or its save runs, the action waits until it has ended.
+export function handleAction(a) {
+  if (!isObj(a) || typeof a.action !== 'string') return;
+  if (!isHeld() && !waiting.length) { runAction(a); return; }
+  waiting.push(a);
+  if (waiting.length === 1) runWaiting();
 }
 
 // The engine was ended: every queued write first, then the program.

@@ -69,7 +69,16 @@ export function catsOpen() {
   input.focus();
 }
 
+// A name still in its field when the dialog closes is kept, whichever way
+// it closes: "Fertig" and a click beside let the field's change come first,
+// Esc takes the field away before it could.
+function keepTypedName() {
+  const el = document.activeElement;
+  if (el && el.getAttribute && el.getAttribute('data-catname') != null) renameCat(el);
+}
+
 export function catsClose() {
+  keepTypedName();
   $id('catov').hidden = true;
   snip.catConfirm = null;
   snip.catWinOpen = null;
@@ -111,14 +120,20 @@ function renameCat(el) {
   refreshChips();
 }
 
+// The confirming click counts only once "Wirklich löschen?" has been seen:
+// a quick double click on the bin deletes nothing.
+export const CONFIRM_AFTER_MS = 400;
+
 export function delCat(id) {
   const c = catById(id);
   if (!c) return;
   if (snip.catConfirm !== id) {
     snip.catConfirm = id;
+    snip.catConfirmAt = Date.now();
     renderCats();
     return;
   }
+  if (Date.now() - snip.catConfirmAt < CONFIRM_AFTER_MS) return;
   c.deletedAt = c.updatedAt = now();
   snip.catConfirm = null;
   if (snip.catWinOpen === id) snip.catWinOpen = null;

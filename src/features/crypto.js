@@ -6,7 +6,8 @@ import { KINDS, cryptoCheck, cryptoAnswer, secMode, secMinutes } from '../rules/
 import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData } from '../frame/store.js';
+import { saveData, refuseUnloaded } from '../frame/store.js';
+import { hold } from '../frame/hold.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { xs, xSet, xShow, xClose, xMode } from './xov.js';
@@ -25,12 +26,15 @@ const meta = () => (isObj(settings().crypto) ? settings().crypto : null);
 
 // Asks one question; answers its values, true for a confirmed recovery key,
 // or null when closed. A question already open stays and this one gets null.
+// An engine action waits while the question is open.
 export function askCrypto(kind, extra = {}) {
   if (xs && xs.mode === 'crypto') return Promise.resolve(null);
+  const release = hold();
   return new Promise(resolve => {
-    const next = { mode: 'crypto', kind, answer: resolve, ...extra };
+    const answer = v => { release(); resolve(v); };
+    const next = { mode: 'crypto', kind, answer, ...extra };
     if (kind === 'recovery') next.done = false;
-    if (!xSet(next)) { resolve(null); return; }
+    if (!xSet(next)) { answer(null); return; }
     $id('xov').firstElementChild.classList.remove('wide');
     xShow(KINDS[kind].title, KINDS[kind].button);
   });
@@ -153,6 +157,8 @@ export async function ensureCrypto(s) {
     return meta() ? cryptoOpen(s) : false;
   }
   if (meta()) return cryptoOpen(s);
+  // A new key would replace key.bin for metadata that is never stored.
+  if (refuseUnloaded()) return false;
   const run = setUp(s);
   setupRun = run;
   try {

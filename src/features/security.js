@@ -5,7 +5,7 @@ import { SEC_MODES, RELOCK_TIMES, MODE_NOTICE, secMode, secMinutes } from '../ru
 import { esc } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData, toastSaved } from '../frame/store.js';
+import { saveData, toastSaved, refuseUnloaded } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import {
@@ -55,6 +55,8 @@ async function refused(e) {
 }
 
 export async function secSetMode(mode, minutes) {
+  // The mode could not be stored, and leaving "remember" would delete key.bin.
+  if (refuseUnloaded()) { render(); return; }
   const from = secMode(settings());
   if (mode === 'remember' && from !== 'remember' && hasPw()) {
     // "always" keeps the key closed between uses; a failed query counts as closed.
@@ -76,8 +78,14 @@ export async function secSetMode(mode, minutes) {
       return;
     }
   }
+  // The key follows the new mode at once: "always" closes it, and a key
+  // left open in "session" is locked the new time from now.
+  let rearm = false;
+  if (mode === 'always' && from !== 'remember') await cryptoLock(false).catch(() => {});
+  else if (mode === 'session' && from === 'session') rearm = (await keyUnlocked()) === true;
   settings().security = { mode, minutes: mode === 'session' ? minutes : 0 };
   stopRelock();
+  if (rearm) cryptoClose(null);
   saveData();
   await loadSecStatus();
   render();
@@ -87,6 +95,8 @@ export async function secSetMode(mode, minutes) {
 // A merge during a question or a command replaces `settings`: the new
 // metadata goes into the settings of that moment.
 export async function secAction(id) {
+  // Nothing could be stored, and key.bin must stay as the stored metadata has it.
+  if (refuseUnloaded()) return;
   try {
     if (id === 'change') {
       const a = await askCrypto('change');

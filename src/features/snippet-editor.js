@@ -16,6 +16,7 @@ import { saveData, toastSaved } from '../frame/store.js';
 import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
+import { holding } from '../frame/hold.js';
 import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen, formHolds } from './snippet-state.js';
 import { modeBtn } from './snippet-list.js';
 import { winBlock, counts } from './snippet-windows.js';
@@ -181,9 +182,13 @@ async function sealFor(s, f) {
 
 export const SEALED_GONE = 'Nicht gespeichert: Der Baustein war inzwischen anderswo gelöscht worden, und sein verschlüsselter Text ist nicht mehr vorhanden.';
 
-// A merge may delete the snippet while its form stays on the screen: the
-// edit is then kept as a new snippet (one rule with every dialog).
-export async function saveSnippet() {
+// An engine action that comes while the password is asked or the text is
+// sealed waits: the save stores the snippet it was started for. A merge may
+// delete the snippet while its form stays on the screen: the edit is then
+// kept as a new snippet (one rule with every dialog).
+export function saveSnippet() { return holding(saveNow); }
+
+async function saveNow() {
   const f = snip.ed;
   if (!formHolds(f)) return;
   const win = snip.eWin;
@@ -332,7 +337,9 @@ export function editorModeFollows(s) {
   if (btn) btn.outerHTML = modeBtn(snip.ed.mode, 'id="e-mode"');
 }
 
-async function reveal() {
+function reveal() { return holding(revealNow); }
+
+async function revealNow() {
   const s = liveSnippet(state.sel);
   if (!s || !s.encrypted || !snip.ed || !snip.ed.locked) return true;
   if (!hasHook('revealSnippet')) { toast(NO_CRYPTO); return false; }

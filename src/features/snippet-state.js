@@ -13,6 +13,7 @@ export const snip = {
   lastDeleted: null,
   snipSort: parseSort(store.get('vq-snipsort', 'null')),
   catConfirm: null,
+  catConfirmAt: 0,   // when "Wirklich löschen?" was shown
   catWinOpen: null,
 };
 

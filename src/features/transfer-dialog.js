@@ -10,7 +10,7 @@ import { Transfer } from '../transfer.js';
 import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
-import { saveData, toastSaved } from '../frame/store.js';
+import { saveData, toastSaved, refuseUnloaded } from '../frame/store.js';
 import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { setTheme } from '../frame/theme.js';
@@ -74,7 +74,10 @@ export async function xExportGo() {
 
 // --- import ---
 
+// A document that could not be loaded takes no import: its backup would
+// copy the damaged file over a good one, and nothing could be stored.
 export async function xImportPick() {
+  if (refuseUnloaded()) return;
   try {
     const text = await io.call('import_pick', {});
     if (text != null) xImportOpen(text);
@@ -84,6 +87,7 @@ export async function xImportPick() {
 }
 
 export async function xImportBackup(name) {
+  if (refuseUnloaded()) return;
   try {
     xImportOpen(await io.call('read_backup', { name }));
   } catch (e) {
@@ -200,6 +204,7 @@ function syncGone(mine) {
 export async function xImportGo() {
   const mine = xs;
   if (!mine || mine.mode !== 'import' || mine.busy) return false;
+  if (refuseUnloaded()) return false;
   if (syncGone(mine)) return false;
   mine.busy = true;
   const sync = !!mine.sync;
@@ -212,6 +217,9 @@ export async function xImportGo() {
     return false;
   }
   if (syncGone(mine)) return false;
+  // The dialog was closed (or replaced) during the backup: the user took
+  // the import back.
+  if (xs !== mine) return false;
   const before = JSON.stringify(state.data);
   const r = Transfer.apply(state.data, mine.items, mine.choice, applyOpts(mine, sync));
   const kept = !sync && keepCrypto(state.data.settings, r.data.settings);

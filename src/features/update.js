@@ -23,16 +23,19 @@ export async function checkUpdate(manual = false, announce = false) {
   if (!io.bridge) return;
   if (!timer) timer = setInterval(() => checkUpdate(), UPDATE_EVERY_MS);
   let failed = false;
+  let found = null;
   try {
     upd.version = String(await io.call('app_version', {}));
     $id('ver').textContent = 'Version ' + upd.version;
     const u = await io.call('update_check', {});
-    upd.info = isObj(u) && typeof u.version === 'string' && u.version
+    found = isObj(u) && typeof u.version === 'string' && u.version
       ? { version: u.version, notes: typeof u.notes === 'string' ? u.notes : '' } : null;
   } catch {
     failed = true;
-    upd.info = null;
   }
+  // While an update installs, a check never takes its offer away: a failed
+  // installation returns to it.
+  if (found || !upd.busy) upd.info = found;
   updButton();
   if (manual) toast(failed ? 'Der Server ist gerade nicht erreichbar' : upd.info ? available(upd.info.version) : 'Du hast die neueste Version (' + upd.version + ')');
   else if (announce && upd.info) {

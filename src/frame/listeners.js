@@ -4,7 +4,7 @@ import { UNKNOWN_PC } from '../rules/model.js';
 import { handlers, on, hookFor } from './register.js';
 import { state } from './state.js';
 import { io } from './io.js';
-import { saveData, toastSaved } from './store.js';
+import { saveData, toastSaved, refuseUnloaded } from './store.js';
 import { render, go } from './render.js';
 import { toast, runUndo } from './toast.js';
 import { tipHide } from './tips.js';
@@ -51,6 +51,8 @@ async function toggleShortcuts() {
 
 async function autostartChange(el) {
   const want = el.checked;
+  // The choice could not be stored: the entry stays as the stored document has it.
+  if (refuseUnloaded()) { el.checked = !want; return; }
   if (io.bridge) {
     try {
       await io.call('set_autostart', { enabled: want });

@@ -88,10 +88,7 @@ export async function loadDocument() {
 // Stores the whole document. Writes run one after another in call order, and
 // each carries the document as it was at its call.
 export function saveData(fromSync = false) {
-  if (!state.docLoaded) {
-    io.notify('Speichern fehlgeschlagen: ' + state.loadError);
-    return Promise.resolve();
-  }
+  if (refuseUnloaded()) return Promise.resolve();
   const data = state.data;
   data.updatedAt = now();
   hook('beforeSave');
@@ -107,6 +104,15 @@ export function saveData(fromSync = false) {
     .then(() => io.call('save_data', { json: text }))
     .then(() => undefined, e => { io.notify('Speichern fehlgeschlagen: ' + errText(e)); });
   return saveChain;
+}
+
+// A document that could not be loaded is never written over, nor is
+// anything that belongs with it (key.bin, a backup before an import): the
+// refusal names the load's reason. Answers whether it refused.
+export function refuseUnloaded() {
+  if (state.docLoaded) return false;
+  io.notify('Speichern fehlgeschlagen: ' + state.loadError);
+  return true;
 }
 
 // A caller's own notice that its change is kept ("Gespeichert", "Gelöscht",

@@ -7,6 +7,8 @@ const assert = require('node:assert/strict');
 const kit = require('./kit');
 
 const { Key, T0 } = kit;
+// A confirming click counts once "Wirklich löschen?" has stood this long.
+const CONFIRM_MS = 450;
 const live = (doc) => doc.categories.filter((c) => !c.deletedAt);
 const names = (app) => app.driver.executeScript('return [...document.querySelectorAll("[data-catname]")].map(e => e.value)');
 const chips = (app) => app.driver.executeScript('return [...document.querySelectorAll("#sn-chips .chip")].map(e => e.textContent)');
@@ -58,7 +60,7 @@ test('adding: Enter or the button, a name taken in another case refused, empty i
   });
 });
 
-test('renaming: a blank or taken name returns to the stored one; a new name is stored', { timeout: kit.TEST_MS }, async () => {
+test('renaming: a blank or taken name returns to the stored one; a new name is stored, also when Esc closes the dialog', { timeout: kit.TEST_MS }, async () => {
   await kit.withDoc(doc(), async (app) => {
     await kit.goTo(app, 'text');
     await kit.click(app, '#cats-open');
@@ -77,6 +79,13 @@ test('renaming: a blank or taken name returns to the stored one; a new name is s
     await kit.click(app, '#cat-new');
     const saved = await kit.waitForData(app, (d) => d.categories[0].name === 'Büro', 'renamed');
     assert.notEqual(saved.categories[0].updatedAt, T0);
+
+    // Closed with Esc straight from the field: kept as "Fertig" keeps it.
+    await retype(app, '[data-catname="work"]', 'Kunden');
+    await kit.press(app, Key.ESCAPE);
+    assert.equal(await kit.shown(app, '#catov'), false);
+    await kit.waitForData(app, (d) => d.categories[0].name === 'Kunden', 'renamed on Esc');
+    assert.deepEqual(await chips(app), ['Alle', 'Kunden', 'Privat', 'Kategorien']);
   });
 });
 
@@ -89,6 +98,7 @@ test('deleting takes two clicks; its snippets then stand under "Ohne Kategorie"'
     await kit.click(app, '[data-catdel="work"]');
     assert.equal(await kit.text(app, '[data-catdel="work"]'), 'Wirklich löschen?');
     assert.equal(kit.readData(app).categories[0].deletedAt, null, 'the first click deletes nothing');
+    await kit.sleep(CONFIRM_MS);
     await kit.click(app, '[data-catdel="work"]');
     await kit.waitForToast(app, 'Kategorie gelöscht – ihre Bausteine stehen jetzt unter „Ohne Kategorie“');
     const d = await kit.waitForData(app, (x) => x.categories[0].deletedAt, 'Arbeit deleted');
@@ -114,6 +124,7 @@ test('a category deleted while one of its snippets is open: the editor shows non
     assert.equal((await catChoice(app))[0], 'work');
     await kit.click(app, '#cats-open');
     await kit.click(app, '[data-catdel="work"]');
+    await kit.sleep(CONFIRM_MS);
     await kit.click(app, '[data-catdel="work"]');
     await kit.waitForData(app, (x) => x.categories[0].deletedAt, 'Arbeit deleted');
     assert.deepEqual(await catChoice(app), ['', 'Ohne Kategorie', ['', 'home']], 'the open editor follows at once');

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const {
   Key, TEST_MS, T0, fixtureDoc, snippet, readData, readEngine, waitFor, waitForData, withDoc, click, goTo, press, typeInto,
-  waitForToast, text, css, paintedShot, sendAction, shown, dataFolder, startKeyring, startBareBus, cmdhost, filesUnder,
+  waitForToast, text, css, paintedShot, sendAction, shown, dataFolder, startKeyring, startBareBus, cmdhost, filesUnder, sleep,
 } = require('./kit');
 
 const SECRET = 'IBAN DE89 3704 0044 0532 0130 00';
@@ -161,7 +161,8 @@ test('encrypting through the switch: the first master password, the recovery key
   });
 });
 
-test('a marked text taken as a new snippet and encrypted at once is never written in the clear', { timeout: TEST_MS }, async () => {
+test('a marked text taken as a new snippet and encrypted at once is never written in the clear, nor lost to the next "add"', { timeout: TEST_MS }, async () => {
+  const NEXT = 'der nächste markierte Text';
   await withDoc(fixtureDoc(), async (app) => {
     fs.writeFileSync(path.join(dataFolder(app), 'pending-text.txt'), SECRET);
     await sendAction(app, 'add');
@@ -173,6 +174,16 @@ test('a marked text taken as a new snippet and encrypted at once is never writte
     await waitFor(async () => (await text(app, '#x-h')) === 'Wiederherstellungsschlüssel', 'the recovery key');
     await waitForData(app, (d) => d.settings.crypto, 'the metadata stored');
     nowhere(dataFolder(app), SECRET);
+
+    // The engine hands over the next text while the key is on screen: it
+    // waits until the snippet being encrypted is stored.
+    fs.writeFileSync(path.join(dataFolder(app), 'pending-text.txt'), NEXT);
+    await sendAction(app, 'add');
+    await waitFor(() => !fs.existsSync(path.join(dataFolder(app), 'pending-text.txt')), 'the action taken');
+    await sleep(300);
+    assert.equal(await text(app, '#x-h'), 'Wiederherstellungsschlüssel', 'the key stays on screen');
+    assert.equal(await prop(app, '#e-trig', 'value'), 'iban', 'the editor still holds the snippet being encrypted');
+
     await click(app, '#cr-saved');
     await click(app, '#x-go');
     await waitForToast(app, 'Gespeichert');
@@ -180,6 +191,8 @@ test('a marked text taken as a new snippet and encrypted at once is never writte
     assert.deepEqual([s.trigger, s.text, s.draft], ['iban', '', undefined]);
     assert.equal(opened(readData(app).settings.crypto, s.enc), SECRET);
     nowhere(app.home, SECRET);
+    await waitFor(async () => (await value(app, '#e-text')) === NEXT, 'then a new snippet with the next text');
+    assert.notEqual(await value(app, '#e-trig'), 'iban');
   });
 });
 

@@ -117,7 +117,7 @@ test('without a Secret Service a switch to "remember" fails, and the key is lock
   }
 });
 
-test('change and reset the master password: refusals in the dialog, the sealed text stays valid', { timeout: TEST_MS }, async () => {
+test('change and reset the master password: refusals in the dialog, the sealed text stays valid; "always" closes an open key', { timeout: TEST_MS }, async () => {
   const { doc, recovery, enc } = sealed();
   let meta = null;
   await withDoc({ ...doc, settings: { ...doc.settings, security: { mode: 'session', minutes: 0 } } }, async (app) => {
@@ -157,6 +157,20 @@ test('change and reset the master password: refusals in the dialog, the sealed t
     await waitFor(async () => (await status(app)).endsWith('gesperrt.'), 'locked again outside "remember"');
     assert.equal(fs.existsSync(keyFile(app)), false, 'nothing remembered in session mode');
     for (const f of filesUnder(dataFolder(app))) assert.equal(f.bytes.includes(SECRET), false, f.path);
+
+    // One use opens the key for the session; switching to "always" closes it at once.
+    await goTo(app, 'text');
+    await click(app, '.sn-row[data-sel="s1"]');
+    await click(app, '#e-reveal');
+    await answer(app, { 'cr-pw': 'anders12' });
+    await waitFor(async () => (await app.driver.executeScript('return document.getElementById("e-text").value')) === SECRET, 'revealed');
+    await click(app, '#cancel');
+    await openCard(app);
+    await waitFor(async () => (await status(app)).endsWith('entsperrt.'), 'open for the session');
+    await click(app, 'input[name="sec-mode"][value="always"]');
+    await waitForToast(app, 'Das Master-Passwort wird bei jedem Einfügen abgefragt');
+    await waitFor(async () => (await status(app)).endsWith('gesperrt.'), 'locked by the switch');
+    assert.equal((await invoke(app, 'crypto_status', {})).ok.unlocked, false, 'the backend holds no key');
   });
   const [, opened] = cmdhost([['crypto_unlock', { crypto: meta, password: 'anders12', remember: false }], ['crypto_decrypt', { enc }]]);
   assert.equal(opened, SECRET, 'the new password opens the old sealed text');

@@ -273,7 +273,7 @@ function signedUpdate(version) {
   return JSON.stringify({ payload, signature: crypto.sign(null, Buffer.from(payload), key).toString('base64') });
 }
 
-test('the update notice: newest version, an available update, the server unreachable', { timeout: TEST_MS }, async () => {
+test('the update notice: newest version, an available update, the server unreachable, an installation that fails', { timeout: TEST_MS }, async () => {
   await withDoc(fixtureDoc(), async (app) => {
     await waitFor(async () => (await text(app, '#ver')) === `Version ${kit.VERSION}`, 'the version in the footer');
     await click(app, '#ver');
@@ -287,7 +287,33 @@ test('the update notice: newest version, an available update, the server unreach
     await click(app, '#ver');
     await waitForToast(app, 'Der Server ist gerade nicht erreichbar');
     assert.equal(await shown(app, '#upd'), false);
-    await service('/test/update', { status: 200, body: '{"none":true}' });
+
+    // An update being installed stays offered through a failed check, and
+    // comes back when the installation fails.
+    await service('/test/update', { status: 200, body: signedUpdate('0.3.20') });
+    await click(app, '#ver');
+    await waitFor(() => shown(app, '#upd'), 'offered again');
+    await fetch(`http://127.0.0.1:${kit.SERVICE_PORT}/test/update-file/Velquor-Setup-0.3.20.exe`, { method: 'POST', body: 'exe!' });
+    await service('/test/stall-downloads', { on: true });
+    try {
+      await click(app, '#upd');
+      await waitFor(async () => (await text(app, '#upd')) === ' · Update wird geladen …', 'installing');
+      await service('/test/update', { status: 500, body: '' });
+      await click(app, '#ver');
+      await waitForToast(app, 'Der Server ist gerade nicht erreichbar');
+      assert.equal(await shown(app, '#upd'), true, 'still offered while it installs');
+      assert.equal(await text(app, '#upd'), ' · Update wird geladen …');
+      // The stalled download breaks off: the installation fails.
+      await service('/test/stall-downloads', { on: false });
+      await waitFor(async () => /^Update fehlgeschlagen: /.test(await text(app, '#toast')), 'the failed installation');
+      assert.equal(await shown(app, '#upd'), true, 'the update is offered again');
+      assert.equal(await text(app, '#upd'), ' · Update verfügbar: 0.3.20');
+      assert.equal(await app.driver.executeScript('return document.getElementById("upd").disabled'), false);
+    } finally {
+      // The later tests meet the service as it was.
+      await service('/test/stall-downloads', { on: false });
+      await service('/test/update', { status: 200, body: '{"none":true}' });
+    }
   });
 });
 

@@ -184,8 +184,10 @@ test('changing the mode: which commands, with which remember and forget; a failu
     { name: 'session unlocked → remember, remembering fails: stays open as before', from: { mode: 'session', minutes: 0 }, to: ['remember', 0],
       open: true, rememberFails: 'Schlüsselbund nicht verfügbar: kein Dienst', calls: ['crypto_status', 'crypto_remember', 'crypto_status'],
       lock: [], want: { mode: 'session', minutes: 0 }, openAfter: true },
-    { name: 'session → always', from: { mode: 'session', minutes: 10 }, to: ['always', 10], calls: ['crypto_status'],
-      want: { mode: 'always', minutes: 0 } },
+    { name: 'session, used → always locks the key', from: { mode: 'session', minutes: 10 }, to: ['always', 10], open: true,
+      calls: ['crypto_lock', 'crypto_status'], lock: [{ forget: false }], want: { mode: 'always', minutes: 0 } },
+    { name: 'session 10, open → 30: the key stays open, timed from now', from: { mode: 'session', minutes: 10 }, to: ['session', 30],
+      open: true, calls: ['crypto_status', 'crypto_status'], lock: [], want: { mode: 'session', minutes: 30 }, openAfter: true },
     { name: 'remember → always, forgetting fails', from: undefined, to: ['always', 0], open: true, lockFails: 'Schlüssel konnte nicht gelöscht werden: x',
       calls: ['crypto_lock', 'crypto_status'], want: undefined, openAfter: true },
   ];
@@ -210,6 +212,39 @@ test('changing the mode: which commands, with which remember and forget; a failu
     assert.equal(open, !!c.openAfter, c.name + ': the key');
     // The card shows what the backend holds.
     if (c.calls.at(-1) === 'crypto_status') assert.equal(secUnlocked, open, c.name + ': the card');
+  }
+  stopRelock();
+});
+
+test('a new re-lock time while the key is open counts from the change; "never" leaves it open', async () => {
+  const min = 60000;
+  const cases = [
+    { name: '10 → 30 at 8 minutes', to: 30, lockAt: 38 },
+    { name: '10 → 60 at 8 minutes', to: 60, lockAt: 68 },
+    { name: '10 → never at 8 minutes', to: 0, lockAt: null },
+  ];
+  mock.timers.enable({ apis: ['setTimeout'] });
+  try {
+    for (const c of cases) {
+      doc({ crypto: META, security: { mode: 'session', minutes: 10 } });
+      let open = true;
+      const calls = bridge({ crypto_status: () => ({ unlocked: open }), crypto_lock: () => { open = false; return null; } });
+      // A use at 0 starts the old timer.
+      cryptoClose(null);
+      mock.timers.tick(8 * min);
+      await secSetMode('session', c.to);
+      let lockedAt = null;
+      for (let at = 9; at <= 5 * 60 && lockedAt === null; at++) {
+        mock.timers.tick(min);
+        await tick();
+        if (!open) lockedAt = at;
+      }
+      assert.equal(lockedAt, c.lockAt, c.name);
+      assert.deepEqual(argsOf(calls, 'crypto_lock'), c.lockAt === null ? [] : [{ forget: false }], c.name);
+      stopRelock();
+    }
+  } finally {
+    mock.timers.reset();
   }
 });
 

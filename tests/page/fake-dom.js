@@ -37,6 +37,7 @@ class FakeElement {
   removeAttribute(k) { delete this.attrs[k]; }
   remove() { this.doc.els.delete(this.id); }
   focus() { this.doc.activeElement = this; }
+  select() {}
   addEventListener() {}
   dispatchEvent() { return true; }
   appendChild() {}

@@ -12,10 +12,14 @@ import { xs, xClose } from '../../src/features/xov.js';
 import { cryptoGo } from '../../src/features/crypto.js';
 import { snip } from '../../src/features/snippet-state.js';
 import { saveSnippet } from '../../src/features/snippet-editor.js';
+import { snippets } from '../../src/features/snippets.js';
+import { handleAction } from '../../src/features/actions.js';
+import { allSaved } from '../../src/frame/store.js';
 import { fakeBridge as bridge, tick, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(security);
+register(snippets);
 
 const META = { v: 1, iter: 1000000, salt: 's', wrapPw: 'w', saltRec: 'r', wrapRec: 'x' };
 const T0 = '2026-01-01T00:00:00.000Z';
@@ -79,5 +83,52 @@ test('a failing encryption tells why, stores nothing and leaves the key as the m
     assert.deepEqual(state.data.settings, settingsBefore, `${c.name}: the settings unchanged`);
     assert.equal(xs, null, `${c.name}: no question left open`);
     assert.deepEqual([state.sel, snip.ed && snip.ed.text, snip.ed && snip.ed.enc], ['s1', 'Pin 4711', true], `${c.name}: the form keeps its input`);
+  }
+});
+
+test('an engine "add" during the question or the sealing waits: the save stores the snippet it began with', async () => {
+  const SEALED = { n: 'bm9uY2U=', c: 'c2VhbGVk' };
+  const pw = { pw: 'geheim1', pw2: 'geheim1' };
+  const cases = [
+    { name: 'during the setup question', settings: {}, at: 'setup', replies: [['setup', pw], ['recovery', true]] },
+    { name: 'while the recovery key is shown', settings: {}, at: 'recovery', replies: [['setup', pw], ['recovery', true]] },
+    { name: 'during the unlock question', settings: { crypto: META, security: { mode: 'always', minutes: 0 } }, at: 'unlock',
+      replies: [['unlock', { pw: 'geheim1' }]] },
+    { name: 'while the text is sealed', settings: { crypto: META }, at: 'seal', replies: [] },
+  ];
+  for (const c of cases) {
+    editing(c.settings, false);
+    // The engine's first text, a new snippet not saved yet.
+    Object.assign(state.data.snippets[0], { draft: true, enabled: false });
+    let sealed = null;
+    const calls = bridge({
+      save_data: null, crypto_status: { unlocked: true }, crypto_unlock: null, crypto_lock: null,
+      crypto_setup: { crypto: META, recovery: 'ABCD-EFGH' },
+      crypto_encrypt: () => new Promise(resolve => { sealed = () => resolve(SEALED); }),
+    });
+    const saving = saveSnippet();
+    const engineAdds = () => handleAction({ action: 'add', text: 'zweiter Text' });
+    for (const [kind, reply] of c.replies) {
+      await until(() => xs && xs.kind === kind, `${c.name}: ${kind}`);
+      if (kind === c.at) engineAdds();
+      await tick();
+      assert.deepEqual([state.sel, state.data.snippets.length], ['s1', 1], `${c.name}: the action waits`);
+      if (reply === true) xs.done = true;
+      else for (const [k, v] of Object.entries(reply)) dom.byId({ pw: 'cr-pw', pw2: 'cr-pw2' }[k]).value = v;
+      cryptoGo();
+    }
+    await until(() => sealed, `${c.name}: sealing`);
+    if (c.at === 'seal') engineAdds();
+    await tick();
+    assert.equal(state.sel, 's1', `${c.name}: still the snippet being saved`);
+    sealed();
+    await saving;
+    await allSaved();
+    const stored = JSON.parse(calls.filter(x => x[0] === 'save_data').at(-1)[1].json).snippets.find(s => s.id === 's1');
+    assert.deepEqual([stored.trigger, stored.text, stored.encrypted, stored.enc, stored.draft], ['pin', '', true, SEALED, undefined], c.name);
+    assert.match(dom.byId('toast').innerHTML, /Gespeichert/, c.name);
+    await until(() => state.sel && state.sel !== 's1', `${c.name}: then the action's new snippet`);
+    const next = state.data.snippets.find(s => s.id === state.sel);
+    assert.deepEqual([next.text, next.draft], ['zweiter Text', true], c.name);
   }
 });
