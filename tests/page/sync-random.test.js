@@ -1,267 +1,461 @@
 // Three computers, each the page's own sync modules on its own document, a
-// service that keeps every row it was sent, and random edits, deletions,
-// "Geheim" switches, category changes, first sign-ins with the dialog's
-// choices and passes in random order. After every computer has passed twice
-// more without edits, all hold the same live records, each as its last edit
-// anywhere: nothing lost, nothing deleted alive, nothing twice. Records near
-// one that a computer does not hold are checked after a third pass (below).
+// service that keeps every row it was sent, and random user actions on them:
+// snippets, date strings, shortcuts and categories made, edited, deleted,
+// switched "Geheim" and back, snippets sealed under a master password,
+// context-menu entries naming them, the theme; first sign-ins with the
+// dialog's choices, passes in random order, requests that fail midway,
+// sign-outs and an account deletion while a pass waits, a start while the
+// service is away. After every computer has passed twice with no further
+// action, each record and setting is as its last edit anywhere on every
+// computer, nothing deleted alive, nothing twice. The expectation is the
+// users' own actions at their own times (sync-model.js); only the README's
+// case (records near one a computer declined or keeps "Geheim") may need a
+// third pass, and is checked after it.
 //
-// A failing seed is printed with what it broke (the computers ended apart, an
-// edit was lost, a deletion undone); replay it with VELQUOR_SYNC_SEED=<seed>.
-// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40) from VELQUOR_SYNC_FROM=<first
-// seed> (default 1), VELQUOR_SYNC_STEPS=<steps per seed> (default 60),
-// VELQUOR_SYNC_ROUNDS=<closing passes per computer> (default 2); it names every
-// failing seed. VELQUOR_SYNC_LOG=<lines> shows more of a failing seed's steps (default 60).
-// VELQUOR_SYNC_DEBUG=<record id> prints that record's rows and copies before the
-// checks (with VELQUOR_SYNC_TRIGGER=<start of a trigger>: the snippets it names).
-import test from 'node:test';
-import assert from 'node:assert/strict';
+// A failing seed names what broke (computers apart, edit lost, deletion
+// undone, wrong category, reference to a joined id, setting lost, sealed text
+// unreadable, …); replay it with VELQUOR_SYNC_SEED=<seed>.
+// A longer sweep: VELQUOR_SYNC_SEEDS=<how many> (default 40) from
+// VELQUOR_SYNC_FROM=<first seed> (default 1), VELQUOR_SYNC_STEPS=<steps per
+// seed> (default 60), VELQUOR_SYNC_ROUNDS=<closing passes per computer>
+// (default 2); it names every failing seed. VELQUOR_SYNC_LOG=<lines> shows
+// more of a failing seed's steps (default 60). VELQUOR_SYNC_DEBUG=<record id>
+// prints that record on every computer before the checks.
+import test, { mock } from 'node:test';
 import { installFakeDom } from './fake-dom.js';
 import { installIo } from '../../src/frame/io.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved, saveData } from '../../src/frame/store.js';
+import { register } from '../../src/frame/register.js';
 import { setLocalOnly } from '../../src/rules/model.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
-import { acct, run, syncNow, setFirstSignIn } from '../../src/features/sync.js';
+import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
+import { acct, run, syncNow, syncApplyRows, syncState, setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
-import { xs } from '../../src/features/xov.js';
+import { accAction } from '../../src/features/account.js';
+import { security } from '../../src/features/security.js';
+import { cryptoGo } from '../../src/features/crypto.js';
+import { snip } from '../../src/features/snippet-state.js';
+import { saveSnippet } from '../../src/features/snippet-editor.js';
+import { xs, xClose } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
-import { Transfer } from '../../src/transfer.js';
+import { makeModel, KINDS, liveRec, fail } from './sync-model.js';
+import { prng, fakeClock, keyCommands, openText, keyOfSealed, keyOfMeta, sealWith } from './sync-world.js';
 
 const dom = installFakeDom();
-// Nothing is focused and no overlay is open: a merge redraws at once.
-dom.querySelector = () => null;
+register(security);
 setFirstSignIn(syncFirst);
+// Retries and follow-up runs wait on timers; here every pass is started by
+// the test, and no timer of one computer's page may fire on another's.
+mock.timers.enable({ apis: ['setTimeout'] });
 
 const EMAIL = 'drei@rechner.de';
 const PCS = 3;
-const KINDS = [['category', 'categories'], ['snippet', 'snippets'], ['hotkey', 'hotkeys']];
 const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
 const TEXTS = ['Hallo', 'Grüße', 'Tschüss'];
+const FORMATS = ['yyMMdd', 'dd.MM.yyyy', 'HH:mm'];
 const CATS = ['Arbeit', 'Privat', 'privat'];
 const KEYS = ['^!a', '^!b', '^!c', ''];
 const ACTIONS = ['gsearch', 'gmaps', 'youtube'];
-// What a merge may rewrite on its own: names on collisions, categories on tidying.
-const REWRITTEN = ['trigger', 'keys', 'keys2', 'categoryId', 'updatedAt', 'deletedAt'];
-// What two twins may differ in: their ids and what the merge rewrites.
-const TWIN = [...REWRITTEN, 'id', 'joinedTo'];
-
-function prng(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-// The page's clock moves a second at every reading, so that no two edits
-// share a time; its ids come from the seed.
-function fakeWorld(rnd) {
-  const RealDate = Date;
-  let clock = RealDate.parse('2026-01-01T00:00:00.000Z');
-  class FakeDate extends RealDate {
-    constructor(...a) { if (a.length) super(...a); else super((clock += 1000)); }
-    static now() { return (clock += 1000); }
-  }
-  const realRandom = globalThis.crypto.getRandomValues;
-  globalThis.Date = FakeDate;
-  Object.defineProperty(globalThis.crypto, 'getRandomValues', {
-    value: b => { for (let i = 0; i < b.length; i++) b[i] = Math.floor(rnd() * 256); return b; }, configurable: true, writable: true,
-  });
-  return () => {
-    globalThis.Date = RealDate;
-    Object.defineProperty(globalThis.crypto, 'getRandomValues', { value: realRandom, configurable: true, writable: true });
-  };
-}
-
+const OFFLINE = 'Der Server ist nicht erreichbar. Bitte Internetverbindung prüfen.';
+const tick = () => new Promise(r => setImmediate(r));
 const clone = x => JSON.parse(JSON.stringify(x));
-const content = (e, drop = []) => {
-  const c = clone(e);
-  for (const k of ['updatedAt', 'deletedAt', ...drop]) delete c[k];
-  return Transfer.stable(c);
-};
-const live = e => e && !e.deletedAt && !e.draft;
 
 async function runSeed(seed, steps) {
   const rnd = prng(seed);
   const pick = list => list[Math.floor(rnd() * list.length)];
   const chance = p => rnd() < p;
   const rid = p => p + Math.floor(rnd() * 0xffffff).toString(16).padStart(6, '0');
-  const restore = fakeWorld(rnd);
+  const restore = fakeClock(rnd);
+  const now = () => new Date().toISOString();
   const log = [];
+  const model = makeModel(openText);
+  const keys = keyCommands();
   try {
-    const service = { rows: [], page: 2 + Math.floor(rnd() * 30) };
-    const last = new Map(); // kind:id → the last edit anywhere
-    const knownGone = new Map(); // kind:id → when a computer that held it joined deleted what it was joined into
-    const note = (key, ev) => { const had = last.get(key); if (!had || ev.t > had.t) last.set(key, ev); };
-
+    const service = { rows: [], page: 2 + Math.floor(rnd() * 30), gen: 0 };
     const pcs = Array.from({ length: PCS }, (_, i) => ({
-      name: 'pc' + i, signed: false, shared: false, prompted: '',
+      name: 'pc' + i, signed: false, gen: -1, ever: false, offline: false, prompted: '', pw: 'geheim-' + i,
       data: {
         schemaVersion: 1, updatedAt: new Date().toISOString(), categories: [], snippets: [], dateStrings: [], hotkeys: [],
-        settings: { theme: 'system', pcId: 'pc' + i, pcs: { ['pc' + i]: { name: 'PC ' + i, color: '#4DA3FF' } } },
+        settings: {
+          theme: 'system', pcId: 'pc' + i, pcs: { ['pc' + i]: { name: 'PC ' + i, color: '#4DA3FF' } }, ctxMenus: [],
+          security: { mode: 'remember', minutes: 0 }, _st: { ctxMenus: { v: '[]', t: '1970-01-01T00:00:00.000Z' } },
+        },
       },
     }));
+    // The passwords the one user has given any computer.
+    const passwords = () => pcs.filter(p => p.pwSet).map(p => p.pw);
     let cur = null;
-    let editing = false;
-    let quiet = false;
+    let busyUser = false; // a user action is under way: no other starts in a wait
+    let quiet = false;    // the closing passes: no actions, no failures
+    let pass$ = null;     // what the pass under way saw happen during its waits
 
-    // Switches the page to one computer and back.
     const enter = pc => {
       cur = pc;
       state.data = pc.data;
       state.docLoaded = true;
       state.cur = 'text';
       state.sel = null;
-      acct.info = pc.signed ? { email: EMAIL, online: true } : null;
+      acct.info = pc.signed ? { email: EMAIL, online: !pc.offline } : null;
       run.prompted = pc.prompted;
     };
     const leave = () => { cur.data = state.data; cur.prompted = run.prompted; };
-
-    // The user's own changes on a computer that shares with the account are
-    // the edits every computer must end with.
-    const record = (pc, before, after) => {
-      if (!pc.shared) return;
-      for (const [kind, list] of KINDS) {
-        const old = new Map((before[list] || []).map(e => [e.id, JSON.stringify(e)]));
-        for (const e of after[list]) {
-          if (old.get(e.id) === JSON.stringify(e)) continue;
-          // A merge's own change (a millisecond past a version) is no one's edit.
-          if (Date.parse(e.updatedAt) % 1000 !== 0) continue;
-          const key = kind + ':' + e.id;
-          const wasSecret = old.has(e.id) && JSON.parse(old.get(e.id)).localOnly;
-          // Deleting a record takes with it the twins this computer saw
-          // joined into it, and those joined into them.
-          const was = old.has(e.id) ? JSON.parse(old.get(e.id)) : null;
-          if (e.deletedAt && !e.localOnly && was && !was.deletedAt) {
-            const into = [e.id];
-            for (let i = 0; i < into.length; i++) {
-              for (const o of after[list]) {
-                if (o.deletedAt && o.joinedTo === into[i] && !into.includes(o.id)) { into.push(o.id); knownGone.set(kind + ':' + o.id, e.updatedAt); }
-              }
-            }
-          }
-          if (e.localOnly) {
-            if (!wasSecret) note(key, { t: e.updatedAt, secret: pc.name });
-            continue;
-          }
-          note(key, { t: e.updatedAt, rec: clone(e), deleted: !!e.deletedAt, by: pc.name });
-        }
-      }
-    };
+    const session = () => cur.signed && cur.gen === service.gen;
 
     installIo({
       bridge: true,
       notify: () => {},
+      listen() {}, localGet: () => null, localSet() {},
       call(name, args) {
-        if (name === 'sync_request') {
-          const { since, changes } = args.body;
-          for (const r of changes) {
-            service.rows.push(clone(r));
-            if (process.env.VELQUOR_SYNC_DEBUG) service.rows.at(-1).by = cur.name;
-            // A purge row takes the record from every other computer.
-            if (r.deleted && Object.keys(r.body).sort().join() === 'deletedAt,id') note(r.kind + ':' + r.id, { t: r.updatedAt, purged: cur.name, deleted: true });
-          }
-          // Now and then the user edits while the pass waits for the service.
-          if (!editing && !quiet && chance(0.15)) edit(cur, 'during a pass');
-          const end = Math.min(service.rows.length, since + service.page);
-          if (process.env.VELQUOR_SYNC_DEBUG) log.push(cur.name + " pulls " + since + ".." + end);
-          return Promise.resolve(clone({ changes: service.rows.slice(since, end), seq: end, more: end < service.rows.length }));
+        try {
+          const v = answer(name, args);
+          return v instanceof Promise ? v : Promise.resolve(v === undefined ? null : v);
+        } catch (e) {
+          return Promise.reject(e);
         }
-        if (name === 'account_info') return Promise.resolve({ email: EMAIL, online: true });
-        if (name === 'is_background') return Promise.resolve(false);
-        return Promise.resolve(null);
       },
     });
 
-    // One random edit as the editors make it: the record changes, gets the
-    // time of the change, and the document is saved.
-    function edit(pc, when = '') {
-      editing = true;
+    function answer(name, args) {
+      if (name === 'sync_request') return syncRequest(args.body);
+      if (name === 'account_info') return cur.signed ? { email: EMAIL, online: true } : null;
+      if (name === 'is_background') return false;
+      if (name === 'account_logout') { cur.signed = false; return null; }
+      if (name === 'account_delete') {
+        cur.signed = false;
+        service.rows = [];
+        service.gen++;
+        return null;
+      }
+      if (name === 'backup_now') {
+        // The import step of a first sign-in: the user's choices stand now.
+        if (xs && xs.mode === 'import' && xs.sync) {
+          log.push(cur.name + ': import step' + (cur.dialog ? '' : ' without the dialog'));
+          decide(cur, xs, now());
+        }
+        return null;
+      }
+      if (name.startsWith('crypto_')) {
+        // Now and then a pass's answer comes in while the key is set up or used.
+        if (!quiet && pass$ === null && (name === 'crypto_encrypt' || name === 'crypto_setup') && session() && chance(0.5)) mergeDuringWait();
+        const v = keys(cur.name, name, args);
+        if (name === 'crypto_setup') cur.pwSet = true;
+        return v;
+      }
+      return null;
+    }
+
+    function mergeDuringWait() {
+      const st = syncState();
+      const rows = service.rows.slice(st.lastSeq);
+      if (!rows.length) return;
+      syncApplyRows(clone(rows));
+      syncState().lastSeq = service.rows.length;
+      log.push(cur.name + ': a pass merges ' + rows.length + ' rows during the wait');
+    }
+
+    function syncRequest({ since, changes }) {
+      if (!session()) throw 'Nicht angemeldet.';
+      const fails = !quiet && chance(0.04);
+      if (fails && chance(0.5)) { log.push(cur.name + ': request fails before the service'); throw OFFLINE; }
+      for (const r of changes) service.rows.push(clone(r));
+      if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
+      const end = Math.min(service.rows.length, since + service.page);
+      const out = clone({ changes: service.rows.slice(since, end), seq: end, more: end < service.rows.length });
+      // Now and then the user acts while the pass waits for the service.
+      if (!quiet && !busyUser && pass$) {
+        const r = rnd();
+        if (r < 0.12) edit(cur, 'during a pass');
+        else if (r < 0.135 && !pass$.gone) goAway('sign-out');
+        else if (r < 0.145 && !pass$.gone && pcs.every(p => p === cur || !p.ever)) goAway('account deletion');
+      }
+      return out;
+    }
+
+    // The user signs out, or deletes the account, while the answer is on its
+    // way: what the page holds then must stay as it is.
+    function goAway(how) {
       const d = state.data;
-      const before = clone(d);
-      const now = () => new Date().toISOString();
-      const liveOf = list => d[list].filter(live);
+      pass$.gone = { how, before: clone({ lists: KINDS.map(([, l]) => d[l]), settings: d.settings, sync: d.sync }) };
+      log.push(cur.name + ': ' + how + ' while a pass waits');
+      if (how === 'sign-out') accAction('acc-logout');
+      else { acct.confirmDel = true; accAction('acc-del-go'); }
+    }
+
+    // One random edit as the editors make it: the record changes, gets the
+    // time of the change, and the document is saved; the model notes it.
+    function edit(pc, when = '') {
+      busyUser = true;
+      const d = state.data;
+      const liveOf = list => d[list].filter(liveRec);
       const r = rnd();
       let what = '';
-      if (r < 0.2) {
-        const trigger = pick(TRIGGERS);
-        if (!triggerTaken(d, trigger, '', '')) {
+      const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
+      const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
+      if (r < 0.14) {
+        const trigger = trig();
+        if (trigger) {
           const cat = chance(0.5) ? pick(liveOf('categories')) : null;
-          d.snippets.push({ id: rid('s'), trigger, text: pick(TEXTS), mode: 'instant', enabled: true, categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null });
-          what = 'new snippet ' + trigger;
+          const s = { id: rid('s'), trigger, text: pick(TEXTS), mode: 'instant', enabled: true, categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null };
+          d.snippets.push(s);
+          put('snippet', s);
+          what = 'new snippet ' + s.id + ' ' + trigger;
         }
-      } else if (r < 0.4) {
+      } else if (r < 0.3) {
         const s = pick(liveOf('snippets'));
         if (s) {
-          const f = pick(['text', 'trigger', 'mode', 'categoryId']);
+          const f = pick(s.encrypted ? ['trigger', 'mode', 'enabled', 'categoryId'] : ['text', 'trigger', 'mode', 'enabled', 'categoryId']);
           if (f === 'text') s.text = pick(TEXTS);
           if (f === 'mode') s.mode = s.mode === 'instant' ? 'confirm' : 'instant';
+          if (f === 'enabled') s.enabled = s.enabled === false;
           if (f === 'categoryId') { const c = pick(liveOf('categories')); s.categoryId = c ? c.id : null; }
-          if (f === 'trigger') { const t = pick(TRIGGERS); if (!triggerTaken(d, t, s.id, '')) s.trigger = t; }
+          if (f === 'trigger') { const t = trig(s.id); if (t) s.trigger = t; }
           s.updatedAt = now();
+          if (!s.localOnly) put('snippet', s);
           what = 'edit ' + s.id + ' ' + f;
         }
-      } else if (r < 0.5) {
-        const s = pick(liveOf('snippets'));
-        if (s) { s.deletedAt = s.updatedAt = now(); what = 'delete ' + s.id; }
-      } else if (r < 0.62) {
+      } else if (r < 0.36) {
         const s = pick(liveOf('snippets'));
         if (s) {
-          setLocalOnly(s, 'snippet', !s.localOnly, d);
+          s.deletedAt = s.updatedAt = now();
+          if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
+          what = 'delete ' + s.id;
+        }
+      } else if (r < 0.45) {
+        const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
+        if (s) {
+          const kind = d.snippets.includes(s) ? 'snippet' : 'date';
+          setLocalOnly(s, kind, !s.localOnly, d);
           s.updatedAt = now();
+          // "Geheim" off shares the record as it is here, its last word.
+          if (s.localOnly) model.secret(pc.name, kind, s.id, s.updatedAt); else put(kind, s);
           what = 'Geheim ' + (s.localOnly ? 'on ' : 'off ') + s.id;
         }
-      } else if (r < 0.7) {
+      } else if (r < 0.52) {
+        const trigger = trig();
+        if (trigger) {
+          const x = { id: rid('d'), trigger, format: pick(FORMATS), mode: 'instant', enabled: true, updatedAt: now(), deletedAt: null };
+          d.dateStrings.push(x);
+          put('date', x);
+          what = 'new date ' + x.id + ' ' + trigger;
+        }
+      } else if (r < 0.57) {
+        const x = pick(liveOf('dateStrings'));
+        if (x) {
+          const f = pick(['format', 'trigger', 'ask']);
+          if (f === 'format') x.format = pick(FORMATS);
+          if (f === 'ask') x.ask = !x.ask;
+          if (f === 'trigger') { const t = trig(x.id); if (t) x.trigger = t; }
+          x.updatedAt = now();
+          if (x.localOnly) what = 'edit local date ' + x.id;
+          else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
+          if (chance(0.3)) {
+            x.deletedAt = x.updatedAt = now();
+            if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
+            what = 'delete date ' + x.id;
+          }
+        }
+      } else if (r < 0.63) {
         const name = pick(CATS);
         if (!liveOf('categories').some(c => c.name.toLowerCase() === name.toLowerCase())) {
-          d.categories.push({ id: rid('c'), name, sortOrder: d.categories.length, updatedAt: now(), deletedAt: null });
-          what = 'new category ' + name;
+          const c = { id: rid('c'), name, sortOrder: d.categories.length, updatedAt: now(), deletedAt: null };
+          d.categories.push(c);
+          put('category', c);
+          what = 'new category ' + c.id + ' ' + name;
         }
-      } else if (r < 0.74) {
+      } else if (r < 0.66) {
         const c = pick(liveOf('categories'));
         if (c) {
           const t = now();
           c.deletedAt = c.updatedAt = t;
-          for (const s of liveOf('snippets')) if (s.categoryId === c.id) { s.categoryId = null; s.updatedAt = t; }
+          model.del(pc.name, 'category', c.id, t, d);
+          for (const s of liveOf('snippets')) {
+            if (s.categoryId !== c.id) continue;
+            s.categoryId = null;
+            s.updatedAt = t;
+            if (!s.localOnly) put('snippet', s);
+          }
           what = 'delete category ' + c.id;
         }
-      } else if (r < 0.84) {
-        const keys = pick(KEYS);
-        if (!keys || !liveOf('hotkeys').some(h => h.keys === keys)) {
-          d.hotkeys.push({ id: rid('h'), module: 'google', action: pick(ACTIONS), keys, enabled: true, updatedAt: now(), deletedAt: null });
-          what = 'new hotkey ' + keys;
+      } else if (r < 0.73) {
+        const k = pick(KEYS);
+        if (!k || !liveOf('hotkeys').some(h => h.keys === k)) {
+          const h = { id: rid('h'), module: 'google', action: pick(ACTIONS), keys: k, enabled: true, updatedAt: now(), deletedAt: null };
+          d.hotkeys.push(h);
+          put('hotkey', h);
+          what = 'new hotkey ' + h.id + ' ' + k;
         }
-      } else if (r < 0.94) {
+      } else if (r < 0.8) {
         const h = pick(liveOf('hotkeys'));
         if (h) {
           if (chance(0.5)) h.enabled = !h.enabled;
           else { const k = pick(KEYS); if (!k || !liveOf('hotkeys').some(o => o !== h && o.keys === k)) h.keys = k; }
           h.updatedAt = now();
+          put('hotkey', h);
           what = 'edit hotkey ' + h.id;
         }
-      } else {
+      } else if (r < 0.83) {
         const h = pick(liveOf('hotkeys'));
-        if (h) { h.deletedAt = h.updatedAt = now(); what = 'delete hotkey ' + h.id; }
+        if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
+      } else if (r < 0.9) {
+        what = editMenus(d);
+      } else {
+        const theme = pick(['dark', 'light', 'system']);
+        if (theme !== d.settings.theme) {
+          d.settings.theme = theme;
+          model.setting(pc.name, 'theme', theme, now());
+          what = 'theme ' + theme;
+        }
       }
       if (what) {
         saveData();
-        record(pc, before, state.data);
         log.push(pc.name + ': ' + what + (when ? ' (' + when + ')' : ''));
       }
-      editing = false;
+      busyUser = false;
+    }
+
+    // The context-menu editor: a menu, entries naming snippets, date strings
+    // and shortcuts, an entry removed, a menu switched off.
+    function editMenus(d) {
+      const menus = d.settings.ctxMenus;
+      const r = rnd();
+      let what = '';
+      if (!menus.length || r < 0.15) {
+        menus.push({ id: rid('m'), name: 'Menü', enabled: true, rules: [], items: [] });
+        what = 'new menu';
+      } else if (r < 0.7) {
+        const srcs = [['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
+        const [src, list] = pick(srcs);
+        const e = pick(d[list].filter(x => liveRec(x) && !x.localOnly));
+        if (!e) return '';
+        pick(menus).items.push({ id: rid('i'), kind: 'ref', src, ref: e.id, seedKey: '', label: '', enabled: true });
+        what = 'menu entry for ' + src + ' ' + e.id;
+      } else if (r < 0.85) {
+        const m = pick(menus);
+        if (!m.items.length) return '';
+        m.items.splice(Math.floor(rnd() * m.items.length), 1);
+        what = 'menu entry removed';
+      } else {
+        const m = pick(menus);
+        m.enabled = !m.enabled;
+        what = 'menu ' + (m.enabled ? 'on' : 'off');
+      }
+      model.setting(cur.name, 'ctxMenus', menus, now());
+      return what;
+    }
+
+    // The user saves a snippet sealed ("Verschlüsseln") through the editor,
+    // setting a master password up first on a computer without one.
+    async function sealedEdit(pc) {
+      const d = state.data;
+      const s = pick(d.snippets.filter(e => liveRec(e) && !e.localOnly));
+      if (!s) return;
+      busyUser = true;
+      const text = pick(TEXTS) + ' (geheim)';
+      state.sel = s.id;
+      snip.ed = { ...formOf(s, catIndex(d)), enc: true, text };
+      snip.eWin = winOf(s);
+      snip.edReveal = null;
+      dom.byId('toast').innerHTML = '';
+      const t = now();
+      const before = { ...s };
+      await drive(saveSnippet());
+      if (dom.byId('toast').innerHTML.includes('Gespeichert')) {
+        model.put(pc.name, 'snippet', { ...before, text: '', encrypted: true, enc: sealWith('?', text) }, t);
+        log.push(pc.name + ': sealed ' + s.id + ' "' + text + '"');
+      } else {
+        log.push(pc.name + ': sealing ' + s.id + ' not saved: ' + dom.byId('toast').innerHTML);
+      }
+      busyUser = false;
+    }
+
+    // Runs a promise of the page to its end, answering the key questions as
+    // the user would: this computer's password for a new one, and the
+    // passwords the user knows, one after the other, when asked for one.
+    async function drive(p) {
+      let done = false;
+      const tried = new Map();
+      p.then(() => { done = true; }, () => { done = true; });
+      for (let i = 0; i < 5000 && !done; i++) {
+        if (xs && xs.mode === 'crypto') {
+          const q = xs;
+          if (q.kind === 'setup') {
+            dom.byId('cr-pw').value = dom.byId('cr-pw2').value = cur.pw;
+            cryptoGo();
+          } else if (q.kind === 'recovery') {
+            q.done = true;
+            cryptoGo();
+          } else if (q.kind === 'unlock') {
+            const n = tried.get(q) || 0;
+            const known = passwords();
+            if (n >= known.length) { log.push(cur.name + ': no password opens it'); xClose(); } else {
+              tried.set(q, n + 1);
+              dom.byId('cr-pw').value = known[n];
+              cryptoGo();
+            }
+          } else {
+            log.push(cur.name + ': question ' + q.kind + ' closed');
+            xClose();
+          }
+        }
+        await tick();
+      }
+      if (!done) throw fail('run never ended', cur.name + ': the page is still waiting', []);
+      await p;
+    }
+
+    // A first sign-in's import step: what the user chose (or, without the
+    // dialog, what the page takes for them) is their action now.
+    function decide(pc, x, t) {
+      const shown = !!pc.dialog;
+      const held = new Map(KINDS.map(([, l]) => [l, new Set(state.data[l].map(e => e.id))]));
+      const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
+      for (const it of x.items) {
+        const c = x.choice[it.id];
+        if (it.kind === 'settings') {
+          if (it.status === 'same') continue;
+          for (const k of Object.keys(it.inc)) model.setting(pc.name, k, c && c.take ? it.inc[k] : it.local[k], t);
+          continue;
+        }
+        const kind = it.kind;
+        if (it.status === 'same') {
+          // Identical: the two become one record.
+          if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.join(kind, it.local.id, it.inc.id);
+          continue;
+        }
+        // Without the dialog nothing is declined: a clash is settled as in a pass.
+        if (!shown) {
+          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+          continue;
+        }
+        let res;
+        if (!c || !c.take) res = 'skip';
+        else if (it.status === 'new') res = 'add';
+        else if (x.policy === 'newer') res = !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
+        else res = c.res === 'replace' && it.noReplace ? 'skip' : c.res;
+        if (res === 'skip') {
+          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+          else model.decline(pc.name, it.inc.id);
+        } else if (res === 'replace') {
+          if (it.status === 'diff') model.drop(pc.name, kind, it.local.id, it.inc.updatedAt, t);
+          else model.put(pc.name, kind, { ...it.inc, id: it.local.id }, t);
+        } else if (res === 'both') {
+          pc.copies.push({ kind, inc: it.inc, t });
+          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+        }
+      }
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
     // the dialog, where the user picks at random.
     async function pass(pc) {
       enter(pc);
-      const first = !pc.shared;
-      const before = clone(state.data);
-      await syncNow(true);
+      pass$ = { gone: null };
+      pc.dialog = false;
+      pc.copies = [];
+      let imported = false;
+      const notes = log.length;
+      await drive(syncNow(true));
       if (xs && xs.mode === 'import') {
         const policy = chance(0.3) ? 'newer' : 'ask';
         xs.policy = policy;
@@ -270,38 +464,60 @@ async function runSeed(seed, steps) {
           xs.choice[it.id] = { take: chance(0.8), res: pick(['skip', 'replace', 'both']) };
         }
         log.push(pc.name + ': dialog ' + policy + ' ' + JSON.stringify(xs.items.filter(i => i.status !== 'same').map(i => [i.status, i.inc && i.inc.id, xs.choice[i.id]])));
-        assert.equal(await xImportGo(), true);
+        pc.dialog = true;
+        await drive(xImportGo());
+        imported = true;
       }
       // The manual run after the import step ends on its own.
-      for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
-      assert.equal(run.busy, false, 'the run ended');
-      assert.equal(run.error, '', 'no error: ' + run.error);
+      for (let i = 0; i < 1000 && run.busy; i++) { await drive(tick()); }
+      if (run.busy) throw fail('run never ended', 'the run never ended', []);
       await allSaved();
-      if (first && state.data.sync && state.data.sync.userEmail === EMAIL) {
-        pc.shared = true;
-        record(pc, { categories: [], snippets: [], hotkeys: [] }, state.data);
-        log.push(pc.name + ': first sign-in done');
-      } else {
-        log.push(pc.name + ': pass');
+      const d = state.data;
+      const failed = log.slice(notes).some(l => l.includes('request fails'));
+      if (pass$.gone) {
+        const { how, before } = pass$.gone;
+        const after = clone({ lists: KINDS.map(([, l]) => d[l]), settings: d.settings, sync: d.sync });
+        if (how === 'account deletion') before.sync = undefined;
+        if (JSON.stringify(after) !== JSON.stringify(clone(before))) {
+          model.failures.push(fail('late answer wrote after ' + how, `${pc.name}: the answer that came after the ${how} changed the document` +
+            (how === 'account deletion' && d.sync ? ': the sync state is back ' + JSON.stringify(d.sync) : ''), []));
+        }
+        pc.signed = false;
+      } else if (run.error && !failed) {
+        throw fail('run error', pc.name + ': ' + run.error, []);
       }
+      // "Beide behalten" made a record of the account's under a new id.
+      for (const c of pc.copies) {
+        const [, list] = KINDS.find(k => k[0] === c.kind);
+        for (const e of d[list]) if (!model.known(c.kind, e.id) && liveRec(e)) { model.put(pc.name, c.kind, e, c.t); break; }
+      }
+      if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === EMAIL && !d.sync.lastAt && backedUp(notes)) {
+        model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
+      }
+      pc.offline = !!acct.info && acct.info.online !== true;
+      model.observe(pc.name, d);
+      log.push(pc.name + (imported ? ': dialog done, pass' : ': pass') + (run.error ? ' (' + run.error + ')' : ''));
+      pass$ = null;
       leave();
-      return before;
     }
+    const backedUp = from => log.slice(from).some(l => l.includes('import step'));
 
     for (let step = 0; step < steps; step++) {
       const pc = pick(pcs);
       const r = rnd();
       if (!pc.signed && r < 0.12) {
-        pc.signed = true;
+        pc.signed = pc.ever = true;
+        pc.gen = service.gen;
         log.push(pc.name + ': signs in');
         await pass(pc);
-      } else if (pc.signed && r < 0.35) {
+      } else if (pc.signed && r < 0.33) {
         await pass(pc);
-      } else if (r < 0.4) {
+      } else if (pc.signed && r < 0.35) {
+        pc.offline = true;
+        log.push(pc.name + ': starts while the service is away');
+      } else if (r < 0.41) {
         enter(pc);
-        state.data.settings.theme = pick(['dark', 'light', 'system']);
-        saveData();
-        log.push(pc.name + ': theme ' + state.data.settings.theme);
+        await sealedEdit(pc);
         leave();
       } else {
         enter(pc);
@@ -310,160 +526,87 @@ async function runSeed(seed, steps) {
       }
     }
     quiet = true;
-    for (const pc of pcs) if (!pc.signed) { pc.signed = true; log.push(pc.name + ': signs in'); await pass(pc); }
-    for (const pc of pcs) if (!pc.shared) await pass(pc);
+    for (const pc of pcs) {
+      if (pc.signed) continue;
+      pc.signed = pc.ever = true;
+      pc.gen = service.gen;
+      log.push(pc.name + ': signs in');
+      await pass(pc);
+    }
+    const synced = pc => pc.data.sync && pc.data.sync.userEmail === EMAIL && pc.data.sync.lastAt;
+    for (let i = 0; i < 2; i++) for (const pc of pcs) if (!synced(pc)) await pass(pc);
     const rounds = Number(process.env.VELQUOR_SYNC_ROUNDS || 2);
-    for (let round = 0; round < rounds; round++) {
-      const order = pcs.slice().sort(() => rnd() - 0.5);
-      for (const pc of order) await pass(pc);
+    const round = async () => { for (const pc of pcs.slice().sort(() => rnd() - 0.5)) await pass(pc); };
+    for (let i = 0; i < rounds; i++) await round();
+    if (process.env.VELQUOR_SYNC_DEBUG) debug(pcs, service, process.env.VELQUOR_SYNC_DEBUG);
+    let found = findings(pcs, model);
+    // The README's case: a record near one that a computer does not hold
+    // (declined at its first sign-in, or "Geheim" there) is joined or renamed
+    // only by the others, and that computer may learn of it at its third pass.
+    if (found.length && rounds === 2 && found.every(f => nearBlind(pcs, model, f))) {
+      log.push('-- a third pass for records near one a computer does not hold');
+      await round();
+      found = findings(pcs, model);
     }
-    // A record near one that a computer does not hold (declined at its first
-    // sign-in, or "Geheim" there) is joined or renamed only by the others;
-    // when that computer passed last before and first after them, it learns
-    // of it at its third pass. Everything else is one after two passes.
-    if (rounds === 2) {
-      check(pcs, last, knownGone, nearBlind(pcs));
-      const order = pcs.slice().sort(() => rnd() - 0.5);
-      for (const pc of order) await pass(pc);
-    }
-    if (process.env.VELQUOR_SYNC_DEBUG) {
-      const id = process.env.VELQUOR_SYNC_DEBUG;
-      console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r.id === id)));
-      for (const pc of pcs) console.log(pc.name, JSON.stringify(pc.data.snippets.concat(pc.data.hotkeys, pc.data.categories).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
-      for (const pc of pcs) console.log(pc.name, JSON.stringify(pc.data.snippets.filter(e => e.trigger && e.trigger.startsWith(process.env.VELQUOR_SYNC_TRIGGER || "~"))));
-    }
-    check(pcs, last, knownGone);
+    if (found.length) throw report(found);
   } catch (e) {
-    e.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} VELQUOR_SYNC_STEPS=${steps} node --test tests/page/sync-random.test.js)\n` +
-      e.message + '\n--- steps ---\n' + log.slice(-Number(process.env.VELQUOR_SYNC_LOG || 60)).join('\n');
-    throw e;
+    const f = e instanceof Error ? e : report([e]);
+    f.message = `seed ${seed} failed (replay: VELQUOR_SYNC_SEED=${seed} VELQUOR_SYNC_STEPS=${steps} node --test tests/page/sync-random.test.js)\n` +
+      f.message + '\n--- steps ---\n' + log.slice(-Number(process.env.VELQUOR_SYNC_LOG || 60)).join('\n');
+    throw f;
   } finally {
     clearTimeout(run.timer);
+    run.busy = false;
+    run.again = run.manualAgain = false;
+    if (xs) xClose();
     restore();
   }
 }
 
-// Which promises a failing seed broke: the computers ended apart (or with
-// something twice), a computer's last edit was lost, or a deletion undone.
-// A seed that broke several names them all.
-function check(pcs, last, knownGone, later = new Set()) {
-  const broken = [];
-  const as = (failure, fn) => {
-    try { fn(); } catch (e) { if (!broken.some(b => b.failure === failure)) broken.push(Object.assign(e, { failure })); }
-  };
-  as('non-convergence', () => converged(pcs, later));
-  for (const [key, ev] of last) if (!later.has(key.split(':')[1])) as(ev.deleted || ev.secret || ev.purged ? 'deletion undone' : 'lost edit', () => survived(pcs, last, knownGone, key, ev));
-  if (!broken.length) return;
-  const e = broken[0];
-  e.failure = broken.map(b => b.failure).join(', ');
-  e.message = [e.failure + ': ' + e.message.split('\n')[0], ...broken.slice(1).map(b => b.failure + ': ' + b.message.split('\n')[0]),
-    ...e.message.split('\n').slice(1)].join('\n');
-  throw e;
+function findings(pcs, model) {
+  const found = model.failures.concat(model.check(pcs));
+  // Every sealed text opens on every computer under the one stored metadata.
+  for (const pc of pcs) {
+    const key = keyOfMeta(pc.data.settings.crypto);
+    for (const s of pc.data.snippets) {
+      if (!liveRec(s) || !s.encrypted) continue;
+      if (keyOfSealed(s.enc) !== key) found.push(fail('sealed text unreadable', `snippet ${s.id} on ${pc.name} is sealed under ${keyOfSealed(s.enc)}, the stored metadata holds ${key}`, [s.id]));
+    }
+  }
+  const metas = new Set(pcs.map(pc => JSON.stringify(pc.data.settings.crypto || null)));
+  if (metas.size > 1) found.push(fail('computers apart', 'master-password metadata: ' + [...metas].join(' / '), []));
+  return found;
 }
 
-// Ids of records that a computer takes no rows for (declined there, or
-// "Geheim" there), of those joined into one of them, and of those a merge
-// changed that share a name series, category name or key combination with
-// one of them that lives on elsewhere.
-function nearBlind(pcs) {
+// Ids that a computer takes no rows for, and those near them: joined into
+// one, or sharing a name series, category name or key combination with one
+// that lives on as shared elsewhere.
+function nearBlind(pcs, model, f) {
+  if (!f.ids || !f.ids.length) return false;
   const blind = new Set();
   for (const pc of pcs) {
-    for (const id of pc.data.sync.ignored) blind.add(id);
+    for (const id of model.declinedBy(pc.name)) blind.add(id);
     for (const [, list] of KINDS) for (const e of pc.data[list]) if (e.localOnly) blind.add(e.id);
   }
-  // A version a merge made (joined or renamed): a millisecond past a user's edit.
-  const merged = e => !String(e.updatedAt).endsWith('.000Z');
   const base = t => String(t || '').toLowerCase().replace(/\d+$/, '');
   const marks = e => [e.trigger && 't:' + base(e.trigger), e.name && 'n:' + e.name.toLowerCase(),
     e.keys && 'k:' + e.keys.toLowerCase(), e.keys2 && 'k:' + e.keys2.toLowerCase()].filter(Boolean);
-  // Only one that lives on as shared somewhere can make the others act.
   const near = new Set();
-  for (const pc of pcs) for (const [, list] of KINDS) for (const e of pc.data[list]) if (blind.has(e.id) && live(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
-  const out = new Set(blind);
-  for (const [, list] of KINDS) {
-    const versions = new Map();
-    for (const pc of pcs) for (const e of pc.data[list]) versions.set(e.id, (versions.get(e.id) || []).concat([e]));
-    for (const [id, vs] of versions) {
-      if (vs.some(e => blind.has(e.joinedTo)) || (vs.some(merged) && vs.some(e => marks(e).some(m => near.has(m))))) out.add(id);
-    }
-  }
-  return out;
+  const all = pcs.flatMap(pc => KINDS.flatMap(([, list]) => pc.data[list]));
+  for (const e of all) if (blind.has(e.id) && liveRec(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
+  return f.ids.every(id => blind.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
 }
 
-function converged(pcs, later = new Set()) {
-  const ignored = pc => new Set(pc.data.sync.ignored);
-  // Same live records everywhere, except what one computer keeps for itself
-  // or declined at its first sign-in.
-  for (const [kind, list] of KINDS) {
-    for (let i = 0; i < pcs.length; i++) {
-      for (let j = i + 1; j < pcs.length; j++) {
-        const [a, b] = [pcs[i], pcs[j]];
-        const skip = new Set([...ignored(a), ...ignored(b)]);
-        for (const d of [a.data, b.data]) for (const e of d[list]) if (e.localOnly) skip.add(e.id);
-        for (const id of later) skip.add(id);
-        const shared = d => new Map(d[list].filter(e => live(e) && !skip.has(e.id)).map(e => [e.id, content(e)]));
-        assert.deepEqual(shared(a.data), shared(b.data), `${kind}: ${a.name} and ${b.name} hold the same live records`);
-      }
-    }
-  }
-  for (const pc of pcs) {
-    assert.equal(pc.data.settings.theme, pcs[0].data.settings.theme, 'the same theme on ' + pc.name);
-    // Nothing twice: no trigger and no key combination twice.
-    const triggers = pc.data.snippets.filter(live).map(s => s.trigger.toLowerCase());
-    assert.equal(new Set(triggers).size, triggers.length, 'no trigger twice on ' + pc.name);
-    const keys = pc.data.hotkeys.filter(h => live(h) && h.keys).map(h => h.keys.toLowerCase());
-    assert.equal(new Set(keys).size, keys.length, 'no key combination twice on ' + pc.name);
-    const names = pc.data.categories.filter(live).map(c => c.name.toLowerCase());
-    assert.equal(new Set(names).size, names.length, 'no category twice on ' + pc.name);
-  }
+function report(found) {
+  const kinds = [...new Set(found.map(f => f.kind))];
+  const e = new Error(kinds.join(', ') + '\n' + found.slice(0, 12).map(f => f.kind + ': ' + f.text).join('\n'));
+  e.failure = kinds.join(', ');
+  return e;
 }
 
-function survived(pcs, last, knownGone, key, ev) {
-  const find = (d, list, id) => d[list].find(e => e.id === id);
-  const ignored = pc => new Set(pc.data.sync.ignored);
-  const [kind, id] = key.split(':');
-  const list = KINDS.find(k => k[0] === kind)[1];
-  for (const pc of pcs) {
-    const here = find(pc.data, list, id);
-    const where = `${key} on ${pc.name}`;
-    if (ignored(pc).has(id)) continue;
-    if (ev.secret || ev.purged) {
-      // The last word was "Geheim" on one computer: nowhere else alive.
-      const owner = ev.secret || ev.purged;
-      if (pc.name !== owner) assert.ok(!live(here) || here.localOnly, `${where}: kept only on ${owner}`);
-      continue;
-    }
-    if (here && here.localOnly) continue;
-    if (ev.deleted) {
-      assert.ok(!live(here), `${where}: deleted by its last edit, not alive`);
-      continue;
-    }
-    // A twin or a category of one name that yields is deleted just after
-    // the version it was then (a millisecond per change of the merge's own;
-    // the users' clock moves a second at a time): the merge's own decision
-    // on that very edit.
-    const yielded = r => {
-      const after = r && r.deletedAt ? Date.parse(r.deletedAt) - Date.parse(ev.t) : 0;
-      return after > 0 && after < 1000;
-    };
-    if (yielded(here) || (!here && pcs.some(p => yielded(find(p.data, list, id))))) continue;
-    if (!live(here)) {
-      // Identical twins and categories of one name become the one with the
-      // smaller id, which then goes its own way (checked by its own edits);
-      // deleted by a user who knew of the join, both are gone.
-      if (knownGone.get(key) > ev.t) continue;
-      const same = kind === 'category'
-        ? e => e.name.toLowerCase() === ev.rec.name.toLowerCase()
-        : e => content(e, TWIN) === content(ev.rec, TWIN);
-      const purgedLater = e => { const f = last.get(kind + ':' + e.id); return !!f && !!(f.purged || f.secret) && f.t > ev.t; };
-      const twin = pc.data[list].find(e => e.id < id && ((same(e) && (live(e) || e.localOnly)) || purgedLater(e)));
-      assert.ok(twin, `${where}: its last edit (by ${ev.by}) is lost: ${JSON.stringify(ev.rec)} is ${JSON.stringify(here)}`);
-      continue;
-    }
-    assert.ok(here.updatedAt >= ev.t, `${where}: an older version (${here.updatedAt}) replaced the last edit (${ev.t})`);
-    if (here.updatedAt === ev.t) assert.equal(content(here), content(ev.rec), `${where}: as its last edit`);
-    else assert.equal(content(here, REWRITTEN), content(ev.rec, REWRITTEN), `${where}: the last edit, apart from a merge's renames`);
-  }
+function debug(pcs, service, id) {
+  console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r.id === id)));
+  for (const pc of pcs) console.log(pc.name, JSON.stringify(KINDS.flatMap(([, l]) => pc.data[l]).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
 }
 
 const one = process.env.VELQUOR_SYNC_SEED;
@@ -471,14 +614,8 @@ const from = Number(process.env.VELQUOR_SYNC_FROM || 1);
 const seeds = one !== undefined ? [Number(one)] : Array.from({ length: Number(process.env.VELQUOR_SYNC_SEEDS || 40) }, (_, i) => i + from);
 const steps = Number(process.env.VELQUOR_SYNC_STEPS || 60);
 
-// Seeds and steps that once ended apart after the closing passes: a
-// local-only snippet held the name a collision's loser would take on one
-// computer only; a twin deleted on one computer and brought back by an edit
-// collided there but was a twin where it was new.
-// Then seeds that lost an edit or undid a deletion: a twin joined into a
-// record that another computer deleted without knowing of the join, or
-// joined into an out-of-date copy; a first sign-in that gave what it took
-// from the account the time of the import, over a deletion made elsewhere.
+// Seeds that once ended apart, lost an edit or undid a deletion, kept as
+// further runs.
 const REPLAY = [
   [440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120],
   [170, 60], [1009, 60], [239, 120], [343, 120],
@@ -497,10 +634,10 @@ async function sweep(runs) {
   throw e;
 }
 
-test(`random edits on three computers end in one document (${seeds.length} seeds, ${steps} steps each)`, async () => {
+test(`random actions on three computers end in every last edit everywhere (${seeds.length} seeds, ${steps} steps each)`, async () => {
   await sweep(seeds.map(seed => [seed, steps]));
 });
 
-test('seeds that once ended apart end in one document', { skip: one !== undefined }, async () => {
+test('seeds that once ended apart end in every last edit everywhere', { skip: one !== undefined }, async () => {
   await sweep(REPLAY);
 });
