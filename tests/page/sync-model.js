@@ -170,8 +170,17 @@ export function makeModel(open) {
         const want = view(kind, last.rec);
         if (!alive.length) {
           // Deleted after the last edit, by no user after it.
-          const late = here.some(e => e.deletedAt && e.joinedTo == null && !byMerge(e.deletedAt) && e.deletedAt > last.t);
-          found.push(fail(late ? 'deletion beat a later edit' : 'edit lost', `${where}: its last edit (${last.pc} at ${last.t}) ${JSON.stringify(want)} is gone: ${JSON.stringify(here.map(e => [e.id, e.deletedAt, e.joinedTo]))}`, ids));
+          const byUser = new Set(all.filter(a => a.type !== 'put').map(a => a.t));
+          const lateOnes = here.filter(e => e.deletedAt && e.joinedTo == null && !byMerge(e.deletedAt) && e.deletedAt > last.t && !byUser.has(e.deletedAt));
+          // A purge row carries nothing but the id and its time.
+          const purged = lateOnes.some(e => Object.keys(e).every(k => ['id', 'updatedAt', 'deletedAt'].includes(k)));
+          const late = lateOnes.length > 0;
+          // A member deleted by a user who did not hold the others as joined into it.
+          const unaware = ids.length > 1 && ids.some(id => all.some(a => a.id === id && a.type === 'del' && a.t > last.t));
+          // Skipped for good there, though the user declined nothing.
+          const hidden = ids.some(id => ((d.sync && d.sync.ignored) || []).includes(id));
+          found.push(fail(hidden ? 'account record hidden without the user declining it' : purged ? '"Geheim" sent with the time of the pass beat a later edit' : late ? 'deletion beat a later edit' :
+            unaware ? 'joined record deleted by a deletion that did not know it' : 'edit lost', `${where}: its last edit (${last.pc} at ${last.t}) ${JSON.stringify(want)} is gone: ${JSON.stringify(here.map(e => [e.id, e.deletedAt, e.joinedTo]))}`, ids));
           continue;
         }
         if (alive.length > 1) {
@@ -184,8 +193,9 @@ export function makeModel(open) {
         // A collision renames the trigger by a number or takes keys a live one holds.
         if (got.trigger !== undefined && got.trigger !== want.trigger && got.trigger.startsWith(want.trigger) && /^\d+$/.test(got.trigger.slice(want.trigger.length))) got.trigger = want.trigger;
         for (const f of ['keys', 'keys2']) {
-          // Held by another anywhere: a computer that declined that one keeps the merge's decision.
-          if (got[f] === '' && want[f] && pcs.some(p => p.data.hotkeys.some(o => shared(o) && o.id !== e.id && (lc(o.keys) === want[f] || lc(o.keys2) === want[f])))) got[f] = want[f];
+          // Lost to another that a user gave them (that one may have moved on since).
+          if (got[f] === '' && want[f] && [...acts].some(([k, list]) => k.startsWith('hotkey:') && !ids.includes(k.slice(7)) &&
+            list.some(a => a.rec && (lc(a.rec.keys) === want[f] || lc(a.rec.keys2) === want[f])))) got[f] = want[f];
         }
         if (kind === 'snippet') {
           const catOk = categoryOk(d, e, last.rec, groupOf);
@@ -223,9 +233,14 @@ export function makeModel(open) {
     if (!chosen) return !cur || !liveRec(cur);
     const g = groupOf.get(key('category', chosen)) || key('category', chosen);
     const members = [...groupOf].filter(([, r]) => r === g).map(([k]) => k.slice('category:'.length));
-    const liveOne = d.categories.filter(c => liveRec(c) && (members.includes(c.id) || lc(c.name) === catName.get(chosen)));
-    if (!liveOne.length) return !cur || !liveRec(cur);
-    return !!cur && liveRec(cur) && lc(cur.name) === catName.get(chosen);
+    const inGroup = d.categories.filter(c => liveRec(c) && members.includes(c.id));
+    if (inGroup.length) return !!cur && inGroup.includes(cur);
+    // Deleted by a user: its snippets are without one.
+    if ((acts.get(key('category', chosen)) || []).some(a => a.type === 'del')) return !cur || !liveRec(cur);
+    // Joined where this computer has not seen the join: the live one of its name.
+    const named = d.categories.filter(c => liveRec(c) && lc(c.name) === catName.get(chosen));
+    if (!named.length) return !cur || !liveRec(cur);
+    return !!cur && named.includes(cur);
   }
 
   function once(pc, found) {

@@ -345,7 +345,8 @@ async function runSeed(seed, steps) {
     }
 
     // The user saves a snippet sealed ("Verschlüsseln") through the editor,
-    // setting a master password up first on a computer without one.
+    // with a new text (a sealed one shown first), setting a master password
+    // up first on a computer without one.
     async function sealedEdit(pc) {
       const d = state.data;
       const s = pick(d.snippets.filter(e => liveRec(e) && !e.localOnly));
@@ -353,7 +354,7 @@ async function runSeed(seed, steps) {
       busyUser = true;
       const text = pick(TEXTS) + ' (geheim)';
       state.sel = s.id;
-      snip.ed = { ...formOf(s, catIndex(d)), enc: true, text };
+      snip.ed = { ...formOf(s, catIndex(d)), enc: true, locked: false, text };
       snip.eWin = winOf(s);
       snip.edReveal = null;
       dom.byId('toast').innerHTML = '';
@@ -386,10 +387,15 @@ async function runSeed(seed, steps) {
             q.done = true;
             cryptoGo();
           } else if (q.kind === 'unlock') {
-            const n = tried.get(q) || 0;
+            // Asked again after a wrong one: the next password.
+            const n = tried.get('unlock') || 0;
             const known = passwords();
-            if (n >= known.length) { log.push(cur.name + ': no password opens it'); xClose(); } else {
-              tried.set(q, n + 1);
+            if (n >= known.length) {
+              log.push(cur.name + ': none of the passwords ' + known.join(',') + ' opens ' + JSON.stringify(state.data.settings.crypto));
+              tried.set('unlock', 0);
+              xClose();
+            } else {
+              tried.set('unlock', n + 1);
               dom.byId('cr-pw').value = known[n];
               cryptoGo();
             }
@@ -400,7 +406,7 @@ async function runSeed(seed, steps) {
         }
         await tick();
       }
-      if (!done) throw fail('run never ended', cur.name + ': the page is still waiting', []);
+      if (!done) throw fail('run never ended', cur.name + ': the page is still waiting' + (xs ? ' at ' + xs.mode + ' ' + xs.kind : ''), []);
       await p;
     }
 
@@ -574,7 +580,7 @@ function findings(pcs, model) {
     }
   }
   const metas = new Set(pcs.map(pc => JSON.stringify(pc.data.settings.crypto || null)));
-  if (metas.size > 1) found.push(fail('computers apart', 'master-password metadata: ' + [...metas].join(' / '), []));
+  if (metas.size > 1) found.push(fail('master password apart', 'master-password metadata: ' + [...metas].join(' / '), []));
   return found;
 }
 
