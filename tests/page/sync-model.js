@@ -114,7 +114,11 @@ export function makeModel(open) {
           const jk = kind + ':' + e.id + '>' + into;
           if (!checkedJoins.has(jk)) {
             checkedJoins.add(jk);
-            const versions = (acts.get(key(kind, into)) || []).filter(a => a.type === 'put');
+            // The versions the kept one had from the joined one's version on.
+            const tb = String(e.deletedAt).slice(0, 19) + '.000Z';
+            const puts = (acts.get(key(kind, into)) || []).filter(a => a.type === 'put' && !a.void).sort((a, b) => (a.t < b.t ? -1 : 1));
+            const before = puts.filter(a => a.t <= tb).at(-1);
+            const versions = (before ? [before] : []).concat(puts.filter(a => a.t > tb));
             if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e))) {
               failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
@@ -163,7 +167,7 @@ export function makeModel(open) {
         const where = `${kind} ${ids.join('/')} on ${pc.name}`;
         if (dead) {
           if (alive.length) {
-            found.push(fail('deletion undone', `${where}: deleted (${secretBy.length ? '"Geheim" on ' + secretBy.join(',') : 'by a user'}) after its last edit, but alive: ${JSON.stringify(alive.map(e => view(kind, e)))}`, ids));
+            found.push(fail(kind === 'category' ? 'deleted category brought back' : 'deletion undone', `${where}: deleted (${secretBy.length ? '"Geheim" on ' + secretBy.join(',') : 'by a user'}) after its last edit, but alive: ${JSON.stringify(alive.map(e => view(kind, e)))}`, ids));
           }
           continue;
         }
@@ -176,10 +180,12 @@ export function makeModel(open) {
           const purged = lateOnes.some(e => Object.keys(e).every(k => ['id', 'updatedAt', 'deletedAt'].includes(k)));
           const late = lateOnes.length > 0;
           // A member deleted by a user who did not hold the others as joined into it.
+          // A deletion older than the edit took the record along.
+          const older = here.some(e => e.deletedAt && e.deletedAt < last.t && byUser.has(e.deletedAt));
           const unaware = ids.length > 1 && ids.some(id => all.some(a => a.id === id && a.type === 'del' && a.t > last.t));
           // Skipped for good there, though the user declined nothing.
           const hidden = ids.some(id => ((d.sync && d.sync.ignored) || []).includes(id));
-          found.push(fail(hidden ? 'account record hidden without the user declining it' : purged ? '"Geheim" sent with the time of the pass beat a later edit' : late ? 'deletion beat a later edit' :
+          found.push(fail(hidden ? 'account record hidden without the user declining it' : purged ? '"Geheim" sent with the time of the pass beat a later edit' : late ? 'deletion beat a later edit' : older ? 'older deletion beat a later edit' :
             unaware ? 'joined record deleted by a deletion that did not know it' : 'edit lost', `${where}: its last edit (${last.pc} at ${last.t}) ${JSON.stringify(want)} is gone: ${JSON.stringify(here.map(e => [e.id, e.deletedAt, e.joinedTo]))}`, ids));
           continue;
         }
@@ -275,7 +281,7 @@ export function makeModel(open) {
       const want = last ? last.v : INITIAL[k];
       const norm = v => (k === 'ctxMenus' ? menus(v, groupOf) : stable(v));
       if (norm(s[k]) !== norm(want)) {
-        found.push(fail('setting lost', `${k} on ${pc.name} is ${JSON.stringify(s[k])}, its last edit (${last ? last.pc + ' at ' + last.t : 'none'}) ${JSON.stringify(want)}`, []));
+        found.push(fail(k === 'ctxMenus' ? 'menu edit lost' : 'setting lost', `${k} on ${pc.name} is ${JSON.stringify(s[k])}, its last edit (${last ? last.pc + ' at ' + last.t : 'none'}) ${JSON.stringify(want)}`, []));
       }
     }
     // A reference follows its record into the one it was joined into.

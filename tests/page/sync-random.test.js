@@ -72,7 +72,9 @@ async function runSeed(seed, steps) {
   const model = makeModel(openText);
   const keys = keyCommands();
   try {
-    const service = { rows: [], page: 2 + Math.floor(rnd() * 30), gen: 0 };
+    // Some services keep only the newest row of each record (the older ones
+    // leave gaps in the numbering).
+    const service = { rows: [], page: 2 + Math.floor(rnd() * 30), gen: 0, lastOnly: chance(0.3), at: new Map() };
     const pcs = Array.from({ length: PCS }, (_, i) => ({
       name: 'pc' + i, signed: false, gen: -1, ever: false, offline: false, prompted: '', pw: 'geheim-' + i,
       data: {
@@ -124,6 +126,7 @@ async function runSeed(seed, steps) {
       if (name === 'account_delete') {
         cur.signed = false;
         service.rows = [];
+        service.at.clear();
         service.gen++;
         return null;
       }
@@ -147,7 +150,7 @@ async function runSeed(seed, steps) {
 
     function mergeDuringWait() {
       const st = syncState();
-      const rows = service.rows.slice(st.lastSeq);
+      const rows = service.rows.slice(st.lastSeq).filter(Boolean);
       if (!rows.length) return;
       syncApplyRows(clone(rows));
       syncState().lastSeq = service.rows.length;
@@ -158,10 +161,19 @@ async function runSeed(seed, steps) {
       if (!session()) throw 'Nicht angemeldet.';
       const fails = !quiet && chance(0.04);
       if (fails && chance(0.5)) { log.push(cur.name + ': request fails before the service'); throw OFFLINE; }
-      for (const r of changes) service.rows.push(clone(r));
+      for (const r of changes) {
+        const k = r.kind + ':' + r.id;
+        if (service.lastOnly && service.at.has(k)) {
+          const i = service.at.get(k);
+          if (service.rows[i].updatedAt > r.updatedAt) continue;
+          service.rows[i] = null;
+        }
+        service.at.set(k, service.rows.length);
+        service.rows.push(clone(r));
+      }
       if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
       const end = Math.min(service.rows.length, since + service.page);
-      const out = clone({ changes: service.rows.slice(since, end), seq: end, more: end < service.rows.length });
+      const out = clone({ changes: service.rows.slice(since, end).filter(Boolean), seq: end, more: end < service.rows.length });
       // Now and then the user acts while the pass waits for the service.
       if (!quiet && !busyUser && pass$) {
         const r = rnd();
@@ -571,6 +583,7 @@ async function runSeed(seed, steps) {
 
 function findings(pcs, model) {
   const found = model.failures.concat(model.check(pcs));
+  for (const pc of pcs) if (pc.offline) found.push(fail('never synchronised again', `${pc.name} started while the service was away and never passed once it answered`, []));
   // Every sealed text opens on every computer under the one stored metadata.
   for (const pc of pcs) {
     const key = keyOfMeta(pc.data.settings.crypto);
@@ -611,7 +624,7 @@ function report(found) {
 }
 
 function debug(pcs, service, id) {
-  console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r.id === id)));
+  console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r && r.id === id)));
   for (const pc of pcs) console.log(pc.name, JSON.stringify(KINDS.flatMap(([, l]) => pc.data[l]).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
 }
 
