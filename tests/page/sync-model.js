@@ -93,6 +93,7 @@ export function makeModel(open) {
     },
     decline(pc, id) { if (!declined.has(pc)) declined.set(pc, new Set()); declined.get(pc).add(id); },
     declinedBy: pc => declined.get(pc) || new Set(),
+    resetDeclined(pc) { declined.delete(pc); },
     // The user took the account's version over its own at a first sign-in:
     // what it did to the record there since that version is dropped.
     drop(pc, kind, id, after, before) {

@@ -50,6 +50,8 @@ setFirstSignIn(syncFirst);
 mock.timers.enable({ apis: ['setTimeout'] });
 
 const EMAIL = 'drei@rechner.de';
+// A second account a computer changes to now and then, and back.
+const EMAIL2 = 'zwei@rechner.de';
 const PCS = 3;
 const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
 const TEXTS = ['Hallo', 'Grüße', 'Tschüss'];
@@ -74,9 +76,11 @@ async function runSeed(seed, steps) {
   try {
     // Some services keep only the newest row of each record (the older ones
     // leave gaps in the numbering).
-    const service = { rows: [], page: 2 + Math.floor(rnd() * 30), gen: 0, lastOnly: chance(0.3), at: new Map() };
+    const page = 2 + Math.floor(rnd() * 30), lastOnly = chance(0.3);
+    const accounts = new Map([EMAIL, EMAIL2].map(e => [e, { rows: [], page, gen: 0, lastOnly, at: new Map() }]));
+    const account = () => accounts.get(cur.email);
     const pcs = Array.from({ length: PCS }, (_, i) => ({
-      name: 'pc' + i, signed: false, gen: -1, ever: false, offline: false, prompted: '', pw: 'geheim-' + i,
+      name: 'pc' + i, email: EMAIL, signed: false, gen: -1, ever: false, offline: false, prompted: '', pw: 'geheim-' + i,
       data: {
         schemaVersion: 1, updatedAt: new Date().toISOString(), categories: [], snippets: [], dateStrings: [], hotkeys: [],
         settings: {
@@ -98,11 +102,11 @@ async function runSeed(seed, steps) {
       state.docLoaded = true;
       state.cur = 'text';
       state.sel = null;
-      acct.info = pc.signed ? { email: EMAIL, online: !pc.offline } : null;
+      acct.info = pc.signed ? { email: pc.email, online: !pc.offline } : null;
       run.prompted = pc.prompted;
     };
     const leave = () => { cur.data = state.data; cur.prompted = run.prompted; };
-    const session = () => cur.signed && cur.gen === service.gen;
+    const session = () => cur.signed && cur.gen === account().gen;
 
     installIo({
       bridge: true,
@@ -120,11 +124,12 @@ async function runSeed(seed, steps) {
 
     function answer(name, args) {
       if (name === 'sync_request') return syncRequest(args.body);
-      if (name === 'account_info') return cur.signed ? { email: EMAIL, online: true } : null;
+      if (name === 'account_info') return cur.signed ? { email: cur.email, online: true } : null;
       if (name === 'is_background') return false;
       if (name === 'account_logout') { cur.signed = false; return null; }
       if (name === 'account_delete') {
         cur.signed = false;
+        const service = account();
         service.rows = [];
         service.at.clear();
         service.gen++;
@@ -150,6 +155,7 @@ async function runSeed(seed, steps) {
 
     function mergeDuringWait() {
       const st = syncState();
+      const service = account();
       const rows = service.rows.slice(st.lastSeq).filter(Boolean);
       if (!rows.length) return;
       syncApplyRows(clone(rows));
@@ -159,6 +165,7 @@ async function runSeed(seed, steps) {
 
     function syncRequest({ since, changes }) {
       if (!session()) throw 'Nicht angemeldet.';
+      const service = account();
       const fails = !quiet && chance(0.04);
       if (fails && chance(0.5)) { log.push(cur.name + ': request fails before the service'); throw OFFLINE; }
       for (const r of changes) {
@@ -179,7 +186,7 @@ async function runSeed(seed, steps) {
         const r = rnd();
         if (r < 0.12) edit(cur, 'during a pass');
         else if (r < 0.135 && !pass$.gone) goAway('sign-out');
-        else if (r < 0.145 && !pass$.gone && pcs.every(p => p === cur || !p.ever)) goAway('account deletion');
+        else if (r < 0.145 && !pass$.gone && pcs.every(p => p === cur || !p.ever) && cur.email === EMAIL) goAway('account deletion');
       }
       return out;
     }
@@ -202,6 +209,9 @@ async function runSeed(seed, steps) {
       const liveOf = list => d[list].filter(liveRec);
       const r = rnd();
       let what = '';
+      // On the other account the user only makes and edits: what it deletes
+      // or keeps "Geheim" there never reaches this one.
+      const away = pc.email !== EMAIL;
       const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
       const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
       if (r < 0.14) {
@@ -226,14 +236,14 @@ async function runSeed(seed, steps) {
           if (!s.localOnly) put('snippet', s);
           what = 'edit ' + s.id + ' ' + f;
         }
-      } else if (r < 0.36) {
+      } else if (r < 0.36 && !away) {
         const s = pick(liveOf('snippets'));
         if (s) {
           s.deletedAt = s.updatedAt = now();
           if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
           what = 'delete ' + s.id;
         }
-      } else if (r < 0.45) {
+      } else if (r < 0.45 && !away) {
         const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
         if (s) {
           const kind = d.snippets.includes(s) ? 'snippet' : 'date';
@@ -261,7 +271,7 @@ async function runSeed(seed, steps) {
           x.updatedAt = now();
           if (x.localOnly) what = 'edit local date ' + x.id;
           else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
-          if (chance(0.3)) {
+          if (chance(0.3) && !away) {
             x.deletedAt = x.updatedAt = now();
             if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
             what = 'delete date ' + x.id;
@@ -275,7 +285,7 @@ async function runSeed(seed, steps) {
           put('category', c);
           what = 'new category ' + c.id + ' ' + name;
         }
-      } else if (r < 0.66) {
+      } else if (r < 0.66 && !away) {
         const c = pick(liveOf('categories'));
         if (c) {
           const t = now();
@@ -306,7 +316,7 @@ async function runSeed(seed, steps) {
           put('hotkey', h);
           what = 'edit hotkey ' + h.id;
         }
-      } else if (r < 0.83) {
+      } else if (r < 0.83 && !away) {
         const h = pick(liveOf('hotkeys'));
         if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
       } else if (r < 0.9) {
@@ -426,6 +436,8 @@ async function runSeed(seed, steps) {
     // dialog, what the page takes for them) is their action now.
     function decide(pc, x, t) {
       const shown = !!pc.dialog;
+      pc.decided = true;
+      model.resetDeclined(pc.name);
       const held = new Map(KINDS.map(([, l]) => [l, new Set(state.data[l].map(e => e.id))]));
       const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
       for (const it of x.items) {
@@ -443,7 +455,7 @@ async function runSeed(seed, steps) {
         }
         // Without the dialog nothing is declined: a clash is settled as in a pass.
         if (!shown) {
-          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+          if (it.status === 'diff' && !it.local.localOnly) model.put(pc.name, kind, it.local, t);
           continue;
         }
         let res;
@@ -452,14 +464,18 @@ async function runSeed(seed, steps) {
         else if (x.policy === 'newer') res = !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
         else res = c.res === 'replace' && it.noReplace ? 'skip' : c.res;
         if (res === 'skip') {
-          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+          // Kept as it is here ("Geheim" stays so).
+          if (it.status === 'diff') { if (!it.local.localOnly) model.put(pc.name, kind, it.local, t); }
           else model.decline(pc.name, it.inc.id);
         } else if (res === 'replace') {
           if (it.status === 'diff') model.drop(pc.name, kind, it.local.id, it.inc.updatedAt, t);
           else model.put(pc.name, kind, { ...it.inc, id: it.local.id }, t);
+        } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
+          // Its id is held here as deleted: taken under a new one.
+          pc.copies.push({ kind, inc: it.inc, t });
         } else if (res === 'both') {
           pc.copies.push({ kind, inc: it.inc, t });
-          if (it.status === 'diff') model.put(pc.name, kind, it.local, t);
+          if (it.status === 'diff' && !it.local.localOnly) model.put(pc.name, kind, it.local, t);
         }
       }
     }
@@ -470,7 +486,9 @@ async function runSeed(seed, steps) {
       enter(pc);
       pass$ = { gone: null };
       pc.dialog = false;
+      pc.decided = false;
       pc.copies = [];
+      const wasEmail = state.data.sync && state.data.sync.userEmail;
       let imported = false;
       const notes = log.length;
       await drive(syncNow(true));
@@ -509,10 +527,12 @@ async function runSeed(seed, steps) {
         const [, list] = KINDS.find(k => k[0] === c.kind);
         for (const e of d[list]) if (!model.known(c.kind, e.id) && liveRec(e)) { model.put(pc.name, c.kind, e, c.t); break; }
       }
-      if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === EMAIL && !d.sync.lastAt && backedUp(notes)) {
+      if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
       pc.offline = !!acct.info && acct.info.online !== true;
+      // A first sign-in without the import step: nothing declined there now.
+      if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
       model.observe(pc.name, d);
       log.push(pc.name + (imported ? ': dialog done, pass' : ': pass') + (run.error ? ' (' + run.error + ')' : ''));
       pass$ = null;
@@ -525,7 +545,7 @@ async function runSeed(seed, steps) {
       const r = rnd();
       if (!pc.signed && r < 0.12) {
         pc.signed = pc.ever = true;
-        pc.gen = service.gen;
+        pc.gen = accounts.get(pc.email).gen;
         log.push(pc.name + ': signs in');
         await pass(pc);
       } else if (pc.signed && r < 0.33) {
@@ -533,6 +553,12 @@ async function runSeed(seed, steps) {
       } else if (pc.signed && r < 0.35) {
         pc.offline = true;
         log.push(pc.name + ': starts while the service is away');
+      } else if (pc.signed && r < 0.365) {
+        // Signs out and in with the other account: a first sign-in there.
+        pc.email = pc.email === EMAIL ? EMAIL2 : EMAIL;
+        pc.gen = accounts.get(pc.email).gen;
+        log.push(pc.name + ': changes to the account ' + pc.email);
+        await pass(pc);
       } else if (r < 0.41) {
         enter(pc);
         await sealedEdit(pc);
@@ -545,9 +571,10 @@ async function runSeed(seed, steps) {
     }
     quiet = true;
     for (const pc of pcs) {
-      if (pc.signed) continue;
+      if (pc.signed && pc.email === EMAIL) continue;
+      pc.email = EMAIL;
       pc.signed = pc.ever = true;
-      pc.gen = service.gen;
+      pc.gen = accounts.get(pc.email).gen;
       log.push(pc.name + ': signs in');
       await pass(pc);
     }
@@ -556,7 +583,7 @@ async function runSeed(seed, steps) {
     const rounds = Number(process.env.VELQUOR_SYNC_ROUNDS || 2);
     const round = async () => { for (const pc of pcs.slice().sort(() => rnd() - 0.5)) await pass(pc); };
     for (let i = 0; i < rounds; i++) await round();
-    if (process.env.VELQUOR_SYNC_DEBUG) debug(pcs, service, process.env.VELQUOR_SYNC_DEBUG);
+    if (process.env.VELQUOR_SYNC_DEBUG) debug(pcs, accounts, process.env.VELQUOR_SYNC_DEBUG);
     let found = findings(pcs, model);
     // The README's case: a record near one that a computer does not hold
     // (declined at its first sign-in, or "Geheim" there) is joined or renamed
@@ -623,7 +650,8 @@ function report(found) {
   return e;
 }
 
-function debug(pcs, service, id) {
+function debug(pcs, accounts, id) {
+  const service = accounts.get(EMAIL);
   console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r && r.id === id)));
   for (const pc of pcs) console.log(pc.name, JSON.stringify(KINDS.flatMap(([, l]) => pc.data[l]).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
 }
