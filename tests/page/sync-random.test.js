@@ -215,13 +215,23 @@ async function runSeed(seed, steps) {
       const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
       const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
       if (r < 0.14) {
-        const trigger = trig();
+        // Now and then the same snippet as one made on another computer: twins.
+        const like = chance(0.4) ? pick(pcs.filter(p => p !== pc).flatMap(p => p.data.snippets.filter(e => liveRec(e) && !e.encrypted))) : null;
+        const trigger = like ? (triggerTaken(d, like.trigger, '', '') ? null : like.trigger) : trig();
         if (trigger) {
-          const cat = chance(0.5) ? pick(liveOf('categories')) : null;
-          const s = { id: rid('s'), trigger, text: pick(TEXTS), mode: 'instant', enabled: true, categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null };
+          const cat = like ? null : chance(0.5) ? pick(liveOf('categories')) : null;
+          const s = { id: rid('s'), trigger, text: like ? like.text : pick(TEXTS), mode: like ? like.mode : 'instant', enabled: true,
+            categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null };
           d.snippets.push(s);
           put('snippet', s);
           what = 'new snippet ' + s.id + ' ' + trigger;
+          // And into a context menu with it.
+          const m = chance(0.5) && pick(d.settings.ctxMenus);
+          if (m) {
+            m.items.push({ id: rid('i'), kind: 'ref', src: 'snippet', ref: s.id, seedKey: '', label: '', enabled: true });
+            model.setting(pc.name, 'ctxMenus', d.settings.ctxMenus, now());
+            what += ', in a menu';
+          }
         }
       } else if (r < 0.3) {
         const s = pick(liveOf('snippets'));
@@ -319,7 +329,7 @@ async function runSeed(seed, steps) {
       } else if (r < 0.83 && !away) {
         const h = pick(liveOf('hotkeys'));
         if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
-      } else if (r < 0.9) {
+      } else if (r < 0.92) {
         what = editMenus(d);
       } else {
         const theme = pick(['dark', 'light', 'system']);
@@ -346,7 +356,7 @@ async function runSeed(seed, steps) {
         menus.push({ id: rid('m'), name: 'Menü', enabled: true, rules: [], items: [] });
         what = 'new menu';
       } else if (r < 0.7) {
-        const srcs = [['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
+        const srcs = [['snippet', 'snippets'], ['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
         const [src, list] = pick(srcs);
         const e = pick(d[list].filter(x => liveRec(x) && !x.localOnly));
         if (!e) return '';
