@@ -30,8 +30,9 @@ import { register } from '../../src/frame/register.js';
 import { setLocalOnly } from '../../src/rules/model.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
-import { acct, run, syncNow, syncApplyRows, syncState, setFirstSignIn } from '../../src/features/sync.js';
-import { syncFirst } from '../../src/features/sync-first.js';
+import { acct, run, syncNow, syncApplyRows, syncState } from '../../src/features/sync.js';
+// The synchronisation wired up as the program does it (the first sign-in and its other hooks).
+import '../../src/features/sync-feature.js';
 import { accAction } from '../../src/features/account.js';
 import { security } from '../../src/features/security.js';
 import { cryptoGo } from '../../src/features/crypto.js';
@@ -44,7 +45,6 @@ import { prng, fakeClock, keyCommands, openText, keyOfSealed, keyOfMeta, sealWit
 
 const dom = installFakeDom();
 register(security);
-setFirstSignIn(syncFirst);
 // Retries and follow-up runs wait on timers; here every pass is started by
 // the test, and no timer of one computer's page may fire on another's.
 mock.timers.enable({ apis: ['setTimeout'] });
@@ -61,6 +61,8 @@ const KEYS = ['^!a', '^!b', '^!c', ''];
 const ACTIONS = ['gsearch', 'gmaps', 'youtube'];
 const OFFLINE = 'Der Server ist nicht erreichbar. Bitte Internetverbindung prüfen.';
 const tick = () => new Promise(r => setImmediate(r));
+// What one page run keeps of its synchronisation: each computer has its own.
+const FRESH_RUN = JSON.parse(JSON.stringify({ ...run, timer: 0 }));
 const clone = x => JSON.parse(JSON.stringify(x));
 
 async function runSeed(seed, steps) {
@@ -80,7 +82,7 @@ async function runSeed(seed, steps) {
     const accounts = new Map([EMAIL, EMAIL2].map(e => [e, { rows: [], page, gen: 0, lastOnly, at: new Map() }]));
     const account = () => accounts.get(cur.email);
     const pcs = Array.from({ length: PCS }, (_, i) => ({
-      name: 'pc' + i, email: EMAIL, signed: false, gen: -1, ever: false, offline: false, prompted: '', pw: 'geheim-' + i,
+      name: 'pc' + i, email: EMAIL, signed: false, run: clone(FRESH_RUN), gen: -1, ever: false, offline: false, pw: 'geheim-' + i,
       data: {
         schemaVersion: 1, updatedAt: new Date().toISOString(), categories: [], snippets: [], dateStrings: [], hotkeys: [],
         settings: {
@@ -103,9 +105,9 @@ async function runSeed(seed, steps) {
       state.cur = 'text';
       state.sel = null;
       acct.info = pc.signed ? { email: pc.email, online: !pc.offline } : null;
-      run.prompted = pc.prompted;
+      Object.assign(run, clone(pc.run));
     };
-    const leave = () => { cur.data = state.data; cur.prompted = run.prompted; };
+    const leave = () => { cur.data = state.data; clearTimeout(run.timer); cur.run = clone({ ...run, timer: 0 }); };
     const session = () => cur.signed && cur.gen === account().gen;
 
     installIo({
@@ -418,6 +420,21 @@ async function runSeed(seed, steps) {
           } else if (q.kind === 'recovery') {
             q.done = true;
             cryptoGo();
+          } else if (q.kind === 'adopt' || q.kind === 'adoptAccount') {
+            // This computer's password, then the account's: each pair the user may mean.
+            const known = passwords();
+            const pairs = q.kind === 'adopt' ? known.flatMap(o => known.map(p => [o, p])) : known.map(p => ['', p]);
+            const n = tried.get(q.kind) || 0;
+            if (n >= pairs.length) {
+              log.push(cur.name + ': none of the passwords takes the account\'s master key');
+              tried.set(q.kind, 0);
+              xClose();
+            } else {
+              tried.set(q.kind, n + 1);
+              dom.byId('cr-old').value = pairs[n][0];
+              dom.byId('cr-pw').value = pairs[n][1];
+              cryptoGo();
+            }
           } else if (q.kind === 'unlock') {
             // Asked again after a wrong one: the next password.
             const n = tried.get('unlock') || 0;
@@ -562,6 +579,7 @@ async function runSeed(seed, steps) {
         await pass(pc);
       } else if (pc.signed && r < 0.35) {
         pc.offline = true;
+        pc.run = clone(FRESH_RUN);
         log.push(pc.name + ': starts while the service is away');
       } else if (pc.signed && r < 0.365) {
         // Signs out and in with the other account: a first sign-in there.

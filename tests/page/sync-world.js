@@ -49,7 +49,10 @@ export const keyOfMeta = m => (m && typeof m.saltRec === 'string' ? m.saltRec.sl
 const meta = (key, pw, n) => ({ v: 1, iter: 1000, salt: 's' + n, saltRec: 'r' + key, wrapPw: 'w' + key + '|' + pw, wrapRec: 'x' + key });
 const pwOk = (m, pw) => !!m && m.wrapPw === 'w' + keyOfMeta(m) + '|' + pw;
 
-export const WRONG_PW = 'Falsches Master-Passwort.';
+// The backend's own texts.
+export const WRONG_PW = 'Falsches Master-Passwort';
+const WRONG_KEY = 'Falsches Passwort oder beschädigte Daten';
+const LOCKED = 'Gesperrt: bitte das Master-Passwort eingeben';
 
 export function keyCommands() {
   let n = 0;
@@ -70,10 +73,11 @@ export function keyCommands() {
         if (!pwOk(args.crypto, args.oldPassword)) throw WRONG_PW;
         return meta(keyOfMeta(args.crypto), args.newPassword, ++n);
       case 'crypto_encrypt':
-        if (!open) throw 'Kein Schlüssel geladen.';
+        if (!open) throw LOCKED;
         return sealWith(open, String(args.text), ++n);
       case 'crypto_decrypt':
-        if (!open || keyOfSealed(args.enc) !== open) throw 'Entschlüsseln fehlgeschlagen.';
+        if (!open) throw LOCKED;
+        if (keyOfSealed(args.enc) !== open) throw WRONG_KEY;
         return openText(args.enc);
       case 'crypto_status': return { unlocked: !!open, remembered: !!open };
       case 'crypto_lock': if (args && args.forget) sessions.delete(pc); return null;
