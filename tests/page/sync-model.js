@@ -117,7 +117,10 @@ export function makeModel(open) {
             checkedJoins.add(jk);
             // The versions the kept one had from the joined one's version on.
             const tb = String(e.deletedAt).slice(0, 19) + '.000Z';
-            const puts = (acts.get(key(kind, into)) || []).filter(a => a.type === 'put' && !a.void).sort((a, b) => (a.t < b.t ? -1 : 1));
+            // An edit of any record joined into it is its edit.
+            const r = root(key(kind, into));
+            const puts = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
+              .filter(a => a.type === 'put' && !a.void).sort((a, b) => (a.t < b.t ? -1 : 1));
             const before = puts.filter(a => a.t <= tb).at(-1);
             const versions = (before ? [before] : []).concat(puts.filter(a => a.t > tb));
             if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e))) {
@@ -157,7 +160,9 @@ export function makeModel(open) {
       const last = puts.at(-1);
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.
-      const dead = ids.every(id => all.some(a => a.id === id && a.type !== 'put' && a.t > last.t));
+      // Categories are one by their name: a deletion of the joined one takes all.
+      const dead = kind === 'category' ? all.some(a => a.type === 'del' && a.t > last.t)
+        : ids.every(id => all.some(a => a.id === id && a.type !== 'put' && a.t > last.t));
       const secretBy = all.filter(a => a.type === 'secret' && a.t > last.t).map(a => a.pc);
       for (const pc of pcs) {
         const d = pc.data;

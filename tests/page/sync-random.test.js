@@ -20,7 +20,8 @@
 // seed> (default 60), VELQUOR_SYNC_ROUNDS=<closing passes per computer>
 // (default 2); it names every failing seed. VELQUOR_SYNC_LOG=<lines> shows
 // more of a failing seed's steps (default 60). VELQUOR_SYNC_DEBUG=<record id>
-// prints that record on every computer before the checks.
+// logs that record after every pass and prints it on every computer before
+// the checks.
 import test, { mock } from 'node:test';
 import { installFakeDom } from './fake-dom.js';
 import { installIo } from '../../src/frame/io.js';
@@ -562,6 +563,8 @@ async function runSeed(seed, steps) {
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
       model.observe(pc.name, d);
       log.push(pc.name + (imported ? ': dialog done, pass' : ': pass') + (run.error ? ' (' + run.error + ')' : ''));
+      const traced = process.env.VELQUOR_SYNC_DEBUG;
+      if (traced) log.push('   ' + JSON.stringify(KINDS.flatMap(([, l]) => d[l]).filter(e => e.id === traced)));
       pass$ = null;
       leave();
     }
