@@ -198,7 +198,7 @@ async function runSeed(seed, steps) {
     // way: what the page holds then must stay as it is.
     function goAway(how) {
       const d = state.data;
-      pass$.gone = { how, before: clone({ lists: KINDS.map(([, l]) => d[l]), settings: d.settings, sync: d.sync }) };
+      pass$.gone = { how, before: clone({ lists: KINDS.map(([, l]) => d[l]), settings: { ...d.settings, _st: undefined, pcs: undefined }, sync: d.sync }) };
       log.push(cur.name + ': ' + how + ' while a pass waits');
       if (how === 'sign-out') accAction('acc-logout');
       else { acct.confirmDel = true; accAction('acc-del-go'); }
@@ -540,10 +540,14 @@ async function runSeed(seed, steps) {
       const failed = log.slice(notes).some(l => l.includes('request fails'));
       if (pass$.gone) {
         const { how, before } = pass$.gone;
-        const after = clone({ lists: KINDS.map(([, l]) => d[l]), settings: d.settings, sync: d.sync });
+        // The sign-out's own save stamps settings never stamped before and
+        // adds this computer to the list of computers.
+        const after = clone({ lists: KINDS.map(([, l]) => d[l]), settings: { ...d.settings, _st: undefined, pcs: undefined }, sync: d.sync });
         if (how === 'account deletion') before.sync = undefined;
         if (JSON.stringify(after) !== JSON.stringify(clone(before))) {
-          model.failures.push(fail('late answer wrote after ' + how, `${pc.name}: the answer that came after the ${how} changed the document` +
+          const parts = ['lists', 'settings', 'sync'].filter(k => JSON.stringify(after[k]) !== JSON.stringify(clone(before)[k]));
+          model.failures.push(fail('late answer wrote after ' + how, `${pc.name}: the answer that came after the ${how} changed ${parts.join(', ')}: ` +
+            parts.map(k => JSON.stringify(clone(before)[k]).slice(0, 300) + ' → ' + JSON.stringify(after[k]).slice(0, 300)).join('; ') +
             (how === 'account deletion' && d.sync ? ': the sync state is back ' + JSON.stringify(d.sync) : ''), []));
         }
         pc.signed = false;
