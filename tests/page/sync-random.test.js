@@ -588,8 +588,9 @@ async function runSeed(seed, steps) {
         pc.offline = true;
         pc.run = clone(FRESH_RUN);
         log.push(pc.name + ': starts while the service is away');
-      } else if (pc.signed && r < 0.365) {
+      } else if (pc.signed && r < 0.365 && !(pc.data.sync && pc.data.sync.purge && pc.data.sync.purge.length)) {
         // Signs out and in with the other account: a first sign-in there.
+        // (A "Geheim" switch not yet sent would go to neither account.)
         pc.email = pc.email === EMAIL ? EMAIL2 : EMAIL;
         pc.gen = accounts.get(pc.email).gen;
         log.push(pc.name + ': changes to the account ' + pc.email);
