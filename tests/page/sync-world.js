@@ -56,18 +56,21 @@ const LOCKED = 'Gesperrt: bitte das Master-Passwort eingeben';
 
 export function keyCommands() {
   let n = 0;
-  const sessions = new Map(); // computer → open key
+  const sessions = new Map();   // computer → the key the session holds
+  const remembered = new Map(); // computer → the key remembered on it (key.bin)
   return function call(pc, name, args) {
-    const open = sessions.get(pc) || null;
+    // Like the backend: a locked session falls back to the remembered key.
+    const open = sessions.get(pc) || remembered.get(pc) || null;
+    const keep = (key, remember) => { sessions.set(pc, key); if (remember) remembered.set(pc, key); };
     switch (name) {
       case 'crypto_setup': {
         const key = 'K' + ++n + pc;
-        sessions.set(pc, key);
+        keep(key, args.remember);
         return { crypto: meta(key, args.password, ++n), recovery: 'REC-' + key };
       }
       case 'crypto_unlock':
         if (!pwOk(args.crypto, args.password)) throw WRONG_PW;
-        sessions.set(pc, keyOfMeta(args.crypto));
+        keep(keyOfMeta(args.crypto), args.remember);
         return null;
       case 'crypto_change_password':
         if (!pwOk(args.crypto, args.oldPassword)) throw WRONG_PW;
@@ -79,9 +82,15 @@ export function keyCommands() {
         if (!open) throw LOCKED;
         if (keyOfSealed(args.enc) !== open) throw WRONG_KEY;
         return openText(args.enc);
-      case 'crypto_status': return { unlocked: !!open, remembered: !!open };
-      case 'crypto_lock': if (args && args.forget) sessions.delete(pc); return null;
-      case 'crypto_remember': return null;
+      case 'crypto_status': return { unlocked: !!open, remembered: remembered.has(pc) };
+      case 'crypto_lock':
+        sessions.delete(pc);
+        if (args && args.forget) remembered.delete(pc);
+        return null;
+      case 'crypto_remember':
+        if (!open) throw LOCKED;
+        remembered.set(pc, open);
+        return null;
       default: return undefined;
     }
   };
