@@ -161,8 +161,12 @@ export function makeModel(open) {
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.
       // Categories are one by their name: a deletion of the joined one takes all.
+      // Other records are dead when each one's own last word is a deletion
+      // (or "Geheim"): one joined into a record that a user deleted without
+      // knowing of the join lives on, an edit after a deletion revives.
+      const lastOf = id => all.filter(a => a.id === id).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
       const dead = kind === 'category' ? all.some(a => a.type === 'del' && a.t > last.t)
-        : ids.every(id => all.some(a => a.id === id && a.type !== 'put' && a.t > last.t));
+        : ids.every(id => lastOf(id) && lastOf(id).type !== 'put');
       const secretBy = all.filter(a => a.type === 'secret' && a.t > last.t).map(a => a.pc);
       for (const pc of pcs) {
         const d = pc.data;
