@@ -76,6 +76,13 @@ export function makeModel(open) {
     del(pc, kind, id, t, d) {
       add(kind, id, { t, pc, type: 'del' });
       const list = d[LIST[kind]];
+      // This computer's own records that a first sign-in made this one (they
+      // are gone from its list) go with it.
+      const r = root(key(kind, id));
+      for (const [k, l] of [...acts]) {
+        const other = k.slice(kind.length + 1);
+        if (k.startsWith(kind + ':') && other !== id && root(k) === r && l.some(a => a.pc === pc) && !list.some(e => e.id === other)) add(kind, other, { t, pc, type: 'del' });
+      }
       const into = [id];
       for (let i = 0; i < into.length; i++) {
         for (const o of list) {
