@@ -59,7 +59,10 @@ export function makeModel(open) {
     }
     const v = { trigger: lc(e.trigger), mode: e.mode || 'confirm', enabled: e.enabled !== false };
     if (kind === 'date') return { ...v, format: e.format, ask: !!e.ask };
-    return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted, cat: e.categoryId ? catName.get(e.categoryId) ?? '?' : '' };
+    // A snippet in a category a user deleted shows under "Ohne Kategorie".
+    const gone = id => { const l = acts.get(key('category', id)) || []; return l.length && l.at(-1).type === 'del'; };
+    return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted,
+      cat: e.categoryId && !gone(e.categoryId) ? catName.get(e.categoryId) ?? '?' : '' };
   }
   // Two versions a join may take for one: equal in all the user edits.
   function twins(kind, a, b) {
