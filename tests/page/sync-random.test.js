@@ -547,7 +547,7 @@ async function runSeed(seed, steps) {
         if (JSON.stringify(after) !== JSON.stringify(clone(before))) {
           const parts = ['lists', 'settings', 'sync'].filter(k => JSON.stringify(after[k]) !== JSON.stringify(clone(before)[k]));
           model.failures.push(fail('late answer wrote after ' + how, `${pc.name}: the answer that came after the ${how} changed ${parts.join(', ')}: ` +
-            parts.map(k => JSON.stringify(clone(before)[k]).slice(0, 300) + ' → ' + JSON.stringify(after[k]).slice(0, 300)).join('; ') +
+            parts.map(k => String(JSON.stringify(clone(before)[k])).slice(0, 300) + ' → ' + String(JSON.stringify(after[k])).slice(0, 300)).join('; ') +
             (how === 'account deletion' && d.sync ? ': the sync state is back ' + JSON.stringify(d.sync) : ''), []));
         }
         pc.signed = false;
