@@ -8,7 +8,9 @@
 // service is away. After every computer has passed twice with no further
 // action, each record and setting is as its last edit anywhere on every
 // computer, nothing deleted alive, nothing twice. The expectation is the
-// users' own actions at their own times (sync-model.js); only the README's
+// users' own actions at their own times (sync-actions.js makes them,
+// sync-model.js keeps them and checks; sync-world.js holds the clock and the
+// stand-in for the key commands); only the README's
 // case (records near one a computer declined or keeps "Geheim") may need a
 // third pass, and is checked after it.
 //
@@ -28,8 +30,6 @@ import { installIo } from '../../src/frame/io.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved, saveData } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
-import { setLocalOnly } from '../../src/rules/model.js';
-import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
 import { acct, run, syncNow, syncApplyRows, syncState } from '../../src/features/sync.js';
 // The synchronisation wired up as the program does it (the first sign-in and its other hooks).
@@ -42,6 +42,7 @@ import { saveSnippet } from '../../src/features/snippet-editor.js';
 import { xs, xClose } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
 import { makeModel, KINDS, liveRec, fail } from './sync-model.js';
+import { EMAIL, TEXTS, randomEdit, firstSignInChoices } from './sync-actions.js';
 import { prng, fakeClock, keyCommands, openText, keyOfSealed, keyOfMeta, sealWith } from './sync-world.js';
 
 const dom = installFakeDom();
@@ -50,16 +51,9 @@ register(security);
 // the test, and no timer of one computer's page may fire on another's.
 mock.timers.enable({ apis: ['setTimeout'] });
 
-const EMAIL = 'drei@rechner.de';
 // A second account a computer changes to now and then, and back.
 const EMAIL2 = 'zwei@rechner.de';
 const PCS = 3;
-const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
-const TEXTS = ['Hallo', 'Grüße', 'Tschüss'];
-const FORMATS = ['yyMMdd', 'dd.MM.yyyy', 'HH:mm'];
-const CATS = ['Arbeit', 'Privat', 'privat'];
-const KEYS = ['^!a', '^!b', '^!c', ''];
-const ACTIONS = ['gsearch', 'gmaps', 'youtube'];
 const OFFLINE = 'Der Server ist nicht erreichbar. Bitte Internetverbindung prüfen.';
 const tick = () => new Promise(r => setImmediate(r));
 // What one page run keeps of its synchronisation: each computer has its own.
@@ -92,6 +86,7 @@ async function runSeed(seed, steps) {
         },
       },
     }));
+    const ctx = { rnd, pick, chance, rid, now, model, pcs };
     // The passwords the one user has given any computer.
     const passwords = () => pcs.filter(p => p.pwSet).map(p => p.pw);
     let cur = null;
@@ -204,179 +199,15 @@ async function runSeed(seed, steps) {
       else { acct.confirmDel = true; accAction('acc-del-go'); }
     }
 
-    // One random edit as the editors make it: the record changes, gets the
-    // time of the change, and the document is saved; the model notes it.
+    // One random edit as the editors make it, saved; the model notes it.
     function edit(pc, when = '') {
       busyUser = true;
-      const d = state.data;
-      const liveOf = list => d[list].filter(liveRec);
-      const r = rnd();
-      let what = '';
-      // On the other account the user only makes and edits: what it deletes
-      // or keeps "Geheim" there never reaches this one.
-      const away = pc.email !== EMAIL;
-      const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
-      const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
-      if (r < 0.14) {
-        // Now and then the same snippet as one made on another computer: twins.
-        const like = chance(0.4) ? pick(pcs.filter(p => p !== pc).flatMap(p => p.data.snippets.filter(e => liveRec(e) && !e.encrypted))) : null;
-        const trigger = like ? (triggerTaken(d, like.trigger, '', '') ? null : like.trigger) : trig();
-        if (trigger) {
-          const cat = like ? null : chance(0.5) ? pick(liveOf('categories')) : null;
-          const s = { id: rid('s'), trigger, text: like ? like.text : pick(TEXTS), mode: like ? like.mode : 'instant', enabled: true,
-            categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null };
-          d.snippets.push(s);
-          put('snippet', s);
-          what = 'new snippet ' + s.id + ' ' + trigger;
-          // And into a context menu with it.
-          const m = chance(0.5) && pick(d.settings.ctxMenus);
-          if (m) {
-            m.items.push({ id: rid('i'), kind: 'ref', src: 'snippet', ref: s.id, seedKey: '', label: '', enabled: true });
-            model.setting(pc.name, 'ctxMenus', d.settings.ctxMenus, now());
-            what += ', in a menu';
-          }
-        }
-      } else if (r < 0.3) {
-        const s = pick(liveOf('snippets'));
-        if (s) {
-          const f = pick(s.encrypted ? ['trigger', 'mode', 'enabled', 'categoryId'] : ['text', 'trigger', 'mode', 'enabled', 'categoryId']);
-          if (f === 'text') s.text = pick(TEXTS);
-          if (f === 'mode') s.mode = s.mode === 'instant' ? 'confirm' : 'instant';
-          if (f === 'enabled') s.enabled = s.enabled === false;
-          if (f === 'categoryId') { const c = pick(liveOf('categories')); s.categoryId = c ? c.id : null; }
-          if (f === 'trigger') { const t = trig(s.id); if (t) s.trigger = t; }
-          s.updatedAt = now();
-          if (!s.localOnly) put('snippet', s);
-          what = 'edit ' + s.id + ' ' + f;
-        }
-      } else if (r < 0.36 && !away) {
-        const s = pick(liveOf('snippets'));
-        if (s) {
-          s.deletedAt = s.updatedAt = now();
-          if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
-          what = 'delete ' + s.id;
-        }
-      } else if (r < 0.45 && !away) {
-        const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
-        if (s) {
-          const kind = d.snippets.includes(s) ? 'snippet' : 'date';
-          setLocalOnly(s, kind, !s.localOnly, d);
-          s.updatedAt = now();
-          // "Geheim" off shares the record as it is here, its last word.
-          if (s.localOnly) model.secret(pc.name, kind, s.id, s.updatedAt); else put(kind, s);
-          what = 'Geheim ' + (s.localOnly ? 'on ' : 'off ') + s.id;
-        }
-      } else if (r < 0.52) {
-        const trigger = trig();
-        if (trigger) {
-          const x = { id: rid('d'), trigger, format: pick(FORMATS), mode: 'instant', enabled: true, updatedAt: now(), deletedAt: null };
-          d.dateStrings.push(x);
-          put('date', x);
-          what = 'new date ' + x.id + ' ' + trigger;
-        }
-      } else if (r < 0.57) {
-        const x = pick(liveOf('dateStrings'));
-        if (x) {
-          const f = pick(['format', 'trigger', 'ask']);
-          if (f === 'format') x.format = pick(FORMATS);
-          if (f === 'ask') x.ask = !x.ask;
-          if (f === 'trigger') { const t = trig(x.id); if (t) x.trigger = t; }
-          x.updatedAt = now();
-          if (x.localOnly) what = 'edit local date ' + x.id;
-          else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
-          if (chance(0.3) && !away) {
-            x.deletedAt = x.updatedAt = now();
-            if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
-            what = 'delete date ' + x.id;
-          }
-        }
-      } else if (r < 0.63) {
-        const name = pick(CATS);
-        if (!liveOf('categories').some(c => c.name.toLowerCase() === name.toLowerCase())) {
-          const c = { id: rid('c'), name, sortOrder: d.categories.length, updatedAt: now(), deletedAt: null };
-          d.categories.push(c);
-          put('category', c);
-          what = 'new category ' + c.id + ' ' + name;
-        }
-      } else if (r < 0.66 && !away) {
-        const c = pick(liveOf('categories'));
-        if (c) {
-          const t = now();
-          c.deletedAt = c.updatedAt = t;
-          model.del(pc.name, 'category', c.id, t, d);
-          for (const s of liveOf('snippets')) {
-            if (s.categoryId !== c.id) continue;
-            s.categoryId = null;
-            s.updatedAt = t;
-            if (!s.localOnly) put('snippet', s);
-          }
-          what = 'delete category ' + c.id;
-        }
-      } else if (r < 0.73) {
-        const k = pick(KEYS);
-        if (!k || !liveOf('hotkeys').some(h => h.keys === k)) {
-          const h = { id: rid('h'), module: 'google', action: pick(ACTIONS), keys: k, enabled: true, updatedAt: now(), deletedAt: null };
-          d.hotkeys.push(h);
-          put('hotkey', h);
-          what = 'new hotkey ' + h.id + ' ' + k;
-        }
-      } else if (r < 0.8) {
-        const h = pick(liveOf('hotkeys'));
-        if (h) {
-          if (chance(0.5)) h.enabled = !h.enabled;
-          else { const k = pick(KEYS); if (!k || !liveOf('hotkeys').some(o => o !== h && o.keys === k)) h.keys = k; }
-          h.updatedAt = now();
-          put('hotkey', h);
-          what = 'edit hotkey ' + h.id;
-        }
-      } else if (r < 0.83 && !away) {
-        const h = pick(liveOf('hotkeys'));
-        if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
-      } else if (r < 0.92) {
-        what = editMenus(d);
-      } else {
-        const theme = pick(['dark', 'light', 'system']);
-        if (theme !== d.settings.theme) {
-          d.settings.theme = theme;
-          model.setting(pc.name, 'theme', theme, now());
-          what = 'theme ' + theme;
-        }
-      }
+      const what = randomEdit(ctx, pc, state.data);
       if (what) {
         saveData();
         log.push(pc.name + ': ' + what + (when ? ' (' + when + ')' : ''));
       }
       busyUser = false;
-    }
-
-    // The context-menu editor: a menu, entries naming snippets, date strings
-    // and shortcuts, an entry removed, a menu switched off.
-    function editMenus(d) {
-      const menus = d.settings.ctxMenus;
-      const r = rnd();
-      let what = '';
-      if (!menus.length || r < 0.15) {
-        menus.push({ id: rid('m'), name: 'Menü', enabled: true, rules: [], items: [] });
-        what = 'new menu';
-      } else if (r < 0.7) {
-        const srcs = [['snippet', 'snippets'], ['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
-        const [src, list] = pick(srcs);
-        const e = pick(d[list].filter(x => liveRec(x) && !x.localOnly));
-        if (!e) return '';
-        pick(menus).items.push({ id: rid('i'), kind: 'ref', src, ref: e.id, seedKey: '', label: '', enabled: true });
-        what = 'menu entry for ' + src + ' ' + e.id;
-      } else if (r < 0.85) {
-        const m = pick(menus);
-        if (!m.items.length) return '';
-        m.items.splice(Math.floor(rnd() * m.items.length), 1);
-        what = 'menu entry removed';
-      } else {
-        const m = pick(menus);
-        m.enabled = !m.enabled;
-        what = 'menu ' + (m.enabled ? 'on' : 'off');
-      }
-      model.setting(cur.name, 'ctxMenus', menus, now());
-      return what;
     }
 
     // The user saves a snippet sealed ("Verschlüsseln") through the editor,
@@ -460,52 +291,10 @@ async function runSeed(seed, steps) {
       await p;
     }
 
-    // A first sign-in's import step: what the user chose (or, without the
-    // dialog, what the page takes for them) is their action now.
     function decide(pc, x, t) {
-      const shown = !!pc.dialog;
       pc.decided = true;
-      model.resetDeclined(pc.name);
       const held = new Map(KINDS.map(([, l]) => [l, new Set(state.data[l].map(e => e.id))]));
-      const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
-      for (const it of x.items) {
-        const c = x.choice[it.id];
-        if (it.kind === 'settings') {
-          if (it.status === 'same') continue;
-          for (const k of Object.keys(it.inc)) model.setting(pc.name, k, c && c.take ? it.inc[k] : it.local[k], t);
-          continue;
-        }
-        const kind = it.kind;
-        if (it.status === 'same') {
-          // Identical: the two become one record.
-          if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.join(kind, it.local.id, it.inc.id);
-          continue;
-        }
-        // Without the dialog nothing is declined: a clash is settled as in a pass.
-        if (!shown) {
-          if (it.status === 'diff' && !it.local.localOnly) model.put(pc.name, kind, it.local, t);
-          continue;
-        }
-        let res;
-        if (!c || !c.take) res = 'skip';
-        else if (it.status === 'new') res = 'add';
-        else if (x.policy === 'newer') res = !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
-        else res = c.res === 'replace' && it.noReplace ? 'skip' : c.res;
-        if (res === 'skip') {
-          // Kept as it is here ("Geheim" stays so).
-          if (it.status === 'diff') { if (!it.local.localOnly) model.put(pc.name, kind, it.local, t); }
-          else model.decline(pc.name, it.inc.id);
-        } else if (res === 'replace') {
-          if (it.status === 'diff') model.drop(pc.name, kind, it.local.id, it.inc.updatedAt, t);
-          else model.put(pc.name, kind, { ...it.inc, id: it.local.id }, t);
-        } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
-          // Its id is held here as deleted: taken under a new one.
-          pc.copies.push({ kind, inc: it.inc, t });
-        } else if (res === 'both') {
-          pc.copies.push({ kind, inc: it.inc, t });
-          if (it.status === 'diff' && !it.local.localOnly) model.put(pc.name, kind, it.local, t);
-        }
-      }
+      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, t }));
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
