@@ -206,7 +206,9 @@ export function makeModel(open) {
           // Skipped for good there, though the user declined nothing.
           const hidden = ids.some(id => ((d.sync && d.sync.ignored) || []).includes(id));
           // "Geheim" switched off again on the computer that switched it on.
-          const offAgain = all.some(a => a.type === 'secret' && a.pc === last.pc && a.t < last.t);
+          // (A purge from another computer's switch is the one below.)
+          const offAgain = all.some(a => a.type === 'secret' && a.pc === last.pc && a.t < last.t) &&
+            !all.some(a => a.type === 'secret' && a.pc !== last.pc);
           found.push(fail(hidden ? 'account record hidden without the user declining it' :
             purged && offAgain ? '"Geheim" on and off deleted the record' : purged ? '"Geheim" sent with the time of the pass beat a later edit' : late ? 'deletion beat a later edit' : older ? 'older deletion beat a later edit' :
             unaware ? 'joined record deleted by a deletion that did not know it' : 'edit lost', `${where}: its last edit (${last.pc} at ${last.t}) ${JSON.stringify(want)} is gone: ${JSON.stringify(here.map(e => [e.id, e.deletedAt, e.joinedTo]))}`, ids));
