@@ -195,6 +195,17 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
+  const resolution = it => {
+    const c = x.choice[it.id];
+    if (!c || !c.take) return 'skip';
+    if (it.status === 'new') return 'add';
+    if (x.policy === 'newer') return !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
+    return c.res === 'replace' && it.noReplace ? 'skip' : c.res;
+  };
+  // A record of this computer that a clash replaces holds the account's
+  // record then, whatever another item keeps of it.
+  const replaced = new Set(shown ? x.items.filter(it => it.status === 'clash' && it.local && resolution(it) === 'replace').map(it => it.kind + ':' + it.local.id) : []);
+  const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
   for (const it of x.items) {
     const c = x.choice[it.id];
     if (it.kind === 'settings') {
@@ -210,17 +221,13 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.
     if (!shown) {
-      if (it.status === 'diff' && !it.local.localOnly) model.put(pc, kind, it.local, t);
+      if (it.status === 'diff') keep(kind, it.local);
       continue;
     }
-    let res;
-    if (!c || !c.take) res = 'skip';
-    else if (it.status === 'new') res = 'add';
-    else if (x.policy === 'newer') res = !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
-    else res = c.res === 'replace' && it.noReplace ? 'skip' : c.res;
+    const res = resolution(it);
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
-      if (it.status === 'diff') { if (!it.local.localOnly) model.put(pc, kind, it.local, t); }
+      if (it.status === 'diff') keep(kind, it.local);
       else model.decline(pc, it.inc.id);
     } else if (res === 'replace') {
       if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
@@ -230,7 +237,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
-      if (it.status === 'diff' && !it.local.localOnly) model.put(pc, kind, it.local, t);
+      if (it.status === 'diff') keep(kind, it.local);
     }
   }
   return copies;
