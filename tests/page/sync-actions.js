@@ -1,0 +1,244 @@
+// What the users do in the three-computer test: random edits as the
+// editors make them, and the choices of a first sign-in's dialog, each noted
+// in the model (sync-model.js) at its own time.
+import { setLocalOnly } from '../../src/rules/model.js';
+import { triggerTaken } from '../../src/rules/shortcuts.js';
+import { liveRec } from './sync-model.js';
+
+// The account the computers share; on another one the user only makes and edits.
+export const EMAIL = 'drei@rechner.de';
+const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
+export const TEXTS = ['Hallo', 'Grüße', 'Tschüss'];
+const FORMATS = ['yyMMdd', 'dd.MM.yyyy', 'HH:mm'];
+const CATS = ['Arbeit', 'Privat', 'privat'];
+const KEYS = ['^!a', '^!b', '^!c', ''];
+const ACTIONS = ['gsearch', 'gmaps', 'youtube'];
+
+// One random edit as the editors make it: the record changes and gets
+// the time of the change; the model notes it. Answers what was done, or
+// '' for nothing (the caller saves).
+export function randomEdit(ctx, pc, d) {
+  const { rnd, pick, chance, rid, now, model, pcs } = ctx;
+  const liveOf = list => d[list].filter(liveRec);
+  const r = rnd();
+  let what = '';
+  // On the other account the user only makes and edits: what it deletes
+  // or keeps "Geheim" there never reaches this one.
+  const away = pc.email !== EMAIL;
+  const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
+  const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
+  if (r < 0.14) {
+    // Now and then the same snippet as one made on another computer: twins.
+    const like = chance(0.4) ? pick(pcs.filter(p => p !== pc).flatMap(p => p.data.snippets.filter(e => liveRec(e) && !e.encrypted))) : null;
+    const trigger = like ? (triggerTaken(d, like.trigger, '', '') ? null : like.trigger) : trig();
+    if (trigger) {
+      const cat = like ? null : chance(0.5) ? pick(liveOf('categories')) : null;
+      const s = { id: rid('s'), trigger, text: like ? like.text : pick(TEXTS), mode: like ? like.mode : 'instant', enabled: true,
+        categoryId: cat ? cat.id : null, updatedAt: now(), deletedAt: null };
+      d.snippets.push(s);
+      put('snippet', s);
+      what = 'new snippet ' + s.id + ' ' + trigger;
+      // And into a context menu with it.
+      const m = chance(0.5) && pick(d.settings.ctxMenus);
+      if (m) {
+        m.items.push({ id: rid('i'), kind: 'ref', src: 'snippet', ref: s.id, seedKey: '', label: '', enabled: true });
+        model.setting(pc.name, 'ctxMenus', d.settings.ctxMenus, now());
+        what += ', in a menu';
+      }
+    }
+  } else if (r < 0.3) {
+    const s = pick(liveOf('snippets'));
+    if (s) {
+      const f = pick(s.encrypted ? ['trigger', 'mode', 'enabled', 'categoryId'] : ['text', 'trigger', 'mode', 'enabled', 'categoryId']);
+      if (f === 'text') s.text = pick(TEXTS);
+      if (f === 'mode') s.mode = s.mode === 'instant' ? 'confirm' : 'instant';
+      if (f === 'enabled') s.enabled = s.enabled === false;
+      if (f === 'categoryId') { const c = pick(liveOf('categories')); s.categoryId = c ? c.id : null; }
+      if (f === 'trigger') { const t = trig(s.id); if (t) s.trigger = t; }
+      s.updatedAt = now();
+      if (!s.localOnly) put('snippet', s);
+      what = 'edit ' + s.id + ' ' + f;
+    }
+  } else if (r < 0.36 && !away) {
+    const s = pick(liveOf('snippets'));
+    if (s) {
+      s.deletedAt = s.updatedAt = now();
+      if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
+      what = 'delete ' + s.id;
+    }
+  } else if (r < 0.45 && !away) {
+    const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
+    if (s) {
+      const kind = d.snippets.includes(s) ? 'snippet' : 'date';
+      setLocalOnly(s, kind, !s.localOnly, d);
+      s.updatedAt = now();
+      // "Geheim" off shares the record as it is here, its last word.
+      if (s.localOnly) model.secret(pc.name, kind, s.id, s.updatedAt); else put(kind, s);
+      what = 'Geheim ' + (s.localOnly ? 'on ' : 'off ') + s.id;
+    }
+  } else if (r < 0.52) {
+    const trigger = trig();
+    if (trigger) {
+      const x = { id: rid('d'), trigger, format: pick(FORMATS), mode: 'instant', enabled: true, updatedAt: now(), deletedAt: null };
+      d.dateStrings.push(x);
+      put('date', x);
+      what = 'new date ' + x.id + ' ' + trigger;
+    }
+  } else if (r < 0.57) {
+    const x = pick(liveOf('dateStrings'));
+    if (x) {
+      const f = pick(['format', 'trigger', 'ask']);
+      if (f === 'format') x.format = pick(FORMATS);
+      if (f === 'ask') x.ask = !x.ask;
+      if (f === 'trigger') { const t = trig(x.id); if (t) x.trigger = t; }
+      x.updatedAt = now();
+      if (x.localOnly) what = 'edit local date ' + x.id;
+      else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
+      if (chance(0.3) && !away) {
+        x.deletedAt = x.updatedAt = now();
+        if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
+        what = 'delete date ' + x.id;
+      }
+    }
+  } else if (r < 0.63) {
+    const name = pick(CATS);
+    if (!liveOf('categories').some(c => c.name.toLowerCase() === name.toLowerCase())) {
+      const c = { id: rid('c'), name, sortOrder: d.categories.length, updatedAt: now(), deletedAt: null };
+      d.categories.push(c);
+      put('category', c);
+      what = 'new category ' + c.id + ' ' + name;
+    }
+  } else if (r < 0.66 && !away) {
+    const c = pick(liveOf('categories'));
+    if (c) {
+      const t = now();
+      c.deletedAt = c.updatedAt = t;
+      model.del(pc.name, 'category', c.id, t, d);
+      for (const s of liveOf('snippets')) {
+        if (s.categoryId !== c.id) continue;
+        s.categoryId = null;
+        s.updatedAt = t;
+        if (!s.localOnly) put('snippet', s);
+      }
+      what = 'delete category ' + c.id;
+    }
+  } else if (r < 0.73) {
+    const k = pick(KEYS);
+    if (!k || !liveOf('hotkeys').some(h => h.keys === k)) {
+      const h = { id: rid('h'), module: 'google', action: pick(ACTIONS), keys: k, enabled: true, updatedAt: now(), deletedAt: null };
+      d.hotkeys.push(h);
+      put('hotkey', h);
+      what = 'new hotkey ' + h.id + ' ' + k;
+    }
+  } else if (r < 0.8) {
+    const h = pick(liveOf('hotkeys'));
+    if (h) {
+      if (chance(0.5)) h.enabled = !h.enabled;
+      else { const k = pick(KEYS); if (!k || !liveOf('hotkeys').some(o => o !== h && o.keys === k)) h.keys = k; }
+      h.updatedAt = now();
+      put('hotkey', h);
+      what = 'edit hotkey ' + h.id;
+    }
+  } else if (r < 0.83 && !away) {
+    const h = pick(liveOf('hotkeys'));
+    if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
+  } else if (r < 0.92) {
+    what = editMenus(ctx, pc, d);
+  } else {
+    const theme = pick(['dark', 'light', 'system']);
+    if (theme !== d.settings.theme) {
+      d.settings.theme = theme;
+      model.setting(pc.name, 'theme', theme, now());
+      what = 'theme ' + theme;
+    }
+  }
+  return what;
+}
+
+// The context-menu editor: a menu, entries naming snippets, date strings
+// and shortcuts, an entry removed, a menu switched off.
+function editMenus(ctx, pc, d) {
+  const { rnd, pick, rid, now, model } = ctx;
+  const menus = d.settings.ctxMenus;
+  const r = rnd();
+  let what = '';
+  if (!menus.length || r < 0.15) {
+    menus.push({ id: rid('m'), name: 'Menü', enabled: true, rules: [], items: [] });
+    what = 'new menu';
+  } else if (r < 0.7) {
+    const srcs = [['snippet', 'snippets'], ['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
+    const [src, list] = pick(srcs);
+    const e = pick(d[list].filter(x => liveRec(x) && !x.localOnly));
+    if (!e) return '';
+    pick(menus).items.push({ id: rid('i'), kind: 'ref', src, ref: e.id, seedKey: '', label: '', enabled: true });
+    what = 'menu entry for ' + src + ' ' + e.id;
+  } else if (r < 0.85) {
+    const m = pick(menus);
+    if (!m.items.length) return '';
+    m.items.splice(Math.floor(rnd() * m.items.length), 1);
+    what = 'menu entry removed';
+  } else {
+    const m = pick(menus);
+    m.enabled = !m.enabled;
+    what = 'menu ' + (m.enabled ? 'on' : 'off');
+  }
+  model.setting(pc.name, 'ctxMenus', menus, now());
+  return what;
+}
+
+
+// A first sign-in's import step: what the user chose (or, without the
+// dialog, what the page takes for them) is their action at time t. held:
+// list → the ids this computer holds. Answers the records the step makes
+// under new ids ({kind, inc, t}), to be noted once they are there.
+export function firstSignInChoices(model, pc, x, { shown, held, t }) {
+  const copies = [];
+  model.resetDeclined(pc);
+  const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
+  const resolution = it => {
+    const c = x.choice[it.id];
+    if (!c || !c.take) return 'skip';
+    if (it.status === 'new') return 'add';
+    if (x.policy === 'newer') return !it.noReplace && String(it.inc.updatedAt) > String(it.local.updatedAt) ? 'replace' : 'skip';
+    return c.res === 'replace' && it.noReplace ? 'skip' : c.res;
+  };
+  // A record of this computer that a clash replaces holds the account's
+  // record then, whatever another item keeps of it.
+  const replaced = new Set(shown ? x.items.filter(it => it.status === 'clash' && it.local && resolution(it) === 'replace').map(it => it.kind + ':' + it.local.id) : []);
+  const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
+  for (const it of x.items) {
+    const c = x.choice[it.id];
+    if (it.kind === 'settings') {
+      if (it.status === 'same') continue;
+      for (const k of Object.keys(it.inc)) model.setting(pc, k, c && c.take ? it.inc[k] : it.local[k], t);
+      continue;
+    }
+    const kind = it.kind;
+    if (it.status === 'same') {
+      // Identical: the two become one record.
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.join(kind, it.local.id, it.inc.id);
+      continue;
+    }
+    // Without the dialog nothing is declined: a clash is settled as in a pass.
+    if (!shown) {
+      if (it.status === 'diff') keep(kind, it.local);
+      continue;
+    }
+    const res = resolution(it);
+    if (res === 'skip') {
+      // Kept as it is here ("Geheim" stays so).
+      if (it.status === 'diff') keep(kind, it.local);
+      else model.decline(pc, it.inc.id);
+    } else if (res === 'replace') {
+      if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
+      else model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
+    } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
+      // Its id is held here as deleted: taken under a new one.
+      copies.push({ kind, inc: it.inc, t });
+    } else if (res === 'both') {
+      copies.push({ kind, inc: it.inc, t });
+      if (it.status === 'diff') keep(kind, it.local);
+    }
+  }
+  return copies;
+}

@@ -1,0 +1,353 @@
+// What the three-computer test expects, built only from what the users did:
+// every action on every computer at its own time (signed in or not), the
+// choices of a first sign-in's dialog, and the joins of identical twins that
+// the computers report (each checked against the users' own versions). The
+// page's data is read only to find out where it differs from that.
+
+export const KINDS = [['category', 'categories'], ['snippet', 'snippets'], ['date', 'dateStrings'], ['hotkey', 'hotkeys']];
+const LIST = Object.fromEntries(KINDS);
+// The synced settings a user edits here; each ends as its last edit anywhere.
+export const SETTINGS = ['theme', 'ctxMenus'];
+const INITIAL = { theme: 'system', ctxMenus: [] };
+
+const clone = x => (x === undefined ? undefined : JSON.parse(JSON.stringify(x)));
+export function stable(v) {
+  if (v === undefined || v === null) return 'null';
+  if (Array.isArray(v)) return '[' + v.map(stable).join(',') + ']';
+  if (typeof v === 'object') return '{' + Object.keys(v).sort().map(k => JSON.stringify(k) + ':' + stable(v[k])).join(',') + '}';
+  return JSON.stringify(v);
+}
+const lc = s => String(s == null ? '' : s).toLowerCase();
+// A collision renames by appending a number.
+const base = t => lc(t).replace(/\d+$/, '');
+export const liveRec = e => !!e && !e.deletedAt && !e.draft;
+const shared = e => liveRec(e) && !e.localOnly;
+// A merge's own change is stamped a few milliseconds after a user's version;
+// the users' clock moves a second at a time.
+const byMerge = t => typeof t === 'string' && !t.endsWith('.000Z');
+
+export function makeModel(open) {
+  const acts = new Map();      // kind:id → [{t, pc, type: 'put'|'del'|'secret', rec, void}]
+  const settingActs = new Map(); // key → [{t, pc, v}]
+  const declined = new Map();  // pc → ids it declined at its first sign-in
+  const parent = new Map();    // kind:id → kind:id, joined twins
+  const catName = new Map();   // category id → lower-cased name
+  const failures = [];         // found while the run goes on
+  const checkedJoins = new Set();
+
+  const key = (kind, id) => kind + ':' + id;
+  const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
+  function join(kind, a, b) {
+    const [ra, rb] = [root(key(kind, a)), root(key(kind, b))];
+    if (ra === rb) return;
+    // The smaller id stays, as the page keeps it.
+    if (ra < rb) parent.set(rb, ra); else parent.set(ra, rb);
+  }
+  const add = (kind, id, act) => {
+    const k = key(kind, id);
+    if (!acts.has(k)) acts.set(k, []);
+    acts.get(k).push(act);
+    if (kind === 'category' && act.rec && act.rec.name) catName.set(id, lc(act.rec.name));
+  };
+
+  // What the user sees of a record and can edit: names up to a collision's
+  // number, categories by name, sealed texts opened.
+  function view(kind, e) {
+    if (kind === 'category') return { name: lc(e.name) };
+    if (kind === 'hotkey') {
+      return { module: e.module, action: e.action, keys: lc(e.keys), keys2: lc(e.keys2), enabled: e.enabled !== false, params: e.params ?? null };
+    }
+    const v = { trigger: lc(e.trigger), mode: e.mode || 'confirm', enabled: e.enabled !== false };
+    if (kind === 'date') return { ...v, format: e.format, ask: !!e.ask };
+    // A snippet in a category a user deleted shows under "Ohne Kategorie".
+    const gone = id => { const l = acts.get(key('category', id)) || []; return l.length && l.at(-1).type === 'del'; };
+    return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted,
+      cat: e.categoryId && !gone(e.categoryId) ? catName.get(e.categoryId) ?? '?' : '' };
+  }
+  // Two versions a join may take for one: equal in all the user edits.
+  function twins(kind, a, b) {
+    const x = view(kind, a), y = view(kind, b);
+    if (x.trigger !== undefined) { x.trigger = base(x.trigger); y.trigger = base(y.trigger); }
+    if (kind === 'hotkey' && (!x.keys || !y.keys)) { x.keys = y.keys = x.keys2 = y.keys2 = ''; }
+    return stable(x) === stable(y);
+  }
+
+  return {
+    failures,
+    put(pc, kind, rec, t) { add(kind, rec.id, { t, pc, type: 'put', rec: clone(rec) }); },
+    // A deletion takes with it what this computer holds as joined into the record.
+    del(pc, kind, id, t, d) {
+      add(kind, id, { t, pc, type: 'del' });
+      const list = d[LIST[kind]];
+      // This computer's own records that a first sign-in made this one (they
+      // are gone from its list) go with it.
+      const r = root(key(kind, id));
+      for (const [k, l] of [...acts]) {
+        const other = k.slice(kind.length + 1);
+        if (k.startsWith(kind + ':') && other !== id && root(k) === r && l.some(a => a.pc === pc) && !list.some(e => e.id === other)) add(kind, other, { t, pc, type: 'del' });
+      }
+      const into = [id];
+      for (let i = 0; i < into.length; i++) {
+        for (const o of list) {
+          const joined = o.deletedAt && (o.joinedTo === into[i] ||
+            (kind === 'category' && o.joinedTo == null && byMerge(o.deletedAt) && lc(o.name) === catName.get(into[i])));
+          if (joined && !into.includes(o.id)) { into.push(o.id); add(kind, o.id, { t, pc, type: 'del' }); }
+        }
+      }
+    },
+    secret(pc, kind, id, t) { add(kind, id, { t, pc, type: 'secret' }); },
+    setting(pc, k, v, t) {
+      if (!SETTINGS.includes(k)) return;
+      if (!settingActs.has(k)) settingActs.set(k, []);
+      settingActs.get(k).push({ t, pc, v: clone(v) });
+    },
+    decline(pc, id) { if (!declined.has(pc)) declined.set(pc, new Set()); declined.get(pc).add(id); },
+    declinedBy: pc => declined.get(pc) || new Set(),
+    resetDeclined(pc) { declined.delete(pc); },
+    // The user took the account's version over its own at a first sign-in:
+    // what it did to the record there since that version is dropped.
+    drop(pc, kind, id, after, before) {
+      for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
+    },
+    join,
+    known: (kind, id) => acts.has(key(kind, id)),
+    // Joins a computer holds: each must join versions the users made equal.
+    observe(pc, d) {
+      for (const [kind, list] of KINDS) {
+        for (const e of d[list]) {
+          if (!e.deletedAt) continue;
+          let into = e.joinedTo;
+          if (into == null && kind === 'category' && byMerge(e.deletedAt)) {
+            const kept = d.categories.filter(c => liveRec(c) && lc(c.name) === lc(e.name) && c.id < e.id).sort((a, b) => (a.id < b.id ? -1 : 1))[0];
+            into = kept && kept.id;
+          }
+          if (into == null || !acts.has(key(kind, e.id))) continue;
+          const jk = kind + ':' + e.id + '>' + into;
+          if (!checkedJoins.has(jk)) {
+            checkedJoins.add(jk);
+            // The versions the kept one had from the joined one's version on.
+            const tb = String(e.deletedAt).slice(0, 19) + '.000Z';
+            // An edit of any record joined into it is its edit.
+            const r = root(key(kind, into));
+            const puts = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
+              .filter(a => a.type === 'put' && !a.void).sort((a, b) => (a.t < b.t ? -1 : 1));
+            const before = puts.filter(a => a.t <= tb).at(-1);
+            const versions = (before ? [before] : []).concat(puts.filter(a => a.t > tb));
+            if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e))) {
+              failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
+                JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
+            }
+          }
+          join(kind, e.id, into);
+        }
+      }
+    },
+    check: pcs => check(pcs),
+  };
+
+  function groups() {
+    const out = new Map();
+    for (const k of acts.keys()) {
+      const r = root(k);
+      if (!out.has(r)) out.set(r, []);
+      out.get(r).push(k);
+    }
+    return out;
+  }
+
+  // pcs: [{name, data}]. Answers the failures, each with the records it names.
+  function check(pcs) {
+    const found = [];
+    const gs = groups();
+    const groupOf = new Map();
+    for (const [r, ks] of gs) for (const k of ks) groupOf.set(k, r);
+    for (const [r, ks] of gs) {
+      const kind = r.split(':')[0];
+      const list = LIST[kind];
+      const ids = ks.map(k => k.slice(kind.length + 1));
+      const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
+      const puts = all.filter(a => a.type === 'put').sort((a, b) => (a.t < b.t ? -1 : 1));
+      const last = puts.at(-1);
+      if (!last) continue;
+      // Dead when each of its records was deleted (or made "Geheim") after the last edit.
+      // Categories are one by their name: a deletion of the joined one takes all.
+      // Other records are dead when each one's own last word is a deletion
+      // (or "Geheim"): one joined into a record that a user deleted without
+      // knowing of the join lives on, an edit after a deletion revives.
+      const lastOf = id => all.filter(a => a.id === id).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
+      const dead = kind === 'category' ? all.some(a => a.type === 'del' && a.t > last.t)
+        : ids.every(id => lastOf(id) && lastOf(id).type !== 'put');
+      const secretBy = all.filter(a => a.type === 'secret' && a.t > last.t).map(a => a.pc);
+      for (const pc of pcs) {
+        const d = pc.data;
+        if (ids.some(id => declined.get(pc.name)?.has(id))) continue;
+        const here = ids.map(id => d[list].find(e => e.id === id)).filter(Boolean);
+        if (here.some(e => e.localOnly)) continue;
+        const alive = here.filter(shared);
+        const where = `${kind} ${ids.join('/')} on ${pc.name}`;
+        if (dead) {
+          if (alive.length) {
+            found.push(fail(kind === 'category' ? 'deleted category brought back' : 'deletion undone', `${where}: deleted (${secretBy.length ? '"Geheim" on ' + secretBy.join(',') : 'by a user'}) after its last edit, but alive: ${JSON.stringify(alive.map(e => view(kind, e)))}`, ids));
+          }
+          continue;
+        }
+        const want = view(kind, last.rec);
+        if (!alive.length) {
+          // Deleted after the last edit, by no user after it.
+          const byUser = new Set(all.filter(a => a.type !== 'put').map(a => a.t));
+          const lateOnes = here.filter(e => e.deletedAt && e.joinedTo == null && !byMerge(e.deletedAt) && e.deletedAt > last.t && !byUser.has(e.deletedAt));
+          // A purge row carries nothing but the id and its time.
+          const purged = lateOnes.some(e => Object.keys(e).every(k => ['id', 'updatedAt', 'deletedAt'].includes(k)));
+          const late = lateOnes.length > 0;
+          // A member deleted by a user who did not hold the others as joined into it.
+          // A deletion older than the edit took the record along.
+          const older = here.some(e => e.deletedAt && e.deletedAt < last.t && byUser.has(e.deletedAt));
+          const unaware = ids.length > 1 && ids.some(id => all.some(a => a.id === id && a.type === 'del' && a.t > last.t));
+          // Skipped for good there, though the user declined nothing.
+          const hidden = ids.some(id => ((d.sync && d.sync.ignored) || []).includes(id));
+          // "Geheim" switched off again on the computer that switched it on.
+          // (A purge from another computer's switch is the one below.)
+          const offAgain = all.some(a => a.type === 'secret' && a.pc === last.pc && a.t < last.t) &&
+            !all.some(a => a.type === 'secret' && a.pc !== last.pc);
+          found.push(fail(hidden ? 'account record hidden without the user declining it' :
+            purged && offAgain ? '"Geheim" on and off deleted the record' : purged ? '"Geheim" sent with the time of the pass beat a later edit' : late ? 'deletion beat a later edit' : older ? 'older deletion beat a later edit' :
+            unaware ? 'joined record deleted by a deletion that did not know it' : 'edit lost', `${where}: its last edit (${last.pc} at ${last.t}) ${JSON.stringify(want)} is gone: ${JSON.stringify(here.map(e => [e.id, e.deletedAt, e.joinedTo]))}`, ids));
+          continue;
+        }
+        if (alive.length > 1) {
+          found.push(fail(ids.length > 1 ? 'edit of a joined copy kept apart' : 'record twice',
+            `${where}: one record holds ${alive.length} live copies: ${JSON.stringify(alive.map(e => [e.id, view(kind, e)]))}, last edit ${JSON.stringify(want)} by ${last.pc}`, ids));
+          continue;
+        }
+        const e = alive[0];
+        const got = view(kind, e);
+        // A collision renames the trigger by a number or takes keys a live one holds.
+        if (got.trigger !== undefined && got.trigger !== want.trigger && got.trigger.startsWith(want.trigger) && /^\d+$/.test(got.trigger.slice(want.trigger.length))) got.trigger = want.trigger;
+        for (const f of ['keys', 'keys2']) {
+          // Lost to another that a user gave them (that one may have moved on since).
+          if (got[f] === '' && want[f] && [...acts].some(([k, list]) => k.startsWith('hotkey:') && !ids.includes(k.slice(7)) &&
+            list.some(a => a.rec && (lc(a.rec.keys) === want[f] || lc(a.rec.keys2) === want[f])))) got[f] = want[f];
+        }
+        if (kind === 'snippet') {
+          const catOk = categoryOk(d, e, last.rec, groupOf);
+          got.cat = want.cat;
+          if (!catOk) found.push(fail('wrong category', `${where}: filed under ${JSON.stringify(e.categoryId)} (${catLabel(d, e.categoryId)}), its last edit chose ${JSON.stringify(last.rec.categoryId)} (${catLabel(d, last.rec.categoryId)})`, ids));
+        }
+        if (stable(got) !== stable(want)) {
+          found.push(fail('edit lost', `${where}: holds ${JSON.stringify(view(kind, e))} (${e.updatedAt}), its last edit (${last.pc} at ${last.t}) was ${JSON.stringify(want)}`, ids));
+        }
+      }
+    }
+    for (const pc of pcs) {
+      for (const [kind, list] of KINDS) {
+        for (const e of pc.data[list]) {
+          if (shared(e) && !acts.has(key(kind, e.id))) found.push(fail('record from nowhere', `${kind} ${e.id} on ${pc.name}: no user made it: ${JSON.stringify(e)}`, [e.id]));
+        }
+      }
+      once(pc, found);
+      settingsOk(pc, found, groupOf);
+    }
+    apart(pcs, found);
+    return found;
+  }
+
+  function catLabel(d, id) {
+    if (!id) return 'Ohne Kategorie';
+    const c = d.categories.find(x => x.id === id);
+    return c ? `${c.name}${liveRec(c) ? '' : ', deleted'}` : 'missing';
+  }
+  // In the category the user chose, or the one it was joined into; without
+  // one when the user chose none or that category was deleted.
+  function categoryOk(d, e, rec, groupOf) {
+    const chosen = rec.categoryId;
+    const cur = e.categoryId ? d.categories.find(c => c.id === e.categoryId) : null;
+    if (!chosen) return !cur || !liveRec(cur);
+    const g = groupOf.get(key('category', chosen)) || key('category', chosen);
+    const members = [...groupOf].filter(([, r]) => r === g).map(([k]) => k.slice('category:'.length));
+    const inGroup = d.categories.filter(c => liveRec(c) && members.includes(c.id));
+    if (inGroup.length) return !!cur && inGroup.includes(cur);
+    // Deleted by a user: its snippets are without one.
+    if ((acts.get(key('category', chosen)) || []).some(a => a.type === 'del')) return !cur || !liveRec(cur);
+    // Joined where this computer has not seen the join: the live one of its name.
+    const named = d.categories.filter(c => liveRec(c) && lc(c.name) === catName.get(chosen));
+    if (!named.length) return !cur || !liveRec(cur);
+    return !!cur && named.includes(cur);
+  }
+
+  function once(pc, found) {
+    const d = pc.data;
+    const dup = (what, keys, ids) => {
+      const seen = new Map();
+      keys.forEach((k, i) => { if (!k) return; if (seen.has(k)) found.push(fail('record twice', `${what} ${k} twice on ${pc.name}`, [ids[i], seen.get(k)])); else seen.set(k, ids[i]); });
+    };
+    const named = d.snippets.concat(d.dateStrings).filter(shared);
+    dup('trigger', named.map(e => lc(e.trigger)), named.map(e => e.id));
+    const hk = d.hotkeys.filter(shared);
+    dup('key combination', hk.flatMap(h => [lc(h.keys), h.keys2 && lc(h.keys2) !== lc(h.keys) ? lc(h.keys2) : '']), hk.flatMap(h => [h.id, h.id]));
+    const cats = d.categories.filter(shared);
+    dup('category', cats.map(c => lc(c.name)), cats.map(c => c.id));
+  }
+
+  // Menus compared with every reference moved to its joined record and
+  // labels left out (they follow their source).
+  function menus(v, groupOf) {
+    if (!Array.isArray(v)) return stable(v);
+    return stable(v.map(m => ({ ...m, items: (m.items || []).map(it => {
+      const c = { ...it, label: it.kind === 'ref' && !it.custom ? '' : it.label };
+      if (it.kind === 'ref') c.ref = groupOf.get(key(it.src, it.ref)) || key(it.src, it.ref);
+      return c;
+    }) })));
+  }
+  function settingsOk(pc, found, groupOf) {
+    const s = pc.data.settings;
+    for (const k of SETTINGS) {
+      const list = (settingActs.get(k) || []).slice().sort((a, b) => (a.t < b.t ? -1 : 1));
+      const last = list.at(-1);
+      const want = last ? last.v : INITIAL[k];
+      const norm = v => (k === 'ctxMenus' ? menus(v, groupOf) : stable(v));
+      if (norm(s[k]) !== norm(want)) {
+        found.push(fail(k === 'ctxMenus' ? 'menu edit lost' : 'setting lost', `${k} on ${pc.name} is ${JSON.stringify(s[k])}, its last edit (${last ? last.pc + ' at ' + last.t : 'none'}) ${JSON.stringify(want)}`, []));
+      }
+    }
+    // A reference follows its record into the one it was joined into.
+    for (const m of Array.isArray(s.ctxMenus) ? s.ctxMenus : []) {
+      for (const it of m.items || []) {
+        if (it.kind !== 'ref' || !LIST[it.src]) continue;
+        const list = pc.data[LIST[it.src]];
+        const rec = list.find(e => e.id === it.ref);
+        const g = groupOf.get(key(it.src, it.ref));
+        if (!rec || liveRec(rec) || !g) continue;
+        const other = list.find(e => shared(e) && groupOf.get(key(it.src, e.id)) === g);
+        if (other) found.push(fail('reference to a joined id', `menu entry on ${pc.name} names ${it.src} ${it.ref} (deleted${rec.joinedTo ? ', joined into ' + rec.joinedTo : ''}); ${other.id} holds it`, [it.ref, other.id]));
+      }
+    }
+  }
+
+  // Every computer holds the same shared records, but what one keeps
+  // "Geheim" or declined.
+  function apart(pcs, found) {
+    const skip = new Set();
+    for (const pc of pcs) {
+      for (const id of declined.get(pc.name) || []) skip.add(id);
+      for (const [, list] of KINDS) for (const e of pc.data[list]) if (e.localOnly) skip.add(e.id);
+    }
+    const strip = e => { const c = clone(e); delete c.updatedAt; delete c.deletedAt; return stable(c); };
+    for (const [kind, list] of KINDS) {
+      const maps = pcs.map(pc => new Map(pc.data[list].filter(e => shared(e) && !skip.has(e.id)).map(e => [e.id, strip(e)])));
+      for (let i = 1; i < pcs.length; i++) {
+        const ids = new Set([...maps[0].keys(), ...maps[i].keys()]);
+        for (const id of ids) {
+          if (maps[0].get(id) !== maps[i].get(id)) {
+            found.push(fail('computers apart', `${kind} ${id}: ${pcs[0].name} ${maps[0].get(id) || 'none'} / ${pcs[i].name} ${maps[i].get(id) || 'none'}`, [id]));
+          }
+        }
+      }
+    }
+    for (const k of SETTINGS) {
+      const vs = pcs.map(pc => stable(pc.data.settings[k]));
+      if (new Set(vs).size > 1) found.push(fail('computers apart', `setting ${k}: ${vs.join(' / ')}`, []));
+    }
+  }
+}
+
+export function fail(kind, text, ids) { return { kind, text, ids }; }
