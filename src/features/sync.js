@@ -168,20 +168,23 @@ export async function syncPull(changes) {
 // A purge entry still counts while its record is "Geheim" (or gone): one
 // switched off again before the pass is shared as it is here, and a deletion
 // stamped after its own row would take its content away everywhere.
-function purgeRows(d, purge, at) {
-  const rows = [];
-  const seen = new Set();
+// The deletion carries the time of the last switch, not of the pass: an edit
+// made elsewhere in between is newer and stays there. Entries from before
+// switches were timed take the pass's time.
+function purgeRows(d, purge, passAt) {
+  const rows = new Map();
   for (const p of purge) {
     if (!isObj(p) || typeof p.id !== 'string' || !LIST_OF_KIND[p.kind]) continue;
-    const key = p.kind + '\n' + p.id;
-    if (seen.has(key)) continue;
-    seen.add(key);
     const list = d[LIST_OF_KIND[p.kind]];
     const rec = Array.isArray(list) ? list.find(e => isObj(e) && e.id === p.id) : null;
     if (rec && !rec.localOnly) continue;
-    rows.push({ kind: p.kind, id: p.id, updatedAt: at, deleted: true, body: { id: p.id, deletedAt: at } });
+    const key = p.kind + '\n' + p.id;
+    const at = typeof p.at === 'string' && p.at ? p.at : passAt;
+    const had = rows.get(key);
+    if (had && had.updatedAt >= at) continue;
+    rows.set(key, { kind: p.kind, id: p.id, updatedAt: at, deleted: true, body: { id: p.id, deletedAt: at } });
   }
-  return rows;
+  return [...rows.values()];
 }
 
 // Rows for the records a merge changed on its own, unless collected anyway.

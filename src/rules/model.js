@@ -53,11 +53,12 @@ export function pcClash(a, b) { return !a || !b || a === b; }
 export function setPc(rec, id) { if (id) rec.pcId = id; else delete rec.pcId; }
 
 // Marking a record local-only while signed in asks the next synchronisation
-// to delete the copy the account already holds.
+// to delete the copy the account already holds, as of the switch (the caller
+// has stamped the record): an edit made elsewhere after it must still win.
 export function setLocalOnly(rec, kind, on, d) {
   if (on && !rec.localOnly && isObj(d.sync) && d.sync.userEmail) {
     if (!Array.isArray(d.sync.purge)) d.sync.purge = [];
-    d.sync.purge.push({ kind, id: rec.id });
+    d.sync.purge.push(typeof rec.updatedAt === 'string' && rec.updatedAt ? { kind, id: rec.id, at: rec.updatedAt } : { kind, id: rec.id });
   }
   if (on) rec.localOnly = true; else delete rec.localOnly;
 }

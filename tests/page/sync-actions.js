@@ -70,8 +70,9 @@ export function randomEdit(ctx, pc, d) {
     const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
     if (s) {
       const kind = d.snippets.includes(s) ? 'snippet' : 'date';
-      setLocalOnly(s, kind, !s.localOnly, d);
+      // Stamped first and then marked, as the editors store it.
       s.updatedAt = now();
+      setLocalOnly(s, kind, !s.localOnly, d);
       // "Geheim" off shares the record as it is here, its last word.
       if (s.localOnly) model.secret(pc.name, kind, s.id, s.updatedAt); else put(kind, s);
       what = 'Geheim ' + (s.localOnly ? 'on ' : 'off ') + s.id;

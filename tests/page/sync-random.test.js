@@ -31,6 +31,7 @@ import { state } from '../../src/frame/state.js';
 import { allSaved, saveData } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
+import { SAVED_ANEW } from '../../src/rules/base.js';
 import { acct, run, syncNow, syncApplyRows, syncState } from '../../src/features/sync.js';
 // The synchronisation wired up as the program does it (the first sign-in and its other hooks).
 import '../../src/features/sync-feature.js';
@@ -226,10 +227,16 @@ async function runSeed(seed, steps) {
       dom.byId('toast').innerHTML = '';
       const t = now();
       const before = { ...s };
+      const had = new Set(d.snippets.map(e => e.id));
       await drive(saveSnippet());
       if (dom.byId('toast').innerHTML.includes('Gespeichert')) {
-        model.put(pc.name, 'snippet', { ...before, text: '', encrypted: true, enc: sealWith('?', text) }, t);
-        log.push(pc.name + ': sealed ' + s.id + ' "' + text + '"');
+        // Deleted elsewhere while the key was asked for: the notice says the
+        // edit is saved as a new record; the old one stays deleted.
+        const anew = dom.byId('toast').innerHTML.includes(SAVED_ANEW)
+          ? state.data.snippets.find(e => liveRec(e) && !had.has(e.id)) : null;
+        const id = anew ? anew.id : s.id;
+        model.put(pc.name, 'snippet', { ...before, id, text: '', encrypted: true, enc: sealWith('?', text) }, t);
+        log.push(pc.name + ': sealed ' + id + ' "' + text + '"' + (anew ? ' as a new record, ' + s.id + ' was deleted meanwhile' : ''));
       } else {
         log.push(pc.name + ': sealing ' + s.id + ' not saved: ' + dom.byId('toast').innerHTML);
       }

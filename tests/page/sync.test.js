@@ -11,6 +11,7 @@ import {
 } from '../../src/features/sync.js';
 import { handleAction, bgSyncThenExit } from '../../src/features/actions.js';
 import { setLocalOnly } from '../../src/rules/model.js';
+import { Transfer } from '../../src/transfer.js';
 import { setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
 import { qRender, qOpen, qState } from '../../src/features/palette.js';
@@ -116,10 +117,31 @@ test('a record marked "Geheim" while a pass waits is purged by the next pass', a
     return answer(args);
   };
   await syncRound();
-  assert.deepEqual(syncState().purge, [{ kind: 'snippet', id: 'g' }]);
+  assert.deepEqual(syncState().purge, [{ kind: 'snippet', id: 'g', at: T0 }]);
   await syncRound();
   assert.deepEqual(svc.bodies[1].changes.filter(r => r.kind !== 'setting').map(r => [r.id, r.deleted]), [['g', true]]);
   assert.deepEqual(syncState().purge, []);
+});
+
+test('"Geheim" goes out stamped at the switch, so an edit made elsewhere after it wins', async () => {
+  const svc = fakeService();
+  const ON = '2026-05-01T00:00:00.000Z', EDIT = '2026-05-02T00:00:00.000Z', LATER = '2026-05-03T00:00:00.000Z';
+  const rec = { id: 'g', trigger: 'geh', text: 'x', updatedAt: ON, deletedAt: null };
+  freshPage({ snippets: [rec] });
+  // The page stamps the record and then marks it; an edit here while it is
+  // "Geheim" moves neither the switch nor the deletion.
+  setLocalOnly(rec, 'snippet', true, state.data);
+  rec.text = 'nur hier';
+  rec.updatedAt = LATER;
+  const theirs = { kind: 'snippet', id: 'g', updatedAt: EDIT, deleted: false, body: { trigger: 'geh', text: 'dort geändert' } };
+  svc.rows.push(theirs);
+  await syncRound();
+  const purge = svc.bodies[0].changes.find(r => r.id === 'g');
+  assert.deepEqual([purge.updatedAt, purge.deleted, purge.body], [ON, true, { id: 'g', deletedAt: ON }]);
+  // Another computer that holds the later edit keeps it.
+  const there = Transfer.syncMerge({ snippets: [{ ...theirs.body, id: 'g', updatedAt: EDIT, deletedAt: null }] }, [purge], { ignored: [], now: () => LATER, uuid: () => 'u' });
+  assert.equal(there.data.snippets[0].text, 'dort geändert');
+  assert.equal(there.data.snippets[0].deletedAt, null);
 });
 
 test('answers from another computer are merged into the document', async () => {
