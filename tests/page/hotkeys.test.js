@@ -284,7 +284,7 @@ test('storing updates the edited shortcut or appends a new one', () => {
   };
   const edited = hkStore(d, draft({ id: 't', pcId: '', localOnly: true }), { action: 'gsearch', keys: '^g', updatedAt: 'T2' }, () => 'new');
   assert.deepEqual(edited, { id: 't', module: 'google', action: 'gsearch', keys: '^g', enabled: true, updatedAt: 'T2', deletedAt: null, sortOrder: 3, localOnly: true });
-  assert.deepEqual(d.sync.purge, [{ kind: 'hotkey', id: 't' }]);
+  assert.deepEqual(d.sync.purge, [{ kind: 'hotkey', id: 't', at: 'T2' }]);
   const added = hkStore(d, draft({ module: 'text', pcId: PC_B }), { action: 'add', keys: '^a', updatedAt: 'T3' }, () => 'n1');
   assert.deepEqual(added, { id: 'n1', module: 'text', enabled: true, deletedAt: null, action: 'add', keys: '^a', updatedAt: 'T3', pcId: PC_B });
   assert.equal(d.hotkeys.length, 2);
