@@ -57,7 +57,11 @@ function categoryMapper(out, incoming, stamp, sync) {
     if (same) return same.id;
     const c = clone(inc);
     c.sortOrder = top + 1;
-    c.updatedAt = stamp;
+    // Sync mode: the account's category keeps the account's time (just past
+    // it when its place here differs); the import's time would beat a
+    // deletion made elsewhere before it.
+    const kept = sync && typeof inc.updatedAt === 'string' && inc.updatedAt;
+    c.updatedAt = !kept ? stamp : c.sortOrder === inc.sortOrder ? inc.updatedAt : justAfter(inc.updatedAt, stamp);
     c.deletedAt = null;
     out.categories.push(c);
     ids.set(c.id, c);

@@ -519,3 +519,19 @@ test('apply, sync mode: the account\'s records taken under their own ids keep th
   // An import from a file is an edit of this computer's.
   assert.deepEqual(times(), { a: NOW, n: NOW, k: NOW, 'h-mine': T0, h: NOW });
 });
+
+test('apply, sync mode: a category copied from the account keeps the account\'s time', () => {
+  // The import's time would beat a deletion of the category made elsewhere
+  // before this first sign-in, and bring it back everywhere.
+  const account = sortOrder => state({ snippets: [snip('k', 'kat', 'U', { updatedAt: T1, categoryId: 'c-work' })], categories: [{ id: 'c-work', name: 'Arbeit', sortOrder, updatedAt: T1 }] });
+  const cats = (sortOrder, o) => run(state(), account(sortOrder), () => take('replace'), o).data.categories.map(c => [c.id, c.updatedAt, c.sortOrder]);
+  assert.deepEqual(cats(0, { sync: true }), [['c-work', T1, 0]]);
+  // Filed at another place here: just past the account's time.
+  assert.deepEqual(cats(4, { sync: true }), [['c-work', '2026-02-01T00:00:00.001Z', 0]]);
+  // An import from a file is an edit of this computer's.
+  assert.deepEqual(cats(0), [['c-work', NOW, 0]]);
+  const inc = account(0);
+  const later = T.syncMerge(run(state(), inc, () => take('replace'), { sync: true }).data,
+    [{ kind: 'category', id: 'c-work', updatedAt: T2, deleted: true, body: { id: 'c-work', name: 'Arbeit', deletedAt: T2 } }], { ignored: [], now: () => NOW, uuid: () => 'u' });
+  assert.equal(later.data.categories[0].deletedAt, T2);
+});
