@@ -384,6 +384,7 @@ export function syncMerge(local, rows, opts) {
   }
   const seen = [];
   const judge = [];
+  const gone = [];
   for (const row of ordered) {
     if (row.kind === 'setting') {
       if (mergeSetting(out, row)) changed = true;
@@ -395,6 +396,11 @@ export function syncMerge(local, rows, opts) {
     const r = rowRecord(row);
 
     const L = ix.ids[list].get(r.id);
+    // A user's deletion of a category held here as joined into another:
+    // made where the join was not known, it deleted the name, the kept one too.
+    if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && r.deletedAt && r.joinedTo == null && !L.localOnly && newer(r, L)) {
+      gone.push([L.joinedTo, r.deletedAt]);
+    }
     if (kind !== 'category') {
       const own = L && L.deletedAt && L.joinedTo != null ? { into: L.joinedTo, t: L.updatedAt } : null;
       const told = rowJoins.get(kind + '\n' + r.id);
@@ -496,6 +502,15 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: r.id });
       arrive(r, kind);
     }
+  }
+  // At the user's own time: an edit of it made after the deletion wins.
+  for (const [into, t] of gone) {
+    const K = keptAlong(ix.ids.categories, into);
+    if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
+    const dead = clone(K);
+    dead.updatedAt = dead.deletedAt = t;
+    takeOver('categories', 'category', K, dead);
+    resend.push({ kind: 'category', id: dead.id });
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
   // What names a record follows every join this computer knows of, its own

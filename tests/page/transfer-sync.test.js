@@ -515,3 +515,25 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
   const settled = merge(chain, []).data;
   assert.deepEqual([state(settled, 'b'), state(settled, 'c')], [[T2, T2, null], [T2, T2, null]]);
 });
+
+test('syncMerge: a user\'s deletion of a category joined here into another deletes that one too, unless it was edited later', () => {
+  // Categories are one by their name: the user who deleted "Privat" on a
+  // computer that had not seen the join deleted the kept one as well.
+  const J = JUST_AFTER_T0;
+  const cats = kept => doc({ categories: [{ id: 'c1', name: 'Privat', updatedAt: kept, deletedAt: null },
+    { id: 'c3', name: 'Privat', sortOrder: 1, updatedAt: J, deletedAt: J, joinedTo: 'c1' }] });
+  const cases = [
+    { name: 'a user deleted the joined one after the kept one\'s last edit', kept: T0,
+      rows: [row('category', 'c3', T1, { id: 'c3', name: 'Privat', deletedAt: T1 }, true)], want: [T1, T1], resend: true },
+    { name: 'the kept one was edited after that deletion', kept: T2,
+      rows: [row('category', 'c3', T1, { id: 'c3', name: 'Privat', deletedAt: T1 }, true)], want: [T2, null] },
+    { name: 'a join told again by another computer deletes nothing', kept: T0,
+      rows: [row('category', 'c3', T1, { id: 'c3', name: 'Privat', deletedAt: T1, joinedTo: 'c1' }, true)], want: [T0, null] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(cats(c.kept), c.rows, opts());
+    const c1 = m.data.categories.find(x => x.id === 'c1');
+    assert.deepEqual([c1.updatedAt, c1.deletedAt], c.want, c.name);
+    assert.equal(m.resend.some(r => r.id === 'c1'), !!c.resend, c.name + ': sent again');
+  }
+});
