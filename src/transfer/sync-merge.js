@@ -503,6 +503,12 @@ export function syncMerge(local, rows, opts) {
       arrive(r, kind);
     }
   }
+  // The same where the user deleted it here and a row tells of an older join.
+  for (const [key, join] of rowJoins) {
+    const [kind, id] = key.split('\n');
+    const L = kind === 'category' ? ix.ids.categories.get(id) : null;
+    if (isObj(L) && L.deletedAt && L.joinedTo == null && !L.localOnly && String(L.deletedAt) > join.t) gone.push([join.into, L.deletedAt]);
+  }
   // At the user's own time: an edit of it made after the deletion wins.
   for (const [into, t] of gone) {
     const K = keptAlong(ix.ids.categories, into);

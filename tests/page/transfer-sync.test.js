@@ -536,4 +536,10 @@ test('syncMerge: a user\'s deletion of a category joined here into another delet
     assert.deepEqual([c1.updatedAt, c1.deletedAt], c.want, c.name);
     assert.equal(m.resend.some(r => r.id === 'c1'), !!c.resend, c.name + ': sent again');
   }
+  // Seen from the computer where the user deleted it: the kept one and the
+  // older join arrive afterwards.
+  const here = doc({ categories: [{ id: 'c3', name: 'Privat', updatedAt: T1, deletedAt: T1 }] });
+  const m = Transfer.syncMerge(here, [row('category', 'c1', T0, { id: 'c1', name: 'Privat' }),
+    row('category', 'c3', J, { id: 'c3', name: 'Privat', deletedAt: J, joinedTo: 'c1' }, true)], opts());
+  assert.deepEqual(m.data.categories.map(c => [c.id, c.deletedAt]), [['c3', T1], ['c1', T1]]);
 });
