@@ -217,7 +217,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
     const kind = it.kind;
     if (it.status === 'same') {
       // Identical: the two become one record.
-      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.join(kind, it.local.id, it.inc.id);
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.adopt(pc, kind, it.local.id, it.inc.id);
       continue;
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.

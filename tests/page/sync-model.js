@@ -34,6 +34,7 @@ export function makeModel(open) {
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
+  const adopted = new Map();   // kind:id → {pc, into: kind:id}, ids a first sign-in gave up for the account's
 
   const key = (kind, id) => kind + ':' + id;
   const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
@@ -110,6 +111,10 @@ export function makeModel(open) {
       for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
     },
     join,
+    // At a first sign-in this computer's record identical to the account's
+    // becomes the account's record under its id: from then on the two are
+    // one, and a deletion of it anywhere is one of both.
+    adopt(pc, kind, localId, incId) { join(kind, localId, incId); adopted.set(key(kind, localId), { pc, into: key(kind, incId) }); },
     known: (kind, id) => acts.has(key(kind, id)),
     // Joins a computer holds: each must join versions the users made equal.
     observe(pc, d) {
@@ -175,8 +180,17 @@ export function makeModel(open) {
       // (or "Geheim"): one joined into a record that a user deleted without
       // knowing of the join lives on, an edit after a deletion revives.
       const lastOf = id => all.filter(a => a.id === id).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
+      // An id given up at a first sign-in shares the fate of the one it
+      // became, unless it travelled before (another computer holds it).
+      const gaveUp = id => {
+        const a = adopted.get(key(kind, id));
+        if (!a || all.some(x => x.id === id && x.pc !== a.pc)) return false;
+        const l = lastOf(id);
+        const m = lastOf(a.into.slice(kind.length + 1));
+        return !!m && m.type !== 'put' && (!l || m.t > l.t);
+      };
       const dead = kind === 'category' ? all.some(a => a.type === 'del' && a.t > last.t)
-        : ids.every(id => lastOf(id) && lastOf(id).type !== 'put');
+        : ids.every(id => (lastOf(id) && lastOf(id).type !== 'put') || gaveUp(id));
       const secretBy = all.filter(a => a.type === 'secret' && a.t > last.t).map(a => a.pc);
       for (const pc of pcs) {
         const d = pc.data;
