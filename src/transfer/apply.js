@@ -124,12 +124,15 @@ export function apply(local, items, sel, opts = {}) {
 
   // Sync mode: a local entry identical to the account's under another id
   // becomes the account's record, so that the two computers hold one entry
-  // with one id and each one's edits reach the other.
+  // with one id and each one's edits reach the other. Not one whose own id
+  // the account holds too: that is the account's record in another version.
+  const inAccount = new Set((items || []).filter(it => it.status === 'diff' && it.local && it.inc && it.local.id === it.inc.id)
+    .map(it => it.kind + '\n' + it.local.id));
   const adopt = it => {
     if (!sync || it.kind === 'settings' || !it.local || !it.inc || it.inc.id == null) return;
     const list = LIST_OF[it.kind];
     const mine = ids[list].get(it.local.id);
-    if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id)) return;
+    if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id) || inAccount.has(it.kind + '\n' + mine.id)) return;
     const from = mine.id;
     const made = text(mine.updatedAt);
     target.untrack(mine);

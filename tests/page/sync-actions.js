@@ -207,6 +207,8 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
   // record then, whatever another item keeps of it.
   const replaced = new Set(shown ? x.items.filter(it => it.status === 'clash' && it.local && resolution(it) === 'replace').map(it => it.kind + ':' + it.local.id) : []);
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
+  // A record the account holds under its own id stays that record.
+  const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
   for (const it of x.items) {
     const c = x.choice[it.id];
     if (it.kind === 'settings') {
@@ -217,7 +219,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
     const kind = it.kind;
     if (it.status === 'same') {
       // Identical: the two become one record.
-      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id)) model.adopt(pc, kind, it.local.id, it.inc.id);
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id);
       continue;
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.

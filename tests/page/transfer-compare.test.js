@@ -448,6 +448,18 @@ test('apply, sync mode: "Beide behalten" keeps both versions, identical twins ta
   assert.equal(byId(plain.data.snippets, 'a').updatedAt, T0);
 });
 
+test('apply, sync mode: a record the account holds under its own id is not given up for an identical one', () => {
+  // Here "s1" is the account's "s1" in another version, and equal to the
+  // account's "s2": taking "s2"'s id would leave the account's "s1" with no
+  // record here, declined for good though the user only kept this version.
+  const local = state({ snippets: [snip('s1', 'sig', 'Hallo', { updatedAt: T1 })] });
+  const inc = state({ snippets: [snip('s1', 'gr', 'Grüße', { updatedAt: T2 }), snip('s2', 'sig', 'Hallo', { updatedAt: T1 })] });
+  const r = run(local, inc, [{ take: false }], { sync: true });
+  assert.deepEqual(r.items.map(i => [i.status, i.inc.id, i.local.id]), [['diff', 's1', 's1'], ['same', 's2', 's1']]);
+  assert.deepEqual(r.data.snippets.map(s => [s.id, s.trigger, s.updatedAt]), [['s1', 'sig', NOW]]);
+  assert.deepEqual(r.summary.ignoredIds, []);
+});
+
 test('apply: no two live hotkeys of clashing computers share a combination afterwards', () => {
   // The incoming keys2 is looked up too: a window switch whose second
   // combination a local shortcut holds is a clash to decide, not silently new.
