@@ -130,14 +130,14 @@ export function makeModel(open) {
           const jk = kind + ':' + e.id + '>' + into;
           if (!checkedJoins.has(jk)) {
             checkedJoins.add(jk);
-            // The versions the kept one had from the joined one's version on.
-            const tb = String(e.deletedAt).slice(0, 19) + '.000Z';
-            // An edit of any record joined into it is its edit.
+            // The versions users gave the kept one (an edit of any record
+            // joined into it is its edit). Any of them, not only the last
+            // before the join: an edit made elsewhere may not have reached
+            // the joining computer yet; the merge undoes such a join once it
+            // arrives, and the final checks see whether every edit survived.
             const r = root(key(kind, into));
-            const puts = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
-              .filter(a => a.type === 'put' && !a.void).sort((a, b) => (a.t < b.t ? -1 : 1));
-            const before = puts.filter(a => a.t <= tb).at(-1);
-            const versions = (before ? [before] : []).concat(puts.filter(a => a.t > tb));
+            const versions = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
+              .filter(a => a.type === 'put' && !a.void);
             if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e))) {
               failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
