@@ -503,6 +503,29 @@ export function syncMerge(local, rows, opts) {
       arrive(r, kind);
     }
   }
+  // A category joined into one of its name that a user had deleted before
+  // this one was made: the deletion does not beat it. It comes back a
+  // millisecond after its join, the same on every computer, and takes the
+  // snippets filed under the deleted one.
+  const back = new Map();
+  for (const e of out.categories) {
+    const K = isObj(e) && e.deletedAt && e.joinedTo != null ? ix.ids.categories.get(e.joinedTo) : null;
+    if (!isObj(K) || !K.deletedAt || K.joinedTo != null || K.localOnly || !(String(K.deletedAt) < String(e.updatedAt))) continue;
+    const r = clone(e);
+    delete r.joinedTo;
+    r.deletedAt = null;
+    r.updatedAt = justAfter(e.updatedAt, stamp);
+    takeOver('categories', 'category', e, r);
+    resend.push({ kind: 'category', id: r.id });
+    if (!back.has(K.id)) back.set(K.id, r.id);
+  }
+  if (back.size) {
+    for (const sn of out.snippets) {
+      if (!liveEntry(sn) || sn.localOnly || !back.has(sn.categoryId)) continue;
+      sn.categoryId = back.get(sn.categoryId);
+      touch(sn, 'snippet');
+    }
+  }
   // The same where the user deleted it here and a row tells of an older join.
   for (const [key, join] of rowJoins) {
     const [kind, id] = key.split('\n');

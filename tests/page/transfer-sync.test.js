@@ -543,3 +543,23 @@ test('syncMerge: a user\'s deletion of a category joined here into another delet
     row('category', 'c3', J, { id: 'c3', name: 'Privat', deletedAt: J, joinedTo: 'c1' }, true)], opts());
   assert.deepEqual(m.data.categories.map(c => [c.id, c.deletedAt]), [['c3', T1], ['c1', T1]]);
 });
+
+test('syncMerge: a category made after another of its name was deleted lives on, though a computer joined it into that one first', () => {
+  // A deletion never beats what a user made after it.
+  const J = JUST_AFTER_T1;
+  const here = kept => doc({
+    categories: [{ id: 'c1', name: 'Privat', updatedAt: kept, deletedAt: kept },
+      { id: 'c2', name: 'Privat', sortOrder: 1, updatedAt: J, deletedAt: J, joinedTo: 'c1' }],
+    snippets: [sn('s', 'gr', { categoryId: 'c1', updatedAt: J })],
+  });
+  const cases = [
+    { name: 'deleted before the other was made', kept: T0, want: [['c1', T0], ['c2', null]], cat: 'c2', resend: true },
+    { name: 'deleted after it was made: the name is gone', kept: T2, want: [['c1', T2], ['c2', J]], cat: 'c1' },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(here(c.kept), [], opts());
+    assert.deepEqual(m.data.categories.map(x => [x.id, x.deletedAt]), c.want, c.name);
+    assert.equal(m.data.snippets[0].categoryId, c.cat, c.name + ': its snippets');
+    assert.equal(m.resend.some(r => r.id === 'c2'), !!c.resend, c.name + ': sent again');
+  }
+});
