@@ -233,7 +233,7 @@ async function runSeed(seed, steps) {
         // Deleted elsewhere while the key was asked for: the notice says the
         // edit is saved as a new record; the old one stays deleted.
         const anew = dom.byId('toast').innerHTML.includes(SAVED_ANEW)
-          ? state.data.snippets.find(e => liveRec(e) && !had.has(e.id)) : null;
+          ? state.data.snippets.find(e => liveRec(e) && !had.has(e.id) && !model.known('snippet', e.id)) : null;
         const id = anew ? anew.id : s.id;
         model.put(pc.name, 'snippet', { ...before, id, text: '', encrypted: true, enc: sealWith('?', text) }, t);
         log.push(pc.name + ': sealed ' + id + ' "' + text + '"' + (anew ? ' as a new record, ' + s.id + ' was deleted meanwhile' : ''));
@@ -353,7 +353,10 @@ async function runSeed(seed, steps) {
       // "Beide behalten" made a record of the account's under a new id.
       for (const c of pc.copies) {
         const [, list] = KINDS.find(k => k[0] === c.kind);
-        for (const e of d[list]) if (!model.known(c.kind, e.id) && liveRec(e)) { model.put(pc.name, c.kind, e, c.t); break; }
+        // Live, or already joined into a twin by the pass that followed.
+        const made = d[list].filter(e => !model.known(c.kind, e.id));
+        const e = made.find(liveRec) || made[0];
+        if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, c.t);
       }
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
