@@ -503,6 +503,21 @@ export function syncMerge(local, rows, opts) {
       arrive(r, kind);
     }
   }
+  // The same where the user deleted it here and a row tells of an older join.
+  for (const [key, join] of rowJoins) {
+    const [kind, id] = key.split('\n');
+    const L = kind === 'category' ? ix.ids.categories.get(id) : null;
+    if (isObj(L) && L.deletedAt && L.joinedTo == null && !L.localOnly && String(L.deletedAt) > join.t) gone.push([join.into, L.deletedAt]);
+  }
+  // At the user's own time: an edit of it made after the deletion wins.
+  for (const [into, t] of gone) {
+    const K = keptAlong(ix.ids.categories, into);
+    if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
+    const dead = clone(K);
+    dead.updatedAt = dead.deletedAt = t;
+    takeOver('categories', 'category', K, dead);
+    resend.push({ kind: 'category', id: dead.id });
+  }
   // A category joined into one of its name that a user had deleted before
   // this one was made: the deletion does not beat it. It comes back a
   // millisecond after its join, the same on every computer, and takes the
@@ -525,21 +540,6 @@ export function syncMerge(local, rows, opts) {
       sn.categoryId = back.get(sn.categoryId);
       touch(sn, 'snippet');
     }
-  }
-  // The same where the user deleted it here and a row tells of an older join.
-  for (const [key, join] of rowJoins) {
-    const [kind, id] = key.split('\n');
-    const L = kind === 'category' ? ix.ids.categories.get(id) : null;
-    if (isObj(L) && L.deletedAt && L.joinedTo == null && !L.localOnly && String(L.deletedAt) > join.t) gone.push([join.into, L.deletedAt]);
-  }
-  // At the user's own time: an edit of it made after the deletion wins.
-  for (const [into, t] of gone) {
-    const K = keptAlong(ix.ids.categories, into);
-    if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
-    const dead = clone(K);
-    dead.updatedAt = dead.deletedAt = t;
-    takeOver('categories', 'category', K, dead);
-    resend.push({ kind: 'category', id: dead.id });
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
   // What names a record follows every join this computer knows of, its own
