@@ -492,9 +492,19 @@ export function syncMerge(local, rows, opts) {
   // A record joined into one that a row deleted was deleted by no one who
   // knew of the join: it comes back, a millisecond after its join, the same
   // on every computer, so that the revivals are echoes of each other.
+  // It comes back as the kept one was when a user deleted it after the
+  // join, when the deletion carries it (a "Geheim" switch carries nothing):
+  // the edits made to the two after the join are in there, and every
+  // computer reads the same row.
+  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo']);
+  const lastOf = (e, list) => {
+    const K = joinedInto(e, list);
+    return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
+  };
   for (const { kind, list } of RECORDS) {
     for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
-      const r = clone(e);
+      const r = clone(lastOf(e, list));
+      r.id = e.id;
       delete r.joinedTo;
       r.deletedAt = null;
       r.updatedAt = justAfter(e.updatedAt, stamp);

@@ -505,6 +505,14 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
     assert.deepEqual(state(m.data, 'b'), c.want, c.name);
     assert.equal(m.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
   }
+  // Edited before that deletion: it comes back as the deleted one was (the
+  // same row everywhere); a "Geheim" switch carries nothing, so as joined.
+  const back = rows => merge(structuredClone(x.data), rows).data.snippets.find(s => s.id === 'b');
+  assert.deepEqual(back([row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss', deletedAt: T2 }, true)]),
+    { id: 'b', trigger: 'gr', text: 'Tschüss', updatedAt: AFTER_J, deletedAt: null });
+  assert.equal(back([row('snippet', 'a', T2, { id: 'a', deletedAt: T2 }, true)]).text, 'Hallo');
+  // Deleted before the join was made: the joined one's own version is the newer.
+  assert.equal(back([row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss', deletedAt: MID }, true)]).text, 'Hallo');
   // Two computers that revive compute the same record: an echo.
   const here = merge(structuredClone(x.data), [row('snippet', 'a', T2, { ...hallo, deletedAt: T2 }, true)]).data.snippets.find(s => s.id === 'b');
   const there = merge(doc({ snippets: [sn('a', 'gr', { text: 'Hallo', updatedAt: T2, deletedAt: T2 })] }), [joinRow]).data.snippets.find(s => s.id === 'b');
