@@ -5,8 +5,9 @@
 // metadata and sealed texts stay out of the passes.
 import { errText, isObj } from '../rules/base.js';
 import { secMode } from '../rules/crypto.js';
-import { sealedSnippets, takeCrypto } from '../rules/crypto-account.js';
+import { sealedSnippets, takeCrypto, noteResealed } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
+import { justAfter } from '../transfer/shared.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
@@ -97,14 +98,19 @@ function commit(wait, sealed, fresh) {
   const d = state.data;
   const st = syncState();
   const out = [];
+  const pairs = [];
   for (const s of sealed) {
     const enc = fresh.get(s.id);
     const cur = enc && d.snippets.find(x => isObj(x) && x.id === s.id);
     if (!cur || Transfer.stable(cur.enc) !== Transfer.stable(s.enc)) continue;
     cur.enc = enc;
-    cur.updatedAt = now();
+    // Just after the version it seals anew: an edit made elsewhere before
+    // it stays newer, and takes the new value when it arrives.
+    cur.updatedAt = justAfter(cur.updatedAt, now());
+    pairs.push({ from: s.enc, to: enc });
     if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
   }
+  if (pairs.length) st.resealed = noteResealed(st.resealed, pairs);
   takeCrypto(d.settings, wait);
   // The texts sealed anew and those kept back go out with the pass.
   const held = Array.isArray(st.held) ? st.held : [];

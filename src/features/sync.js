@@ -3,7 +3,7 @@
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
-import { judgeCrypto, holdBack } from '../rules/crypto-account.js';
+import { judgeCrypto, holdBack, sealAgain } from '../rules/crypto-account.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -122,6 +122,10 @@ export function syncApplyRows(rows) {
   if (m.changed) {
     for (const k of LISTS) state.data[k] = m.data[k];
     state.data.settings = m.data.settings;
+    // An edit made elsewhere before this computer sealed its texts anew
+    // brings the old sealed value back.
+    const again = sealAgain(state.data, st.resealed, now());
+    if (again.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(again);
   }
   return m.changed;
 }

@@ -3,7 +3,7 @@
 // pass keeps back while this computer still seals under a key that no
 // metadata of the account holds.
 import { isObj } from './base.js';
-import { stable } from '../transfer/shared.js';
+import { stable, justAfter } from '../transfer/shared.js';
 
 // A sealed value in its object form; the array form [n, c] reads the same.
 const sealedText = v => stable(Array.isArray(v) ? { n: v[0], c: v[1] } : v);
@@ -94,4 +94,40 @@ export function holdBack(rows) {
 export function sealedSnippets(d) {
   return (isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
     .filter(s => isObj(s) && !s.deletedAt && !s.draft && s.enc != null);
+}
+
+// How many texts sealed anew a computer remembers: older ones no other
+// computer can still be holding unsent.
+export const RESEALED_MAX = 2000;
+
+// Notes texts sealed anew ({from, to} sealed values, old ones first): a
+// text sealed anew twice maps its first value to the last one too.
+export function noteResealed(list, pairs, max = RESEALED_MAX) {
+  const out = (Array.isArray(list) ? list : []).filter(p => isObj(p)).map(p => ({ ...p }));
+  for (const { from, to } of pairs) {
+    const was = sealedText(from);
+    for (const p of out) if (sealedText(p.to) === was) p.to = to;
+    out.push({ from, to });
+  }
+  return out.length > max ? out.slice(out.length - max) : out;
+}
+
+// An edit made elsewhere before this computer sealed a text anew still
+// carries the old sealed value; it keeps the edit and takes the new value,
+// stamped just after the edit so that it goes out as its next version.
+// Answers the snippets changed, as {kind, id}.
+export function sealAgain(d, resealed, stamp) {
+  const to = new Map();
+  for (const p of Array.isArray(resealed) ? resealed : []) if (isObj(p)) to.set(sealedText(p.from), p.to);
+  const out = [];
+  if (!to.size || !isObj(d) || !Array.isArray(d.snippets)) return out;
+  for (const s of d.snippets) {
+    if (!isObj(s) || s.deletedAt || s.draft || s.enc == null) continue;
+    const enc = to.get(sealedText(s.enc));
+    if (!enc) continue;
+    s.enc = JSON.parse(JSON.stringify(enc));
+    s.updatedAt = justAfter(s.updatedAt, stamp);
+    if (!s.localOnly) out.push({ kind: 'snippet', id: s.id });
+  }
+  return out;
 }

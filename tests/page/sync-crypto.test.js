@@ -376,3 +376,36 @@ test('an answer to the question after a sign-out or deletion replaces nothing', 
     assert.equal(k.calls.includes('crypto_encrypt'), false, c.name);
   }
 });
+
+// The newest row of a record in the account.
+function newest(svc, id) {
+  return svc.rows.filter(r => r.id === id).reduce((a, r) => (!a || r.updatedAt > a.updatedAt ? r : a), null);
+}
+
+test('a text sealed anew never beats an edit made elsewhere before it; that edit gets the new seal', async () => {
+  const { svc } = world({ rows: ACCOUNT() });
+  computerB();
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.equal(keyOf(state.data.snippets[0].enc), 'A');
+  // Computer A switched b-pin to "Sofort" before B sealed it anew, while it
+  // held B's sealed value, and sends it only now.
+  const edited = '2026-01-20T00:00:00.000Z';
+  svc.rows.push({ kind: 'snippet', id: 'b-pin', updatedAt: edited, deleted: false, body: { trigger: 'pin', text: '', mode: 'instant', encrypted: true, enc: sealedUnder('B', 'PIN von B') } });
+  await syncNow(false);
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-pin');
+  assert.equal(s.mode, 'instant', 'the edit made before the new seal stays');
+  assert.deepEqual(s.enc, sealedUnder('A', 'PIN von B'), 'under the account\'s key');
+  assert.ok(s.updatedAt > edited, 'and goes out as newer than the edit');
+  opensUnderStored(state.data);
+  const row = newest(svc, 'b-pin');
+  assert.equal(row.body.mode, 'instant', 'the account holds the edit');
+  accountOpens(svc);
+  // The next pass sends nothing of it again.
+  const bodies = svc.bodies.length;
+  await syncNow(false);
+  assert.ok(!svc.bodies.slice(bodies).flatMap(b => b.changes).some(c => c.id === 'b-pin'));
+});
