@@ -30,8 +30,8 @@ export const acct = {
 };
 
 // One run at a time; the rest of a run's bookkeeping. `keyAsked`: the
-// account for which the question for its master key was asked in this page
-// run (the account view's button asks again).
+// account and master key for which the question was asked in this page run
+// (the account view's button asks again).
 export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', keyAsked: '', redrawPending: false };
 
 // The first sign-in and taking the account's master key live in their own
@@ -208,13 +208,16 @@ function keepSealed(rows) {
   return send;
 }
 
-// Asks once per page run and account for the account's master key, not in
-// the background and not over a dialog the user works in.
-// Answers whether the key was taken.
+// Asks once per page run, account and master key for the account's master
+// key, not in the background and not over a dialog the user works in: a key
+// that becomes the account's after this computer took or declined another
+// is asked for anew. Answers whether the key was taken.
 export async function settleKey(gen) {
-  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return false;
-  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return false;
-  run.keyAsked = acct.info.email;
+  const wait = syncState().cryptoWait;
+  if (!isObj(wait) || !isObj(wait.v) || !adoptKey || state.background || !acct.info) return false;
+  const asked = acct.info.email + '\n' + Transfer.stable([wait.v.saltRec, wait.v.wrapRec]);
+  if (run.keyAsked === asked || document.querySelector('.overlay:not([hidden])')) return false;
+  run.keyAsked = asked;
   const taken = await adoptKey(() => sameAccount(gen));
   checkAccount(gen);
   return taken;

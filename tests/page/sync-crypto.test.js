@@ -409,3 +409,26 @@ test('a text sealed anew never beats an edit made elsewhere before it; that edit
   await syncNow(false);
   assert.ok(!svc.bodies.slice(bodies).flatMap(b => b.changes).some(c => c.id === 'b-pin'));
 });
+
+test('a key that becomes the account\'s after this computer took one is asked for at the next pass', async () => {
+  const TC = '2026-04-01T00:00:00.000Z';
+  const MC = meta('C', 'pwC');
+  const { svc } = world({ passwords: { A: 'pwA', B: 'pwB', C: 'pwC' }, rows: ACCOUNT() });
+  computerB();
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MA);
+  // A third computer set up its own key before it met the account's, later
+  // than A's: its key is the account's now.
+  svc.rows.push(cryptoRow(MC, TC), sealedRow('c-pin', 'C', 'PIN von C', TC));
+  const next = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwA', 'cr-pw': 'pwC' });
+  await next;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MC);
+  assert.equal(syncState().cryptoWait, undefined);
+  opensUnderStored(state.data);
+  assert.equal(state.data.snippets.find(s => s.id === 'b-pin').enc.c, 'C:PIN von B');
+});
