@@ -5,7 +5,7 @@
 // metadata and sealed texts stay out of the passes.
 import { errText, isObj } from '../rules/base.js';
 import { secMode } from '../rules/crypto.js';
-import { sealedSnippets, takeCrypto, noteResealed } from '../rules/crypto-account.js';
+import { sealedSnippets, takeCrypto, noteResealed, keyId } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
 import { justAfter } from '../transfer/shared.js';
 import { state } from '../frame/state.js';
@@ -112,6 +112,7 @@ function commit(wait, sealed, fresh) {
   }
   if (pairs.length) st.resealed = noteResealed(st.resealed, pairs);
   takeCrypto(d.settings, wait);
+  st.keyShared = keyId(wait.v);
   // The texts sealed anew and those kept back go out with the pass.
   const held = Array.isArray(st.held) ? st.held : [];
   st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(out, held);

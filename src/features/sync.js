@@ -3,7 +3,7 @@
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
-import { judgeCrypto, holdBack, sealAgain } from '../rules/crypto-account.js';
+import { judgeCrypto, holdBack, sealAgain, localCrypto, sameMasterKey, keyId } from '../rules/crypto-account.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -92,12 +92,27 @@ export function addIgnored(list, ids, max = IGNORED_MAX) {
   return out.length > max ? out.slice(out.length - max) : out;
 }
 
+const isCryptoRow = r => isObj(r) && r.kind === 'setting' && r.id === 'crypto' && isObj(r.body);
+
+// Whether this computer's master key never reached the account: neither
+// sent nor met in an answer, and set up since the last completed pass began.
+function keyUnsent(st) {
+  const mine = localCrypto(state.data.settings);
+  return !!mine && keyId(mine.v) !== st.keyShared && !(mine.t < st.lastPushAt);
+}
+// Notes this computer's master key as one the account holds when rows carry it.
+function noteShared(st, rows) {
+  const mine = state.data.settings.crypto;
+  if (rows.some(r => isCryptoRow(r) && sameMasterKey(r.body.v, mine))) st.keyShared = keyId(mine);
+}
+
 // Merges one answer's rows into the document, in one go without yielding.
 export function syncApplyRows(rows) {
   const st = syncState();
+  const all = rows;
   // Metadata of another master key never replaces this computer's: it is
   // waited for until this computer's texts are sealed under it.
-  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows);
+  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows, keyUnsent(st));
   rows = judged.rows;
   if (judged.wait) {
     st.cryptoWait = judged.wait;
@@ -127,6 +142,7 @@ export function syncApplyRows(rows) {
     const again = sealAgain(state.data, st.resealed, now());
     if (again.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(again);
   }
+  noteShared(st, all);
   return m.changed;
 }
 
@@ -215,7 +231,7 @@ function keepSealed(rows) {
 export async function settleKey(gen) {
   const wait = syncState().cryptoWait;
   if (!isObj(wait) || !isObj(wait.v) || !adoptKey || state.background || !acct.info) return false;
-  const asked = acct.info.email + '\n' + Transfer.stable([wait.v.saltRec, wait.v.wrapRec]);
+  const asked = acct.info.email + '\n' + keyId(wait.v);
   if (run.keyAsked === asked || document.querySelector('.overlay:not([hidden])')) return false;
   run.keyAsked = asked;
   const taken = await adoptKey(() => sameAccount(gen));
@@ -236,11 +252,17 @@ export async function syncRound() {
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0, again = false;
   const pull = async rows => {
-    const r = await syncPull(keepSealed(rows));
+    const send = keepSealed(rows);
+    // Sent, it may be in the account whatever the answer.
+    noteShared(syncState(), send);
+    const r = await syncPull(send);
     changed = changed || r.changed;
     received += r.received;
     again = r.again;
   };
+  // A key set up here goes out only once the account has said whether it
+  // holds one already: then that one is taken instead.
+  if (!isObj(syncState().cryptoWait) && keyUnsent(syncState()) && pending.some(isCryptoRow)) await pull([]);
   let i = 0;
   do {
     await pull(pending.slice(i, i + SYNC_BATCH));

@@ -14,6 +14,9 @@ export function sameMasterKey(a, b) {
   return isObj(a) && isObj(b) && a.saltRec === b.saltRec && sealedText(a.wrapRec) === sealedText(b.wrapRec);
 }
 
+// A text naming the master key of metadata, whatever its password.
+export const keyId = m => (isObj(m) ? stable([m.saltRec, sealedText(m.wrapRec)]) : '');
+
 // Of two stamped metadata {v, t} the one the account ends with: the newer,
 // of equal times the greater text, the same on every computer.
 export function wins(a, b) {
@@ -46,9 +49,12 @@ export function localCrypto(settings) {
 // `wait` is the account's metadata this computer has not taken yet ({v, t}
 // or null). Metadata of another master key never reaches the merge: the
 // newest of this computer's, the waited-for and the incoming one is the
-// account's; when that is not this computer's, it is waited for.
+// account's; when that is not this computer's, it is waited for. A key of
+// this computer that never reached the account (`unsent`) is no rival: the
+// account had one first, and only this computer holds texts sealed under
+// its own, so only it seals anew.
 // Answers {rows, wait}: the rows for the merge and the new wait.
-export function judgeCrypto(settings, wait, rows) {
+export function judgeCrypto(settings, wait, rows, unsent = false) {
   const inc = cryptoOf(rows);
   const mine = localCrypto(settings);
   if (!inc || !mine) return { rows, wait };
@@ -58,7 +64,8 @@ export function judgeCrypto(settings, wait, rows) {
     const row = rows.find(r => isCryptoRow(r) && r.updatedAt === inc.t && isObj(r.body) && stable(r.body.v) === stable(inc.v));
     return { rows: others.concat([row]), wait: wait && wins(inc, wait) ? null : wait };
   }
-  return { rows: others, wait: wins(inc, wait || mine) ? inc : wait };
+  const rival = wait || (unsent ? null : mine);
+  return { rows: others, wait: !rival || wins(inc, rival) ? inc : wait };
 }
 
 // Takes the account's metadata with the account's stamp: it goes out again

@@ -63,9 +63,11 @@ test('metadata of another key never reaches the merge; the newest key is the acc
     { name: 'an older row of the awaited key', settings: mine(MB, T0), wait: { v: MA2, t: TB }, rows: [row(MA, TA)], merged: [], want: { v: MA2, t: TB } },
     { name: 'this key newer than the awaited one: nothing awaited', settings: mine(MB, T0), wait: { v: MA, t: TA }, rows: [row(MB, TB)], merged: [MB], want: null },
     { name: 'an older row of another key beside a newer one of this key', settings: mine(MB, T0), wait: null, rows: [row(MB, TB), row(MA, TA)], merged: [MB], want: null },
+    { name: 'another key, older, and this one never reached the account: waited for', settings: mine(MB, TB), wait: null, unsent: true, rows: [row(MA, TA)], merged: [], want: { v: MA, t: TA } },
+    { name: 'this key under a new password, never sent', settings: mine(MA, TB), wait: null, unsent: true, rows: [row(MA2, TA)], merged: [MA2], want: null },
   ];
   for (const c of cases) {
-    const r = judgeCrypto(c.settings, c.wait, [other, ...c.rows]);
+    const r = judgeCrypto(c.settings, c.wait, [other, ...c.rows], !!c.unsent);
     assert.deepEqual(r.rows.filter(x => x.kind === 'setting').map(x => x.body.v), c.merged, c.name);
     assert.ok(r.rows.includes(other), c.name + ': the other rows stay');
     assert.deepEqual(r.wait, c.want, c.name);
@@ -431,4 +433,24 @@ test('a key that becomes the account\'s after this computer took one is asked fo
   assert.equal(syncState().cryptoWait, undefined);
   opensUnderStored(state.data);
   assert.equal(state.data.snippets.find(s => s.id === 'b-pin').enc.c, 'C:PIN von B');
+});
+
+test('a key set up here that never reached the account gives way to the account\'s, older or not', async () => {
+  const TX = '2026-02-15T00:00:00.000Z';
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'A', 'x', T0)];
+  // The account's key A went in after this computer's last pass; this
+  // computer set up B later than that, before it met A.
+  const { svc } = world({ rows: [...seen, cryptoRow(MA, '2026-01-20T00:00:00.000Z'), sealedRow('a-pin', 'A', 'PIN von A', TA)] });
+  computerB();
+  state.data.settings._st.crypto.t = TX;
+  state.data.snippets[0].updatedAt = TX;
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MA);
+  opensUnderStored(state.data);
+  assert.ok(!sentIds(svc).some(x => x.endsWith(':B') || x === 'setting:crypto:rec-B'), 'nothing of key B went out: ' + sentIds(svc));
+  assert.ok(sentIds(svc).includes('b-pin:A'));
+  accountOpens(svc);
 });
