@@ -138,3 +138,10 @@ export function sealAgain(d, resealed, stamp) {
   }
   return out;
 }
+
+// Deleted snippets that still carry a sealed value (a join's deletion keeps
+// the whole record): a merge may bring one back.
+export function deletedSealed(d) {
+  return (isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
+    .filter(s => isObj(s) && s.deletedAt && s.enc != null);
+}

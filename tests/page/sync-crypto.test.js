@@ -454,3 +454,25 @@ test('a key set up here that never reached the account gives way to the account\
   assert.ok(sentIds(svc).includes('b-pin:A'));
   accountOpens(svc);
 });
+
+test('a deleted text that a merge brings back after the key was taken gets the account\'s key too', async () => {
+  const { svc } = world({ rows: ACCOUNT() });
+  computerB();
+  // Deleted here; the deleted record keeps its sealed value.
+  state.data.snippets.push({ id: 'b-alt', trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt'), updatedAt: T0, deletedAt: T0 });
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  // An edit made elsewhere after the deletion brings it back as that
+  // computer knew it.
+  const back = '2026-05-01T00:00:00.000Z';
+  svc.rows.push({ kind: 'snippet', id: 'b-alt', updatedAt: back, deleted: false, body: { trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt') } });
+  await syncNow(false);
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-alt');
+  assert.equal(s.deletedAt, null);
+  assert.deepEqual(s.enc, sealedUnder('A', 'alt'));
+  opensUnderStored(state.data);
+  accountOpens(svc);
+});
