@@ -228,7 +228,10 @@ async function runSeed(seed, steps) {
       const before = { ...s };
       await drive(saveSnippet());
       if (dom.byId('toast').innerHTML.includes('Gespeichert')) {
-        model.put(pc.name, 'snippet', { ...before, text: '', encrypted: true, enc: sealWith('?', text) }, t);
+        // The editor writes its fields into the record as a merge during the
+        // wait left it: "Aktiv" is no field of the editor.
+        const now$ = state.data.snippets.find(e => e.id === s.id);
+        model.put(pc.name, 'snippet', { ...before, enabled: now$ ? now$.enabled : before.enabled, text: '', encrypted: true, enc: sealWith('?', text) }, t);
         log.push(pc.name + ': sealed ' + s.id + ' "' + text + '"');
       } else {
         log.push(pc.name + ': sealing ' + s.id + ' not saved: ' + dom.byId('toast').innerHTML);
