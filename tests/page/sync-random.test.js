@@ -31,6 +31,7 @@ import { state } from '../../src/frame/state.js';
 import { allSaved, saveData } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
+import { SAVED_ANEW } from '../../src/rules/base.js';
 import { acct, run, syncNow, syncApplyRows, syncState } from '../../src/features/sync.js';
 // The synchronisation wired up as the program does it (the first sign-in and its other hooks).
 import '../../src/features/sync-feature.js';
@@ -227,11 +228,14 @@ async function runSeed(seed, steps) {
       const t = now();
       const before = { ...s };
       await drive(saveSnippet());
-      if (dom.byId('toast').innerHTML.includes('Gespeichert')) {
+      const said = dom.byId('toast').innerHTML;
+      if (said.includes('Gespeichert')) {
         // The editor writes its fields into the record as a merge during the
-        // wait left it: "Aktiv" is no field of the editor.
-        const now$ = state.data.snippets.find(e => e.id === s.id);
-        model.put(pc.name, 'snippet', { ...before, enabled: now$ ? now$.enabled : before.enabled, text: '', encrypted: true, enc: sealWith('?', text) }, t);
+        // wait left it: "Aktiv" is no field of the editor. Deleted elsewhere
+        // meanwhile, the edit is kept as a new record.
+        const anew = said.includes(SAVED_ANEW) ? state.data.snippets.find(e => liveRec(e) && !model.known('snippet', e.id)) : null;
+        const now$ = anew || state.data.snippets.find(e => e.id === s.id);
+        model.put(pc.name, 'snippet', { ...before, id: now$ ? now$.id : s.id, enabled: now$ ? now$.enabled : before.enabled, text: '', encrypted: true, enc: sealWith('?', text) }, t);
         log.push(pc.name + ': sealed ' + s.id + ' "' + text + '"');
       } else {
         log.push(pc.name + ': sealing ' + s.id + ' not saved: ' + dom.byId('toast').innerHTML);
