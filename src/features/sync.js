@@ -100,6 +100,12 @@ function keyUnsent(st) {
   const mine = localCrypto(state.data.settings);
   return !!mine && keyId(mine.v) !== st.keyShared && !(mine.t < st.lastPushAt);
 }
+// A key stamped before the last completed pass began went out with it, or
+// came from the account: a new password for it later is no new key.
+function noteSentKey(st) {
+  const mine = localCrypto(state.data.settings);
+  if (mine && !isObj(st.cryptoWait) && mine.t < st.lastPushAt) st.keyShared = keyId(mine.v);
+}
 // Notes this computer's master key as one the account holds when rows carry it.
 function noteShared(st, rows) {
   const mine = state.data.settings.crypto;
@@ -243,6 +249,7 @@ export async function syncRound() {
   const gen = acct.gen;
   const email = acct.info.email;
   let keyTaken = await settleKey(gen);
+  noteSentKey(syncState());
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);

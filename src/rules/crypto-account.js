@@ -103,8 +103,7 @@ export function sealedSnippets(d) {
     .filter(s => isObj(s) && !s.deletedAt && !s.draft && s.enc != null);
 }
 
-// How many texts sealed anew a computer remembers: older ones no other
-// computer can still be holding unsent.
+// How many of the texts it sealed anew a computer remembers.
 export const RESEALED_MAX = 2000;
 
 // Notes texts sealed anew ({from, to} sealed values, old ones first): a

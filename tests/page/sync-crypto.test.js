@@ -476,3 +476,25 @@ test('a deleted text that a merge brings back after the key was taken gets the a
   opensUnderStored(state.data);
   accountOpens(svc);
 });
+
+test('a new password for a key that went out before is no new key: an older key of the account does not replace it', async () => {
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'B', 'x', T0)];
+  const { svc } = world({ rows: seen });
+  computerB();
+  await syncNow(false);
+  // A new password for key B here; meanwhile another computer sent key A,
+  // older than the new password.
+  const MB2 = meta('B', 'pwB2');
+  state.data.settings.crypto = MB2;
+  state.data.settings._st.crypto = { v: JSON.stringify(MB2), t: '2099-06-01T00:00:00.000Z' };
+  svc.rows.push(cryptoRow(MA, TA), sealedRow('a-pin', 'A', 'PIN von A', TA));
+  const p = syncNow(false);
+  await flush();
+  const asked = !!xs;
+  if (xs) xClose();
+  await p;
+  assert.equal(asked, false, 'no question');
+  assert.deepEqual(state.data.settings.crypto, MB2);
+  assert.equal(syncState().cryptoWait, undefined);
+  assert.ok(sentIds(svc).includes('setting:crypto:rec-B'), 'the new password went out');
+});
