@@ -5,8 +5,9 @@
 // metadata and sealed texts stay out of the passes.
 import { errText, isObj } from '../rules/base.js';
 import { secMode } from '../rules/crypto.js';
-import { sealedSnippets, takeCrypto } from '../rules/crypto-account.js';
+import { sealedSnippets, deletedSealed, takeCrypto, noteResealed, keyId } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
+import { justAfter } from '../transfer/shared.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
@@ -32,6 +33,9 @@ export async function adoptAccountKey(alive) {
   const wait = Transfer.clone(waited);
   const mine = Transfer.clone(state.data.settings.crypto);
   const sealed = sealedSnippets(state.data).map(s => ({ id: s.id, enc: Transfer.clone(s.enc) }));
+  // Asked for anyway, this computer's key also opens its deleted texts: one
+  // that a merge brings back then takes the new sealed value too.
+  const gone = deletedSealed(state.data).map(s => ({ id: s.id, enc: Transfer.clone(s.enc) }));
   // This computer's texts are opened first, under its own key; the texts
   // that key does not open came from the account and are under its key.
   const plain = new Map();
@@ -57,7 +61,7 @@ export async function adoptAccountKey(alive) {
           throw e;
         }
         session = true;
-        for (const s of sealed) {
+        for (const s of sealed.concat(gone)) {
           try {
             plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
           } catch (e) {
@@ -86,26 +90,33 @@ export async function adoptAccountKey(alive) {
     return stop(alive() ? errText(e) : '');
   }
   if (!alive()) return stop('');
-  commit(wait, sealed, fresh);
+  commit(wait, sealed, gone, fresh);
   cryptoClose(null);
   toastSaved(KEY_TAKEN);
   return true;
 }
 
 // Writes what the questions and commands brought, into the document of now.
-function commit(wait, sealed, fresh) {
+function commit(wait, sealed, gone, fresh) {
   const d = state.data;
   const st = syncState();
   const out = [];
+  const pairs = [];
   for (const s of sealed) {
     const enc = fresh.get(s.id);
     const cur = enc && d.snippets.find(x => isObj(x) && x.id === s.id);
     if (!cur || Transfer.stable(cur.enc) !== Transfer.stable(s.enc)) continue;
     cur.enc = enc;
-    cur.updatedAt = now();
+    // Just after the version it seals anew: an edit made elsewhere before
+    // it stays newer, and takes the new value when it arrives.
+    cur.updatedAt = justAfter(cur.updatedAt, now());
+    pairs.push({ from: s.enc, to: enc });
     if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
   }
+  for (const s of gone) if (fresh.has(s.id)) pairs.push({ from: s.enc, to: fresh.get(s.id) });
+  if (pairs.length) st.resealed = noteResealed(st.resealed, pairs);
   takeCrypto(d.settings, wait);
+  st.keyShared = keyId(wait.v);
   // The texts sealed anew and those kept back go out with the pass.
   const held = Array.isArray(st.held) ? st.held : [];
   st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(out, held);

@@ -9,7 +9,7 @@ import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
 import { isObj } from '../rules/base.js';
-import { cryptoOf, localCrypto, sameMasterKey, wins, takeCrypto } from '../rules/crypto-account.js';
+import { cryptoOf, localCrypto, sameMasterKey, wins, takeCrypto, keyId } from '../rules/crypto-account.js';
 import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer, checkAccount, sameAccount, settleKey } from './sync.js';
 
 const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
@@ -20,9 +20,13 @@ function freshState(email, ignored = [], key = {}) {
   const st = syncState();
   Object.assign(st, { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
   delete st.held;
+  delete st.keyShared;
   if (key.wait) st.cryptoWait = key.wait;
   else delete st.cryptoWait;
-  if (key.take) takeCrypto(state.data.settings, key.take);
+  if (key.take) {
+    takeCrypto(state.data.settings, key.take);
+    st.keyShared = keyId(key.take.v);
+  }
 }
 
 // The account's master-key metadata is no choice of the comparison: the

@@ -3,7 +3,7 @@
 import { Transfer } from '../transfer.js';
 import { LIST_OF_KIND, namedRows } from '../transfer/sync.js';
 import { errText, isObj, wellFormed } from '../rules/base.js';
-import { judgeCrypto, holdBack } from '../rules/crypto-account.js';
+import { judgeCrypto, holdBack, sealAgain, localCrypto, sameMasterKey, keyId } from '../rules/crypto-account.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { saveData } from '../frame/store.js';
@@ -30,8 +30,8 @@ export const acct = {
 };
 
 // One run at a time; the rest of a run's bookkeeping. `keyAsked`: the
-// account for which the question for its master key was asked in this page
-// run (the account view's button asks again).
+// account and master key for which the question was asked in this page run
+// (the account view's button asks again).
 export const run = { busy: false, again: false, manualAgain: false, timer: 0, error: '', lastTry: 0, ok: 0, prompted: '', keyAsked: '', redrawPending: false };
 
 // The first sign-in and taking the account's master key live in their own
@@ -92,12 +92,33 @@ export function addIgnored(list, ids, max = IGNORED_MAX) {
   return out.length > max ? out.slice(out.length - max) : out;
 }
 
+const isCryptoRow = r => isObj(r) && r.kind === 'setting' && r.id === 'crypto' && isObj(r.body);
+
+// Whether this computer's master key never reached the account: neither
+// sent nor met in an answer, and set up since the last completed pass began.
+function keyUnsent(st) {
+  const mine = localCrypto(state.data.settings);
+  return !!mine && keyId(mine.v) !== st.keyShared && !(mine.t < st.lastPushAt);
+}
+// A key stamped before the last completed pass began went out with it, or
+// came from the account: a new password for it later is no new key.
+function noteSentKey(st) {
+  const mine = localCrypto(state.data.settings);
+  if (mine && !isObj(st.cryptoWait) && mine.t < st.lastPushAt) st.keyShared = keyId(mine.v);
+}
+// Notes this computer's master key as one the account holds when rows carry it.
+function noteShared(st, rows) {
+  const mine = state.data.settings.crypto;
+  if (rows.some(r => isCryptoRow(r) && sameMasterKey(r.body.v, mine))) st.keyShared = keyId(mine);
+}
+
 // Merges one answer's rows into the document, in one go without yielding.
 export function syncApplyRows(rows) {
   const st = syncState();
+  const all = rows;
   // Metadata of another master key never replaces this computer's: it is
   // waited for until this computer's texts are sealed under it.
-  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows);
+  const judged = judgeCrypto(state.data.settings, isObj(st.cryptoWait) ? st.cryptoWait : null, rows, keyUnsent(st));
   rows = judged.rows;
   if (judged.wait) {
     st.cryptoWait = judged.wait;
@@ -122,7 +143,12 @@ export function syncApplyRows(rows) {
   if (m.changed) {
     for (const k of LISTS) state.data[k] = m.data[k];
     state.data.settings = m.data.settings;
+    // An edit made elsewhere before this computer sealed its texts anew
+    // brings the old sealed value back.
+    const again = sealAgain(state.data, st.resealed, now());
+    if (again.length) st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(again);
   }
+  noteShared(st, all);
   return m.changed;
 }
 
@@ -207,13 +233,16 @@ function keepSealed(rows) {
   return send;
 }
 
-// Asks once per page run and account for the account's master key, not in
-// the background and not over a dialog the user works in.
-// Answers whether the key was taken.
+// Asks once per page run, account and master key for the account's master
+// key, not in the background and not over a dialog the user works in: a key
+// that becomes the account's after this computer took or declined another
+// is asked for anew. Answers whether the key was taken.
 export async function settleKey(gen) {
-  if (!isObj(syncState().cryptoWait) || !adoptKey || state.background || !acct.info) return false;
-  if (run.keyAsked === acct.info.email || document.querySelector('.overlay:not([hidden])')) return false;
-  run.keyAsked = acct.info.email;
+  const wait = syncState().cryptoWait;
+  if (!isObj(wait) || !isObj(wait.v) || !adoptKey || state.background || !acct.info) return false;
+  const asked = acct.info.email + '\n' + keyId(wait.v);
+  if (run.keyAsked === asked || document.querySelector('.overlay:not([hidden])')) return false;
+  run.keyAsked = asked;
   const taken = await adoptKey(() => sameAccount(gen));
   checkAccount(gen);
   return taken;
@@ -223,6 +252,7 @@ export async function syncRound() {
   const gen = acct.gen;
   const email = acct.info.email;
   let keyTaken = await settleKey(gen);
+  noteSentKey(syncState());
   Transfer.stampSettings(state.data.settings, now());
   const startedAt = now();
   const pending = Transfer.collectChanges(state.data, syncState().lastPushAt);
@@ -232,11 +262,17 @@ export async function syncRound() {
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
   let changed = false, received = 0, again = false;
   const pull = async rows => {
-    const r = await syncPull(keepSealed(rows));
+    const send = keepSealed(rows);
+    // Sent, it may be in the account whatever the answer.
+    noteShared(syncState(), send);
+    const r = await syncPull(send);
     changed = changed || r.changed;
     received += r.received;
     again = r.again;
   };
+  // A key set up here goes out only once the account has said whether it
+  // holds one already: then that one is taken instead.
+  if (!isObj(syncState().cryptoWait) && keyUnsent(syncState()) && pending.some(isCryptoRow)) await pull([]);
   let i = 0;
   do {
     await pull(pending.slice(i, i + SYNC_BATCH));

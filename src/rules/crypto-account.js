@@ -3,7 +3,7 @@
 // pass keeps back while this computer still seals under a key that no
 // metadata of the account holds.
 import { isObj } from './base.js';
-import { stable } from '../transfer/shared.js';
+import { stable, justAfter } from '../transfer/shared.js';
 
 // A sealed value in its object form; the array form [n, c] reads the same.
 const sealedText = v => stable(Array.isArray(v) ? { n: v[0], c: v[1] } : v);
@@ -13,6 +13,9 @@ const sealedText = v => stable(Array.isArray(v) ? { n: v[0], c: v[1] } : v);
 export function sameMasterKey(a, b) {
   return isObj(a) && isObj(b) && a.saltRec === b.saltRec && sealedText(a.wrapRec) === sealedText(b.wrapRec);
 }
+
+// A text naming the master key of metadata, whatever its password.
+export const keyId = m => (isObj(m) ? stable([m.saltRec, sealedText(m.wrapRec)]) : '');
 
 // Of two stamped metadata {v, t} the one the account ends with: the newer,
 // of equal times the greater text, the same on every computer.
@@ -46,9 +49,12 @@ export function localCrypto(settings) {
 // `wait` is the account's metadata this computer has not taken yet ({v, t}
 // or null). Metadata of another master key never reaches the merge: the
 // newest of this computer's, the waited-for and the incoming one is the
-// account's; when that is not this computer's, it is waited for.
+// account's; when that is not this computer's, it is waited for. A key of
+// this computer that never reached the account (`unsent`) is no rival: the
+// account had one first, and only this computer holds texts sealed under
+// its own, so only it seals anew.
 // Answers {rows, wait}: the rows for the merge and the new wait.
-export function judgeCrypto(settings, wait, rows) {
+export function judgeCrypto(settings, wait, rows, unsent = false) {
   const inc = cryptoOf(rows);
   const mine = localCrypto(settings);
   if (!inc || !mine) return { rows, wait };
@@ -58,7 +64,8 @@ export function judgeCrypto(settings, wait, rows) {
     const row = rows.find(r => isCryptoRow(r) && r.updatedAt === inc.t && isObj(r.body) && stable(r.body.v) === stable(inc.v));
     return { rows: others.concat([row]), wait: wait && wins(inc, wait) ? null : wait };
   }
-  return { rows: others, wait: wins(inc, wait || mine) ? inc : wait };
+  const rival = wait || (unsent ? null : mine);
+  return { rows: others, wait: !rival || wins(inc, rival) ? inc : wait };
 }
 
 // Takes the account's metadata with the account's stamp: it goes out again
@@ -94,4 +101,46 @@ export function holdBack(rows) {
 export function sealedSnippets(d) {
   return (isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
     .filter(s => isObj(s) && !s.deletedAt && !s.draft && s.enc != null);
+}
+
+// How many of the texts it sealed anew a computer remembers.
+export const RESEALED_MAX = 2000;
+
+// Notes texts sealed anew ({from, to} sealed values, old ones first): a
+// text sealed anew twice maps its first value to the last one too.
+export function noteResealed(list, pairs, max = RESEALED_MAX) {
+  const out = (Array.isArray(list) ? list : []).filter(p => isObj(p)).map(p => ({ ...p }));
+  for (const { from, to } of pairs) {
+    const was = sealedText(from);
+    for (const p of out) if (sealedText(p.to) === was) p.to = to;
+    out.push({ from, to });
+  }
+  return out.length > max ? out.slice(out.length - max) : out;
+}
+
+// An edit made elsewhere before this computer sealed a text anew still
+// carries the old sealed value; it keeps the edit and takes the new value,
+// stamped just after the edit so that it goes out as its next version.
+// Answers the snippets changed, as {kind, id}.
+export function sealAgain(d, resealed, stamp) {
+  const to = new Map();
+  for (const p of Array.isArray(resealed) ? resealed : []) if (isObj(p)) to.set(sealedText(p.from), p.to);
+  const out = [];
+  if (!to.size || !isObj(d) || !Array.isArray(d.snippets)) return out;
+  for (const s of d.snippets) {
+    if (!isObj(s) || s.deletedAt || s.draft || s.enc == null) continue;
+    const enc = to.get(sealedText(s.enc));
+    if (!enc) continue;
+    s.enc = JSON.parse(JSON.stringify(enc));
+    s.updatedAt = justAfter(s.updatedAt, stamp);
+    if (!s.localOnly) out.push({ kind: 'snippet', id: s.id });
+  }
+  return out;
+}
+
+// Deleted snippets that still carry a sealed value (a join's deletion keeps
+// the whole record): a merge may bring one back.
+export function deletedSealed(d) {
+  return (isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
+    .filter(s => isObj(s) && s.deletedAt && s.enc != null);
 }

@@ -63,9 +63,11 @@ test('metadata of another key never reaches the merge; the newest key is the acc
     { name: 'an older row of the awaited key', settings: mine(MB, T0), wait: { v: MA2, t: TB }, rows: [row(MA, TA)], merged: [], want: { v: MA2, t: TB } },
     { name: 'this key newer than the awaited one: nothing awaited', settings: mine(MB, T0), wait: { v: MA, t: TA }, rows: [row(MB, TB)], merged: [MB], want: null },
     { name: 'an older row of another key beside a newer one of this key', settings: mine(MB, T0), wait: null, rows: [row(MB, TB), row(MA, TA)], merged: [MB], want: null },
+    { name: 'another key, older, and this one never reached the account: waited for', settings: mine(MB, TB), wait: null, unsent: true, rows: [row(MA, TA)], merged: [], want: { v: MA, t: TA } },
+    { name: 'this key under a new password, never sent', settings: mine(MA, TB), wait: null, unsent: true, rows: [row(MA2, TA)], merged: [MA2], want: null },
   ];
   for (const c of cases) {
-    const r = judgeCrypto(c.settings, c.wait, [other, ...c.rows]);
+    const r = judgeCrypto(c.settings, c.wait, [other, ...c.rows], !!c.unsent);
     assert.deepEqual(r.rows.filter(x => x.kind === 'setting').map(x => x.body.v), c.merged, c.name);
     assert.ok(r.rows.includes(other), c.name + ': the other rows stay');
     assert.deepEqual(r.wait, c.want, c.name);
@@ -375,4 +377,124 @@ test('an answer to the question after a sign-out or deletion replaces nothing', 
     assert.equal('sync' in d, c.sync, c.name);
     assert.equal(k.calls.includes('crypto_encrypt'), false, c.name);
   }
+});
+
+// The newest row of a record in the account.
+function newest(svc, id) {
+  return svc.rows.filter(r => r.id === id).reduce((a, r) => (!a || r.updatedAt > a.updatedAt ? r : a), null);
+}
+
+test('a text sealed anew never beats an edit made elsewhere before it; that edit gets the new seal', async () => {
+  const { svc } = world({ rows: ACCOUNT() });
+  computerB();
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.equal(keyOf(state.data.snippets[0].enc), 'A');
+  // Computer A switched b-pin to "Sofort" before B sealed it anew, while it
+  // held B's sealed value, and sends it only now.
+  const edited = '2026-01-20T00:00:00.000Z';
+  svc.rows.push({ kind: 'snippet', id: 'b-pin', updatedAt: edited, deleted: false, body: { trigger: 'pin', text: '', mode: 'instant', encrypted: true, enc: sealedUnder('B', 'PIN von B') } });
+  await syncNow(false);
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-pin');
+  assert.equal(s.mode, 'instant', 'the edit made before the new seal stays');
+  assert.deepEqual(s.enc, sealedUnder('A', 'PIN von B'), 'under the account\'s key');
+  assert.ok(s.updatedAt > edited, 'and goes out as newer than the edit');
+  opensUnderStored(state.data);
+  const row = newest(svc, 'b-pin');
+  assert.equal(row.body.mode, 'instant', 'the account holds the edit');
+  accountOpens(svc);
+  // The next pass sends nothing of it again.
+  const bodies = svc.bodies.length;
+  await syncNow(false);
+  assert.ok(!svc.bodies.slice(bodies).flatMap(b => b.changes).some(c => c.id === 'b-pin'));
+});
+
+test('a key that becomes the account\'s after this computer took one is asked for at the next pass', async () => {
+  const TC = '2026-04-01T00:00:00.000Z';
+  const MC = meta('C', 'pwC');
+  const { svc } = world({ passwords: { A: 'pwA', B: 'pwB', C: 'pwC' }, rows: ACCOUNT() });
+  computerB();
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MA);
+  // A third computer set up its own key before it met the account's, later
+  // than A's: its key is the account's now.
+  svc.rows.push(cryptoRow(MC, TC), sealedRow('c-pin', 'C', 'PIN von C', TC));
+  const next = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwA', 'cr-pw': 'pwC' });
+  await next;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MC);
+  assert.equal(syncState().cryptoWait, undefined);
+  opensUnderStored(state.data);
+  assert.equal(state.data.snippets.find(s => s.id === 'b-pin').enc.c, 'C:PIN von B');
+});
+
+test('a key set up here that never reached the account gives way to the account\'s, older or not', async () => {
+  const TX = '2026-02-15T00:00:00.000Z';
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'A', 'x', T0)];
+  // The account's key A went in after this computer's last pass; this
+  // computer set up B later than that, before it met A.
+  const { svc } = world({ rows: [...seen, cryptoRow(MA, '2026-01-20T00:00:00.000Z'), sealedRow('a-pin', 'A', 'PIN von A', TA)] });
+  computerB();
+  state.data.settings._st.crypto.t = TX;
+  state.data.snippets[0].updatedAt = TX;
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  assert.deepEqual(state.data.settings.crypto, MA);
+  opensUnderStored(state.data);
+  assert.ok(!sentIds(svc).some(x => x.endsWith(':B') || x === 'setting:crypto:rec-B'), 'nothing of key B went out: ' + sentIds(svc));
+  assert.ok(sentIds(svc).includes('b-pin:A'));
+  accountOpens(svc);
+});
+
+test('a deleted text that a merge brings back after the key was taken gets the account\'s key too', async () => {
+  const { svc } = world({ rows: ACCOUNT() });
+  computerB();
+  // Deleted here; the deleted record keeps its sealed value.
+  state.data.snippets.push({ id: 'b-alt', trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt'), updatedAt: T0, deletedAt: T0 });
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  // An edit made elsewhere after the deletion brings it back as that
+  // computer knew it.
+  const back = '2026-05-01T00:00:00.000Z';
+  svc.rows.push({ kind: 'snippet', id: 'b-alt', updatedAt: back, deleted: false, body: { trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt') } });
+  await syncNow(false);
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-alt');
+  assert.equal(s.deletedAt, null);
+  assert.deepEqual(s.enc, sealedUnder('A', 'alt'));
+  opensUnderStored(state.data);
+  accountOpens(svc);
+});
+
+test('a new password for a key that went out before is no new key: an older key of the account does not replace it', async () => {
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'B', 'x', T0)];
+  const { svc } = world({ rows: seen });
+  computerB();
+  await syncNow(false);
+  // A new password for key B here; meanwhile another computer sent key A,
+  // older than the new password.
+  const MB2 = meta('B', 'pwB2');
+  state.data.settings.crypto = MB2;
+  state.data.settings._st.crypto = { v: JSON.stringify(MB2), t: '2099-06-01T00:00:00.000Z' };
+  svc.rows.push(cryptoRow(MA, TA), sealedRow('a-pin', 'A', 'PIN von A', TA));
+  const p = syncNow(false);
+  await flush();
+  const asked = !!xs;
+  if (xs) xClose();
+  await p;
+  assert.equal(asked, false, 'no question');
+  assert.deepEqual(state.data.settings.crypto, MB2);
+  assert.equal(syncState().cryptoWait, undefined);
+  assert.ok(sentIds(svc).includes('setting:crypto:rec-B'), 'the new password went out');
 });

@@ -229,13 +229,16 @@ async function runSeed(seed, steps) {
       const before = { ...s };
       const had = new Set(d.snippets.map(e => e.id));
       await drive(saveSnippet());
-      if (dom.byId('toast').innerHTML.includes('Gespeichert')) {
-        // Deleted elsewhere while the key was asked for: the notice says the
-        // edit is saved as a new record; the old one stays deleted.
-        const anew = dom.byId('toast').innerHTML.includes(SAVED_ANEW)
+      const said = dom.byId('toast').innerHTML;
+      if (said.includes('Gespeichert')) {
+        // The editor writes its fields into the record as a merge during the
+        // wait left it: "Aktiv" is no field of the editor. Deleted elsewhere
+        // meanwhile, the edit is kept as a new record; the old one stays deleted.
+        const anew = said.includes(SAVED_ANEW)
           ? state.data.snippets.find(e => liveRec(e) && !had.has(e.id) && !model.known('snippet', e.id)) : null;
-        const id = anew ? anew.id : s.id;
-        model.put(pc.name, 'snippet', { ...before, id, text: '', encrypted: true, enc: sealWith('?', text) }, t);
+        const now$ = anew || state.data.snippets.find(e => e.id === s.id);
+        const id = now$ ? now$.id : s.id;
+        model.put(pc.name, 'snippet', { ...before, id, enabled: now$ ? now$.enabled : before.enabled, text: '', encrypted: true, enc: sealWith('?', text) }, t);
         log.push(pc.name + ': sealed ' + id + ' "' + text + '"' + (anew ? ' as a new record, ' + s.id + ' was deleted meanwhile' : ''));
       } else {
         log.push(pc.name + ': sealing ' + s.id + ' not saved: ' + dom.byId('toast').innerHTML);
