@@ -85,12 +85,23 @@ export async function adoptAccountKey(alive) {
   const fresh = new Map();
   try {
     for (const [id, text] of plain) fresh.set(id, await io.call('crypto_encrypt', { text }));
-    if (secMode(state.data.settings) === 'remember') await io.call('crypto_remember', {});
   } catch (e) {
     return stop(alive() ? errText(e) : '');
   }
   if (!alive()) return stop('');
   commit(wait, sealed, gone, fresh);
+  // key.bin follows only once the stored metadata is the account's: a
+  // remembered key that no metadata holds would seal later texts unreadably.
+  if (secMode(state.data.settings) === 'remember') {
+    try {
+      await io.call('crypto_remember', {});
+    } catch (e) {
+      // The old remembered key no longer fits: forgotten, the next use asks.
+      await cryptoLock(true).catch(() => {});
+      toast(errText(e));
+      return true;
+    }
+  }
   cryptoClose(null);
   toastSaved(KEY_TAKEN);
   return true;

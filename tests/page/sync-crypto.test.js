@@ -379,6 +379,29 @@ test('an answer to the question after a sign-out or deletion replaces nothing', 
   }
 });
 
+test('the remembered key follows only metadata that is stored: a sign-out while sealing anew leaves key.bin, a refused remember forgets it', async () => {
+  const cases = [
+    { name: 'signed out while sealing', signOut: true, refuse: false, remembered: 'B', meta: MB },
+    { name: 'remember refused', signOut: false, refuse: true, remembered: null, meta: MA },
+  ];
+  for (const c of cases) {
+    const { k, answers } = world({ rows: ACCOUNT() });
+    answers.account_logout = null;
+    const encrypt = answers.crypto_encrypt;
+    answers.crypto_encrypt = (args) => { if (c.signOut) accAction('acc-logout'); return encrypt(args); };
+    if (c.refuse) answers.crypto_remember = () => { throw 'key.bin: kein Platz'; };
+    computerB();
+    k.remembered = 'B';
+    const pass = syncNow(false);
+    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await pass;
+    await allSaved();
+    assert.deepEqual(state.data.settings.crypto, c.meta, c.name + ': the stored metadata');
+    assert.equal(k.remembered, c.remembered, c.name + ': the remembered key');
+    assert.equal(k.session, null, c.name + ': the session is locked again');
+  }
+});
+
 // The newest row of a record in the account.
 function newest(svc, id) {
   return svc.rows.filter(r => r.id === id).reduce((a, r) => (!a || r.updatedAt > a.updatedAt ? r : a), null);
