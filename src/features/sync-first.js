@@ -10,7 +10,7 @@ import { now } from '../frame/time.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
 import { isObj } from '../rules/base.js';
 import { cryptoOf, localCrypto, sameMasterKey, wins, takeCrypto, keyId } from '../rules/crypto-account.js';
-import { acct, run, syncState, syncRound, syncNow, passNote, readAnswer, checkAccount, sameAccount, settleKey } from './sync.js';
+import { acct, run, syncState, syncRound, syncNow, scheduleSync, passNote, readAnswer, checkAccount, sameAccount, settleKey } from './sync.js';
 
 const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
@@ -87,8 +87,14 @@ export async function syncFirst() {
     freshState(email, [], key);
     return passNote(await syncRound());
   }
-  run.prompted = email;
   const direct = open.every(it => it.seedLocal) || !Transfer.hasOwn(d);
+  // The comparison takes the general dialog: over an open question or
+  // dialog it would end it unanswered. It is asked once that one is closed.
+  if (!direct && document.querySelector('.overlay:not([hidden])')) {
+    scheduleSync(5000);
+    return null;
+  }
+  run.prompted = email;
   // The import step sets the fresh sync state before its save and starts a
   // manual run after its notice. Without the dialog nobody declined
   // anything: what the step skipped comes in with that run, a clash

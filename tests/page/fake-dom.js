@@ -56,7 +56,10 @@ export function installFakeDom() {
     },
     fresh(id) { doc.els.set(id, new FakeElement(doc, id)); },
     getElementById: id => doc.byId(id),
-    querySelector: () => null,
+    // Only the page's question "is an overlay open?" is answered: by the
+    // elements a test marked with the class "overlay".
+    querySelector: sel => (sel === '.overlay:not([hidden])'
+      ? [...doc.els.values()].find(e => e.classList.contains('overlay') && e.hidden === false) || null : null),
     documentElement: null,
     body: null,
     addEventListener() {},

@@ -307,6 +307,26 @@ test('a first sign-in asks before the comparison; the dialog does not offer the 
   }
 });
 
+test('a first sign-in\'s comparison waits for an open question instead of ending it', async () => {
+  const plain = { kind: 'snippet', id: 'acc-1', updatedAt: TA, deleted: false, body: { trigger: 'kto', text: 'vom Konto' } };
+  world({ rows: [cryptoRow(MB, T0), sealedRow('b-pin', 'B', 'PIN von B', T0), plain] });
+  computerB({ sync: null });
+  dom.byId('xov').classList.add('overlay');
+  const question = ensureCrypto();
+  await until(() => xs && xs.mode === 'crypto', 'the password question');
+  await syncNow(false);
+  clearTimeout(run.timer);
+  assert.equal(xs && xs.mode, 'crypto', 'the question is still open');
+  assert.equal(run.prompted, '', 'the comparison is still to come');
+  dom.byId('cr-pw').value = 'pwB';
+  cryptoGo();
+  assert.equal(await question, true, 'the question answered as asked');
+  await syncNow(false);
+  await until(() => xs && xs.mode === 'import', 'the comparison, once the question has ended');
+  xClose();
+  dom.byId('xov').classList.remove('overlay');
+});
+
 test('a first sign-in without a key of its own takes the account\'s, with the account\'s stamp', async () => {
   const { svc } = world({ rows: [cryptoRow(MA, TA), sealedRow('a-pin', 'A', 'PIN von A', TA)] });
   computerB({ sync: null });
