@@ -129,6 +129,10 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
 }
 
+// The record a deleted one was joined into, even when a later deletion that
+// did not know of the join replaced the joined one: references follow it.
+const linkOf = e => (isObj(e) && e.deletedAt ? e.joinedTo ?? e.wasJoinedTo ?? null : null);
+
 // The record a joined one now stands for: along `joinedTo` while the
 // record is deleted as joined; itself when it is not joined.
 function keptAlong(ids, id) {
@@ -365,6 +369,7 @@ export function syncMerge(local, rows, opts) {
       const kept = ix.ids[list].get(e.joinedTo);
       const t = justAfter(e.updatedAt, stamp);
       e.updatedAt = e.deletedAt = kept.deletedAt > t ? kept.deletedAt : t;
+      e.wasJoinedTo = e.joinedTo;
       delete e.joinedTo;
       resend.push({ kind, id: e.id });
       changed = true;
@@ -376,7 +381,7 @@ export function syncMerge(local, rows, opts) {
   // join only from the joined record's deletion row.
   const rowJoins = new Map();
   for (const row of valid) {
-    const into = row.deleted && isObj(row.body) ? row.body.joinedTo : null;
+    const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     const key = row.kind + '\n' + row.id;
     const had = rowJoins.get(key);
@@ -402,7 +407,7 @@ export function syncMerge(local, rows, opts) {
       gone.push([L.joinedTo, r.deletedAt]);
     }
     if (kind !== 'category') {
-      const own = L && L.deletedAt && L.joinedTo != null ? { into: L.joinedTo, t: L.updatedAt } : null;
+      const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;
       const told = rowJoins.get(kind + '\n' + r.id);
       seen.push([kind, r.id, own && (!told || own.t > told.t) ? own : told]);
     }
@@ -414,6 +419,14 @@ export function syncMerge(local, rows, opts) {
         // does this one.
         if (r.updatedAt === L.updatedAt && !r.deletedAt) judge.push([L, kind, 'twin']);
         continue;
+      }
+      // A deletion that did not know of the join keeps the link: a menu
+      // entry that names the record, arriving later, still follows it.
+      const had = linkOf(L);
+      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) {
+        r.wasJoinedTo = had;
+        r.updatedAt = justAfter(r.updatedAt, stamp);
+        resend.push({ kind, id: r.id });
       }
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
@@ -466,6 +479,7 @@ export function syncMerge(local, rows, opts) {
     const asK = clone(e);
     asK.id = K.id;
     delete asK.joinedTo;
+    delete asK.wasJoinedTo;
     if (newer(asK, K)) {
       takeOver(list, kind, K, asK);
       resend.push({ kind, id: K.id });
@@ -506,6 +520,7 @@ export function syncMerge(local, rows, opts) {
       const r = clone(lastOf(e, list));
       r.id = e.id;
       delete r.joinedTo;
+      delete r.wasJoinedTo;
       r.deletedAt = null;
       r.updatedAt = justAfter(e.updatedAt, stamp);
       takeOver(list, kind, e, r);
@@ -538,6 +553,7 @@ export function syncMerge(local, rows, opts) {
     if (!isObj(K) || !K.deletedAt || K.joinedTo != null || K.localOnly || !(String(K.deletedAt) < String(e.updatedAt))) continue;
     const r = clone(e);
     delete r.joinedTo;
+    delete r.wasJoinedTo;
     r.deletedAt = null;
     r.updatedAt = justAfter(e.updatedAt, stamp);
     takeOver('categories', 'category', e, r);
@@ -563,12 +579,30 @@ export function syncMerge(local, rows, opts) {
       visited.add(at);
       const e = ix.ids[list].get(at);
       const told = rowJoins.get(kind + '\n' + at);
-      const into = e ? (e.deletedAt && e.joinedTo != null ? e.joinedTo : null) : told ? told.into : null;
+      // A "Geheim" record is not the account's: its menu entries follow the
+      // account's record as the other computers' do.
+      const into = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) ?? ((e.deletedAt || e.localOnly) && told ? told.into : null) : told ? told.into : null;
       if (into == null) break;
       at = into;
     }
     return at;
   };
+  // A deletion held here that a row shows was joined before: it keeps the
+  // link from now on, and sends it, as a service that keeps only a record's
+  // last row has dropped the join.
+  for (const [key, join] of rowJoins) {
+    const [kind, id] = key.split('\n');
+    if (kind === 'category') continue;
+    const e = ix.ids[LIST_OF_KIND[kind]].get(id);
+    // Kept "Geheim" here: the link stays here, for menu entries that come later.
+    if (isObj(e) && e.localOnly && !e.deletedAt && e.wasJoinedTo == null) { e.wasJoinedTo = join.into; changed = true; }
+    if (!isObj(e) || !e.deletedAt || e.localOnly || linkOf(e) != null || String(e.updatedAt) < join.t) continue;
+    const r = clone(e);
+    r.wasJoinedTo = join.into;
+    r.updatedAt = justAfter(e.updatedAt, stamp);
+    takeOver(LIST_OF_KIND[kind], kind, e, r);
+    resend.push({ kind, id });
+  }
   if (followRefs(out.settings, kept)) changed = true;
   return { data: out, changed, ignoredIds, resend, adopted };
 }

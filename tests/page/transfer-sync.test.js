@@ -571,3 +571,45 @@ test('syncMerge: a category made after another of its name was deleted lives on,
     assert.equal(m.resend.some(r => r.id === 'c2'), !!c.resend, c.name + ': sent again');
   }
 });
+
+test('syncMerge: a menu entry follows a joined record even after a deletion that did not know of the join', () => {
+  // "b" was joined into its twin "a"; then a computer that still held "b"
+  // deleted it or switched it "Geheim" (that row carries nothing but the id).
+  // A menu entry naming "b" that arrives afterwards must still name "a".
+  const J = JUST_AFTER_T0;
+  const T3 = '2026-04-01T00:00:00.000Z';
+  const joined = sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' });
+  const a = sn('a', 'gr');
+  const menu = row('setting', 'ctxMenus', T3, { v: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'b' }] }] });
+  const purge = row('snippet', 'b', T1, { id: 'b', deletedAt: T1 }, true);
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const cases = [
+    { name: 'a "Geheim" switch replaces the joined row here', local: [a, joined], rows: [purge] },
+    { name: 'a user\'s deletion replaces it', local: [a, joined], rows: [row('snippet', 'b', T1, { ...sn('b', 'gr'), deletedAt: T1 }, true)] },
+    { name: 'deleted here, the older join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, deletedAt: T1 })],
+      rows: [row('snippet', 'b', J, structuredClone(joined), true)] },
+    { name: '"Geheim" here, the join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, localOnly: true })],
+      rows: [row('snippet', 'b', J, structuredClone(joined), true)], geheim: true },
+  ];
+  for (const c of cases) {
+    const first = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
+    const b = first.data.snippets.find(s => s.id === 'b');
+    if (!c.geheim) {
+      // Kept here and sent again, so that a service that keeps only a
+      // record's last row still tells every computer of the join.
+      assert.equal(b.wasJoinedTo, 'a', c.name + ': the link kept');
+      assert.equal(b.joinedTo, undefined, c.name + ': no join, which a deletion of "a" would undo');
+      assert.ok(first.resend.some(r => r.id === 'b'), c.name + ': sent again');
+    }
+    const second = merge(first.data, [menu]);
+    assert.equal(second.data.settings.ctxMenus[0].items[0].ref, 'a', c.name + ': the menu entry follows');
+    if (c.geheim) continue;
+    // A computer that gets only the resent row learns the link from it.
+    const sent = namedRows(first.data, [{ kind: 'snippet', id: 'b' }]);
+    const there = merge(doc({ snippets: [structuredClone(a)] }), [...sent, menu]);
+    assert.equal(there.data.settings.ctxMenus[0].items[0].ref, 'a', c.name + ': elsewhere too');
+    // And a later deletion of "a" brings back nothing that a user deleted.
+    const gone = merge(first.data, [row('snippet', 'a', T2, { ...a, deletedAt: T2 }, true)]);
+    assert.ok(gone.data.snippets.find(s => s.id === 'b').deletedAt, c.name + ': stays deleted');
+  }
+});
