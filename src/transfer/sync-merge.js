@@ -516,7 +516,10 @@ export function syncMerge(local, rows, opts) {
     return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
   };
   for (const { kind, list } of RECORDS) {
+    const heirs = new Map();
     for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
+      const K = joinedInto(e, list);
+      if (K && linkOf(K) == null && (!heirs.has(K) || String(e.id) < heirs.get(K))) heirs.set(K, String(e.id));
       const r = clone(lastOf(e, list));
       r.id = e.id;
       delete r.joinedTo;
@@ -526,6 +529,16 @@ export function syncMerge(local, rows, opts) {
       takeOver(list, kind, e, r);
       resend.push({ kind, id: r.id });
       arrive(r, kind);
+    }
+    // The deleted one lives on in the one that came back: menu entries that
+    // name it follow that one, the same on every computer, and an edit of it
+    // made where the deletion was not known is an edit of that one.
+    for (const [K, id] of heirs) {
+      const r = clone(K);
+      r.wasJoinedTo = id;
+      r.updatedAt = justAfter(K.updatedAt, stamp);
+      takeOver(list, kind, K, r);
+      resend.push({ kind, id: r.id });
     }
   }
   // The same where the user deleted it here and a row tells of an older join.

@@ -613,3 +613,24 @@ test('syncMerge: a menu entry follows a joined record even after a deletion that
     assert.ok(gone.data.snippets.find(s => s.id === 'b').deletedAt, c.name + ': stays deleted');
   }
 });
+
+test('syncMerge: a record deleted without knowing of a join lives on in the one joined into it', () => {
+  // "b" was joined into its twin "a"; a computer that never saw the join
+  // deleted "a", so "b" comes back. A menu entry naming "a" now shows "b",
+  // and an edit of "a" made later elsewhere is an edit of "b": one record.
+  const J = JUST_AFTER_T0;
+  const T3 = '2026-04-01T00:00:00.000Z';
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const x = doc({ snippets: [sn('a', 'gr'), sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' })] });
+  const first = merge(x, [row('snippet', 'a', T1, { ...sn('a', 'gr'), deletedAt: T1 }, true)]);
+  const a = first.data.snippets.find(s => s.id === 'a');
+  assert.deepEqual([a.deletedAt, a.wasJoinedTo, a.joinedTo], [T1, 'b', undefined]);
+  assert.ok(first.resend.some(r => r.id === 'a'), 'sent again');
+  const menu = row('setting', 'ctxMenus', T3, { v: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'a' }] }] });
+  assert.equal(merge(first.data, [menu]).data.settings.ctxMenus[0].items[0].ref, 'b');
+  // Every computer that revives "b" sends the same row for "a".
+  const there = merge(doc({ snippets: [sn('a', 'gr', { updatedAt: T1, deletedAt: T1 })] }), [row('snippet', 'b', J, { ...sn('b', 'gr'), deletedAt: J, joinedTo: 'a' }, true)]);
+  assert.deepEqual(there.data.snippets.find(s => s.id === 'a'), a);
+  const edited = merge(first.data, [row('snippet', 'a', T2, { ...sn('a', 'gr'), text: 'neu', updatedAt: T2 })]);
+  assert.deepEqual(edited.data.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]), [['b', 'neu']]);
+});
