@@ -128,7 +128,11 @@ export function makeModel(open) {
           }
           if (into == null || !acts.has(key(kind, e.id))) continue;
           const jk = kind + ':' + e.id + '>' + into;
-          if (!checkedJoins.has(jk)) {
+          // Two records already one (joined before, either way round) join
+          // nothing that the users did not make one: the page says again
+          // which of them stands for both.
+          const already = root(key(kind, e.id)) === root(key(kind, into));
+          if (!already && !checkedJoins.has(jk)) {
             checkedJoins.add(jk);
             // The versions users gave the kept one (an edit of any record
             // joined into it is its edit). Any of them, not only the last
