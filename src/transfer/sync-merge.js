@@ -387,6 +387,19 @@ export function syncMerge(local, rows, opts) {
     const had = rowJoins.get(key);
     if (!had || row.updatedAt > had.t) rowJoins.set(key, { into, t: row.updatedAt });
   }
+  // Each record's newest live version among the rows, and the ids that
+  // records held here are joined into.
+  const lastLive = new Map();
+  for (const row of valid) {
+    if (row.deleted || !LIST_OF_KIND[row.kind]) continue;
+    const key = row.kind + '\n' + row.id;
+    const r = rowRecord(row);
+    if (!lastLive.has(key) || newer(r, lastLive.get(key))) lastLive.set(key, r);
+  }
+  const onto = {};
+  const joinedOnto = list => onto[list] || (onto[list] = new Set([...out[list].filter(e => isObj(e) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo),
+    ...[...rowJoins].filter(([k]) => LIST_OF_KIND[k.split('\n')[0]] === list).map(([, j]) => j.into)]));
+  const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
   const seen = [];
   const judge = [];
   const gone = [];
@@ -427,6 +440,14 @@ export function syncMerge(local, rows, opts) {
         r.wasJoinedTo = had;
         r.updatedAt = justAfter(r.updatedAt, stamp);
         resend.push({ kind, id: r.id });
+      }
+      // A deletion that carries nothing ("Geheim" switched on elsewhere) of
+      // a record that another was joined into keeps its last version here:
+      // the joined one comes back as that, with the edits made to it.
+      if (kind !== 'category' && r.deletedAt && bare(r) && joinedOnto(list).has(r.id)) {
+        const last = lastLive.get(kind + '\n' + r.id);
+        const from = liveEntry(L) && (!last || newer(L, last)) ? L : last;
+        if (from) for (const [k, v] of Object.entries(from)) if (!Object.hasOwn(r, k) && !['localOnly', 'draft', 'seed'].includes(k)) r[k] = clone(v);
       }
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:

@@ -634,3 +634,24 @@ test('syncMerge: a record deleted without knowing of a join lives on in the one 
   const edited = merge(first.data, [row('snippet', 'a', T2, { ...sn('a', 'gr'), text: 'neu', updatedAt: T2 })]);
   assert.deepEqual(edited.data.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]), [['b', 'neu']]);
 });
+
+test('syncMerge: a record switched "Geheim" elsewhere hands its last version to the one joined into it', () => {
+  // "b" was joined into "a"; "a" was then edited, and a computer that never
+  // saw the join switched "a" "Geheim" (a row with nothing but the id). "b"
+  // comes back with that edit, whether the edit came before or together.
+  const J = JUST_AFTER_T0;
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const b = sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' });
+  const edit = row('snippet', 'a', T1, sn('a', 'gr', { text: 'neu', updatedAt: T1 }));
+  const purge = row('snippet', 'a', T2, { id: 'a', deletedAt: T2 }, true);
+  const cases = [
+    { name: 'the edit held here', local: [sn('a', 'gr', { text: 'neu', updatedAt: T1 }), b], rows: [purge], text: 'neu' },
+    { name: 'the edit in the same rows', local: [sn('a', 'gr'), b], rows: [edit, purge], text: 'neu' },
+    { name: 'no edit after the join', local: [sn('a', 'gr'), b], rows: [purge], text: 'x' },
+  ];
+  for (const c of cases) {
+    const m = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
+    assert.deepEqual(m.data.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]), [['b', c.text]], c.name);
+    assert.ok(m.data.snippets.find(s => s.id === 'a').deletedAt, c.name + ': "a" stays deleted');
+  }
+});
