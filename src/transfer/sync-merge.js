@@ -433,14 +433,13 @@ export function syncMerge(local, rows, opts) {
         if (r.updatedAt === L.updatedAt && !r.deletedAt) judge.push([L, kind, 'twin']);
         continue;
       }
-      // A deletion that did not know of the join keeps the link: a menu
-      // entry that names the record, arriving later, still follows it.
+      // A deletion that did not know of the join keeps the link here: a menu
+      // entry that names the record, arriving later, still follows it. It is
+      // not sent again: a later stamp would beat edits made elsewhere since,
+      // and at its own time the plain deletion wins the tie on the other
+      // computers anyway.
       const had = linkOf(L);
-      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) {
-        r.wasJoinedTo = had;
-        r.updatedAt = justAfter(r.updatedAt, stamp);
-        resend.push({ kind, id: r.id });
-      }
+      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) r.wasJoinedTo = had;
       // A deletion that carries nothing ("Geheim" switched on elsewhere) of
       // a record that another was joined into keeps its last version here:
       // the joined one comes back as that, with the edits made to it.

@@ -587,7 +587,7 @@ test('syncMerge: a menu entry follows a joined record even after a deletion that
     { name: 'a "Geheim" switch replaces the joined row here', local: [a, joined], rows: [purge] },
     { name: 'a user\'s deletion replaces it', local: [a, joined], rows: [row('snippet', 'b', T1, { ...sn('b', 'gr'), deletedAt: T1 }, true)] },
     { name: 'deleted here, the older join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, deletedAt: T1 })],
-      rows: [row('snippet', 'b', J, structuredClone(joined), true)] },
+      rows: [row('snippet', 'b', J, structuredClone(joined), true)], resend: true },
     { name: '"Geheim" here, the join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, localOnly: true })],
       rows: [row('snippet', 'b', J, structuredClone(joined), true)], geheim: true },
   ];
@@ -595,11 +595,12 @@ test('syncMerge: a menu entry follows a joined record even after a deletion that
     const first = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
     const b = first.data.snippets.find(s => s.id === 'b');
     if (!c.geheim) {
-      // Kept here and sent again, so that a service that keeps only a
-      // record's last row still tells every computer of the join.
+      // Kept here; sent again by the computer that held the plain deletion,
+      // so that a service that keeps only a record's last row still tells
+      // every computer of the join.
       assert.equal(b.wasJoinedTo, 'a', c.name + ': the link kept');
       assert.equal(b.joinedTo, undefined, c.name + ': no join, which a deletion of "a" would undo');
-      assert.ok(first.resend.some(r => r.id === 'b'), c.name + ': sent again');
+      assert.equal(first.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
     }
     const second = merge(first.data, [menu]);
     assert.equal(second.data.settings.ctxMenus[0].items[0].ref, 'a', c.name + ': the menu entry follows');
