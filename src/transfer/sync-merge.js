@@ -129,6 +129,10 @@ function indexes(out) {
   return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
 }
 
+// The record a deleted one was joined into, even when a later deletion that
+// did not know of the join replaced the joined one: references follow it.
+const linkOf = e => (isObj(e) && e.deletedAt ? e.joinedTo ?? e.wasJoinedTo ?? null : null);
+
 // The record a joined one now stands for: along `joinedTo` while the
 // record is deleted as joined; itself when it is not joined.
 function keptAlong(ids, id) {
@@ -365,6 +369,7 @@ export function syncMerge(local, rows, opts) {
       const kept = ix.ids[list].get(e.joinedTo);
       const t = justAfter(e.updatedAt, stamp);
       e.updatedAt = e.deletedAt = kept.deletedAt > t ? kept.deletedAt : t;
+      e.wasJoinedTo = e.joinedTo;
       delete e.joinedTo;
       resend.push({ kind, id: e.id });
       changed = true;
@@ -376,12 +381,25 @@ export function syncMerge(local, rows, opts) {
   // join only from the joined record's deletion row.
   const rowJoins = new Map();
   for (const row of valid) {
-    const into = row.deleted && isObj(row.body) ? row.body.joinedTo : null;
+    const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     const key = row.kind + '\n' + row.id;
     const had = rowJoins.get(key);
     if (!had || row.updatedAt > had.t) rowJoins.set(key, { into, t: row.updatedAt });
   }
+  // Each record's newest live version among the rows, and the ids that
+  // records held here are joined into.
+  const lastLive = new Map();
+  for (const row of valid) {
+    if (row.deleted || !LIST_OF_KIND[row.kind]) continue;
+    const key = row.kind + '\n' + row.id;
+    const r = rowRecord(row);
+    if (!lastLive.has(key) || newer(r, lastLive.get(key))) lastLive.set(key, r);
+  }
+  const onto = {};
+  const joinedOnto = list => onto[list] || (onto[list] = new Set([...out[list].filter(e => isObj(e) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo),
+    ...[...rowJoins].filter(([k]) => LIST_OF_KIND[k.split('\n')[0]] === list).map(([, j]) => j.into)]));
+  const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
   const seen = [];
   const judge = [];
   const gone = [];
@@ -402,7 +420,7 @@ export function syncMerge(local, rows, opts) {
       gone.push([L.joinedTo, r.deletedAt]);
     }
     if (kind !== 'category') {
-      const own = L && L.deletedAt && L.joinedTo != null ? { into: L.joinedTo, t: L.updatedAt } : null;
+      const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;
       const told = rowJoins.get(kind + '\n' + r.id);
       seen.push([kind, r.id, own && (!told || own.t > told.t) ? own : told]);
     }
@@ -414,6 +432,21 @@ export function syncMerge(local, rows, opts) {
         // does this one.
         if (r.updatedAt === L.updatedAt && !r.deletedAt) judge.push([L, kind, 'twin']);
         continue;
+      }
+      // A deletion that did not know of the join keeps the link here: a menu
+      // entry that names the record, arriving later, still follows it. It is
+      // not sent again: a later stamp would beat edits made elsewhere since,
+      // and at its own time the plain deletion wins the tie on the other
+      // computers anyway.
+      const had = linkOf(L);
+      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) r.wasJoinedTo = had;
+      // A deletion that carries nothing ("Geheim" switched on elsewhere) of
+      // a record that another was joined into keeps its last version here:
+      // the joined one comes back as that, with the edits made to it.
+      if (kind !== 'category' && r.deletedAt && bare(r) && joinedOnto(list).has(r.id)) {
+        const last = lastLive.get(kind + '\n' + r.id);
+        const from = liveEntry(L) && (!last || newer(L, last)) ? L : last;
+        if (from) for (const [k, v] of Object.entries(from)) if (!Object.hasOwn(r, k) && !['localOnly', 'draft', 'seed'].includes(k)) r[k] = clone(v);
       }
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
@@ -466,6 +499,7 @@ export function syncMerge(local, rows, opts) {
     const asK = clone(e);
     asK.id = K.id;
     delete asK.joinedTo;
+    delete asK.wasJoinedTo;
     if (newer(asK, K)) {
       takeOver(list, kind, K, asK);
       resend.push({ kind, id: K.id });
@@ -502,15 +536,29 @@ export function syncMerge(local, rows, opts) {
     return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
   };
   for (const { kind, list } of RECORDS) {
+    const heirs = new Map();
     for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
+      const K = joinedInto(e, list);
+      if (K && linkOf(K) == null && (!heirs.has(K) || String(e.id) < heirs.get(K))) heirs.set(K, String(e.id));
       const r = clone(lastOf(e, list));
       r.id = e.id;
       delete r.joinedTo;
+      delete r.wasJoinedTo;
       r.deletedAt = null;
       r.updatedAt = justAfter(e.updatedAt, stamp);
       takeOver(list, kind, e, r);
       resend.push({ kind, id: r.id });
       arrive(r, kind);
+    }
+    // The deleted one lives on in the one that came back: menu entries that
+    // name it follow that one, the same on every computer, and an edit of it
+    // made where the deletion was not known is an edit of that one.
+    for (const [K, id] of heirs) {
+      const r = clone(K);
+      r.wasJoinedTo = id;
+      r.updatedAt = justAfter(K.updatedAt, stamp);
+      takeOver(list, kind, K, r);
+      resend.push({ kind, id: r.id });
     }
   }
   // The same where the user deleted it here and a row tells of an older join.
@@ -538,6 +586,7 @@ export function syncMerge(local, rows, opts) {
     if (!isObj(K) || !K.deletedAt || K.joinedTo != null || K.localOnly || !(String(K.deletedAt) < String(e.updatedAt))) continue;
     const r = clone(e);
     delete r.joinedTo;
+    delete r.wasJoinedTo;
     r.deletedAt = null;
     r.updatedAt = justAfter(e.updatedAt, stamp);
     takeOver('categories', 'category', e, r);
@@ -563,12 +612,30 @@ export function syncMerge(local, rows, opts) {
       visited.add(at);
       const e = ix.ids[list].get(at);
       const told = rowJoins.get(kind + '\n' + at);
-      const into = e ? (e.deletedAt && e.joinedTo != null ? e.joinedTo : null) : told ? told.into : null;
+      // A "Geheim" record is not the account's: its menu entries follow the
+      // account's record as the other computers' do.
+      const into = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) ?? ((e.deletedAt || e.localOnly) && told ? told.into : null) : told ? told.into : null;
       if (into == null) break;
       at = into;
     }
     return at;
   };
+  // A deletion held here that a row shows was joined before: it keeps the
+  // link from now on, and sends it, as a service that keeps only a record's
+  // last row has dropped the join.
+  for (const [key, join] of rowJoins) {
+    const [kind, id] = key.split('\n');
+    if (kind === 'category') continue;
+    const e = ix.ids[LIST_OF_KIND[kind]].get(id);
+    // Kept "Geheim" here: the link stays here, for menu entries that come later.
+    if (isObj(e) && e.localOnly && !e.deletedAt && e.wasJoinedTo == null) { e.wasJoinedTo = join.into; changed = true; }
+    if (!isObj(e) || !e.deletedAt || e.localOnly || linkOf(e) != null || String(e.updatedAt) < join.t) continue;
+    const r = clone(e);
+    r.wasJoinedTo = join.into;
+    r.updatedAt = justAfter(e.updatedAt, stamp);
+    takeOver(LIST_OF_KIND[kind], kind, e, r);
+    resend.push({ kind, id });
+  }
   if (followRefs(out.settings, kept)) changed = true;
   return { data: out, changed, ignoredIds, resend, adopted };
 }

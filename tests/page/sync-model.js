@@ -35,6 +35,7 @@ export function makeModel(open) {
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
   const adopted = new Map();   // kind:id → {pc, into: kind:id}, ids a first sign-in gave up for the account's
+  const passes = new Map();    // pc → the times its passes ended
 
   const key = (kind, id) => kind + ':' + id;
   const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
@@ -97,6 +98,8 @@ export function makeModel(open) {
       }
     },
     secret(pc, kind, id, t) { add(kind, id, { t, pc, type: 'secret' }); },
+    // A pass of this computer ended: what it held before has left it.
+    passed(pc, t) { if (!passes.has(pc)) passes.set(pc, []); passes.get(pc).push(t); },
     setting(pc, k, v, t) {
       if (!SETTINGS.includes(k)) return;
       if (!settingActs.has(k)) settingActs.set(k, []);
@@ -128,7 +131,11 @@ export function makeModel(open) {
           }
           if (into == null || !acts.has(key(kind, e.id))) continue;
           const jk = kind + ':' + e.id + '>' + into;
-          if (!checkedJoins.has(jk)) {
+          // Two records already one (joined before, either way round) join
+          // nothing that the users did not make one: the page says again
+          // which of them stands for both.
+          const already = root(key(kind, e.id)) === root(key(kind, into));
+          if (!already && !checkedJoins.has(jk)) {
             checkedJoins.add(jk);
             // The versions users gave the kept one (an edit of any record
             // joined into it is its edit). Any of them, not only the last
@@ -171,7 +178,11 @@ export function makeModel(open) {
       const list = LIST[kind];
       const ids = ks.map(k => k.slice(kind.length + 1));
       const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
-      const puts = all.filter(a => a.type === 'put').sort((a, b) => (a.t < b.t ? -1 : 1));
+      // An edit that its computer switched "Geheim" before any pass never
+      // left it: the others (and the records joined with it) cannot know it.
+      const unsent = a => all.some(x => x.type === 'secret' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
+        !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
+      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.

@@ -364,6 +364,8 @@ async function runSeed(seed, steps) {
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
+      // Even a pass that failed or lost its account may have sent rows.
+      model.passed(pc.name, now());
       pc.offline = !!acct.info && acct.info.online !== true;
       // A first sign-in without the import step: nothing declined there now.
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);

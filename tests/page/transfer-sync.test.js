@@ -571,3 +571,88 @@ test('syncMerge: a category made after another of its name was deleted lives on,
     assert.equal(m.resend.some(r => r.id === 'c2'), !!c.resend, c.name + ': sent again');
   }
 });
+
+test('syncMerge: a menu entry follows a joined record even after a deletion that did not know of the join', () => {
+  // "b" was joined into its twin "a"; then a computer that still held "b"
+  // deleted it or switched it "Geheim" (that row carries nothing but the id).
+  // A menu entry naming "b" that arrives afterwards must still name "a".
+  const J = JUST_AFTER_T0;
+  const T3 = '2026-04-01T00:00:00.000Z';
+  const joined = sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' });
+  const a = sn('a', 'gr');
+  const menu = row('setting', 'ctxMenus', T3, { v: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'b' }] }] });
+  const purge = row('snippet', 'b', T1, { id: 'b', deletedAt: T1 }, true);
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const cases = [
+    { name: 'a "Geheim" switch replaces the joined row here', local: [a, joined], rows: [purge] },
+    { name: 'a user\'s deletion replaces it', local: [a, joined], rows: [row('snippet', 'b', T1, { ...sn('b', 'gr'), deletedAt: T1 }, true)] },
+    { name: 'deleted here, the older join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, deletedAt: T1 })],
+      rows: [row('snippet', 'b', J, structuredClone(joined), true)], resend: true },
+    { name: '"Geheim" here, the join arrives', local: [a, sn('b', 'gr', { updatedAt: T1, localOnly: true })],
+      rows: [row('snippet', 'b', J, structuredClone(joined), true)], geheim: true },
+  ];
+  for (const c of cases) {
+    const first = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
+    const b = first.data.snippets.find(s => s.id === 'b');
+    if (!c.geheim) {
+      // Kept here; sent again by the computer that held the plain deletion,
+      // so that a service that keeps only a record's last row still tells
+      // every computer of the join.
+      assert.equal(b.wasJoinedTo, 'a', c.name + ': the link kept');
+      assert.equal(b.joinedTo, undefined, c.name + ': no join, which a deletion of "a" would undo');
+      assert.equal(first.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
+    }
+    const second = merge(first.data, [menu]);
+    assert.equal(second.data.settings.ctxMenus[0].items[0].ref, 'a', c.name + ': the menu entry follows');
+    if (c.geheim) continue;
+    // A computer that gets only the resent row learns the link from it.
+    const sent = namedRows(first.data, [{ kind: 'snippet', id: 'b' }]);
+    const there = merge(doc({ snippets: [structuredClone(a)] }), [...sent, menu]);
+    assert.equal(there.data.settings.ctxMenus[0].items[0].ref, 'a', c.name + ': elsewhere too');
+    // And a later deletion of "a" brings back nothing that a user deleted.
+    const gone = merge(first.data, [row('snippet', 'a', T2, { ...a, deletedAt: T2 }, true)]);
+    assert.ok(gone.data.snippets.find(s => s.id === 'b').deletedAt, c.name + ': stays deleted');
+  }
+});
+
+test('syncMerge: a record deleted without knowing of a join lives on in the one joined into it', () => {
+  // "b" was joined into its twin "a"; a computer that never saw the join
+  // deleted "a", so "b" comes back. A menu entry naming "a" now shows "b",
+  // and an edit of "a" made later elsewhere is an edit of "b": one record.
+  const J = JUST_AFTER_T0;
+  const T3 = '2026-04-01T00:00:00.000Z';
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const x = doc({ snippets: [sn('a', 'gr'), sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' })] });
+  const first = merge(x, [row('snippet', 'a', T1, { ...sn('a', 'gr'), deletedAt: T1 }, true)]);
+  const a = first.data.snippets.find(s => s.id === 'a');
+  assert.deepEqual([a.deletedAt, a.wasJoinedTo, a.joinedTo], [T1, 'b', undefined]);
+  assert.ok(first.resend.some(r => r.id === 'a'), 'sent again');
+  const menu = row('setting', 'ctxMenus', T3, { v: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'a' }] }] });
+  assert.equal(merge(first.data, [menu]).data.settings.ctxMenus[0].items[0].ref, 'b');
+  // Every computer that revives "b" sends the same row for "a".
+  const there = merge(doc({ snippets: [sn('a', 'gr', { updatedAt: T1, deletedAt: T1 })] }), [row('snippet', 'b', J, { ...sn('b', 'gr'), deletedAt: J, joinedTo: 'a' }, true)]);
+  assert.deepEqual(there.data.snippets.find(s => s.id === 'a'), a);
+  const edited = merge(first.data, [row('snippet', 'a', T2, { ...sn('a', 'gr'), text: 'neu', updatedAt: T2 })]);
+  assert.deepEqual(edited.data.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]), [['b', 'neu']]);
+});
+
+test('syncMerge: a record switched "Geheim" elsewhere hands its last version to the one joined into it', () => {
+  // "b" was joined into "a"; "a" was then edited, and a computer that never
+  // saw the join switched "a" "Geheim" (a row with nothing but the id). "b"
+  // comes back with that edit, whether the edit came before or together.
+  const J = JUST_AFTER_T0;
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const b = sn('b', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' });
+  const edit = row('snippet', 'a', T1, sn('a', 'gr', { text: 'neu', updatedAt: T1 }));
+  const purge = row('snippet', 'a', T2, { id: 'a', deletedAt: T2 }, true);
+  const cases = [
+    { name: 'the edit held here', local: [sn('a', 'gr', { text: 'neu', updatedAt: T1 }), b], rows: [purge], text: 'neu' },
+    { name: 'the edit in the same rows', local: [sn('a', 'gr'), b], rows: [edit, purge], text: 'neu' },
+    { name: 'no edit after the join', local: [sn('a', 'gr'), b], rows: [purge], text: 'x' },
+  ];
+  for (const c of cases) {
+    const m = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
+    assert.deepEqual(m.data.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]), [['b', c.text]], c.name);
+    assert.ok(m.data.snippets.find(s => s.id === 'a').deletedAt, c.name + ': "a" stays deleted');
+  }
+});
