@@ -1,7 +1,7 @@
 // The export file: building it from a document and reading one back.
 import { SETTINGS_KEYS, FORMAT, SCHEMA } from './frame.js';
 import { clone, live, hkModule } from './shared.js';
-import { isObj, wellFormed } from '../rules/base.js';
+import { isObj, wellFormed } from '../values.js';
 
 export const NOT_VALID = 'Die Datei ist keine gültige VELQUOR-Sicherung.';
 export const NOT_VELQUOR = 'Die Datei ist keine VELQUOR-Sicherung.';
