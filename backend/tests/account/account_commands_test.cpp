@@ -203,11 +203,11 @@ TEST_F(AccountCommands, SyncAnswerReachesThePageSorted) {
 
 // Writing out or copying a value nests one call per level: an answer nested
 // this deep would overflow the stack where the page's answer is written.
-TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsUnreadableNotACrash) {
+TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsRefusedForItsDepthNotACrash) {
     ASSERT_TRUE(store_session_token("tok-deep"));
     const size_t depth = 1000000;
     service.answer_next("/v1/sync", 200, std::string(depth, '[') + std::string(depth, ']'));
-    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), unreadable_answer_text);
+    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), too_deep_answer_text());
     service.answer_next("/v1/sync", 500, R"({"error":"item_too_large","x":)" + std::string(depth, '{') + "}");
     EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), "Der Server hat einen Fehler gemeldet.");
     EXPECT_TRUE(load_session_token());
