@@ -1,50 +1,12 @@
 #include "store/temp_files.h"
 
 #include <algorithm>
-#include <atomic>
-#include <charconv>
-#include <string>
 
 #include "platform/process.h"
 #include "store/data_dir.h"
 #include "util/path_text.h"
 
 namespace velquor {
-namespace {
-
-constexpr std::string_view temp_suffix = ".tmp";
-
-std::optional<std::uint64_t> digits(std::string_view text) {
-    std::uint64_t value = 0;
-    if (text.empty() || text.size() > 20) return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-std::filesystem::path temp_path_for(const std::filesystem::path& target) {
-    static std::atomic<std::uint64_t> made{0};
-    std::string name = "." + std::to_string(platform::current_process_id()) + "-" + std::to_string(++made) +
-                       std::string(temp_suffix);
-    std::filesystem::path temp = target;
-    temp += name;
-    return temp;
-}
-
-std::optional<TempName> read_temp_name(std::string_view name) {
-    if (!name.ends_with(temp_suffix)) return std::nullopt;
-    name.remove_suffix(temp_suffix.size());
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    std::string_view stamp = name.substr(dot + 1);
-    size_t dash = stamp.find('-');
-    if (dash == std::string_view::npos) return std::nullopt;
-    auto process = digits(stamp.substr(0, dash));
-    if (!process || !digits(stamp.substr(dash + 1))) return std::nullopt;
-    return TempName{name.substr(0, dot), *process};
-}
 
 void remove_stale_temp_files(const std::filesystem::path& folder,
                              const std::function<bool(std::string_view target_name)>& ours,
@@ -55,7 +17,7 @@ void remove_stale_temp_files(const std::filesystem::path& folder,
     for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::string name = utf8_of(it->path().filename());
-        auto temp = read_temp_name(name);
+        auto temp = platform::read_temp_name(name);
         bool stale = temp ? ours(temp->target_name) && !platform::process_running(temp->process)
                           : std::ranges::find(legacy, std::string_view(name)) != legacy.end();
         std::error_code ignored;
