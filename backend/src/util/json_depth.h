@@ -8,7 +8,8 @@ namespace velquor {
 
 // How deep arrays and objects may nest in what the user's data holds: an
 // import file as a whole, and so every record and setting in it. The page
-// refuses deeper imports with the same number (IMPORT_DEPTH in src/transfer/export.js).
+// refuses deeper imports with the same number (IMPORT_DEPTH in
+// src/transfer/export.js).
 inline constexpr std::size_t json_depth_limit = 128;
 
 // What a request or an answer may add around the stored data: the sync
