@@ -16,7 +16,8 @@ using testing::answer_for;
 // Without a session bus two instances of the program run side by side on
 // one data folder. Each save of either must succeed: they once removed each
 // other's temporary file and about one save in six failed though nothing
-// was wrong.
+// was wrong. (Windows may refuse a replace while another process replaces
+// the same file, a true failure; there the program runs as one instance.)
 TEST(ConcurrentSaves, TwoInstancesSavingAtOnceNeverFail) {
     testing::IsolatedUser user;
     constexpr int saves = 150;
