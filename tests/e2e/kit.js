@@ -147,8 +147,13 @@ async function typeInto(app, selector, text, { clear = true } = {}) {
 function toastText(app) {
   return app.driver.executeScript('const t = document.getElementById("toast"); return t.classList.contains("show") ? t.textContent : ""');
 }
-function waitForToast(app, text) {
-  return waitFor(async () => (await toastText(app)) === text, `toast "${text}"`);
+async function waitForToast(app, text) {
+  const seen = [];
+  try {
+    return await waitFor(async () => { const t = await toastText(app); if (seen[seen.length - 1] !== t) seen.push(t); return t === text; }, `toast "${text}"`);
+  } catch (e) {
+    throw new Error(`${e.message} (seen: ${JSON.stringify(seen)})`);
+  }
 }
 function text(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null', selector);
