@@ -383,10 +383,16 @@ async function toggleLocal(app, id) {
   await waitForToast(app, 'Gespeichert');
 }
 const liveSnips = (d) => d.snippets.filter((s) => !s.deletedAt);
-// "Jetzt synchronisieren" once no run is under way (the button is off then).
+// No run is under way: the account page's "Jetzt synchronisieren" is on.
+// A manual run's notice is out by then; before, it may still come and
+// cover the notice of whatever the user does next.
+function syncFree(app, what = 'the button free') {
+  return waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), what);
+}
+// "Jetzt synchronisieren" once no run is under way.
 async function syncNowOn(app) {
   await goTo(app, 'acc');
-  await waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), 'the button free');
+  await syncFree(app);
   await click(app, '#acc-sync');
 }
 async function signOut(app) {
@@ -412,6 +418,7 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
     await waitForToast(a, 'GelöschtRückgängig');
     await syncNowOn(a);
     await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0003' && c.deleted)), 'the deletion went out');
+    await syncFree(a, 'A\'s pass with the deletion ended');
     // "Geheim" on and off again, both before a pass.
     await toggleLocal(a, 'a-0004');
     await toggleLocal(a, 'a-0004');
