@@ -20,11 +20,7 @@ protected:
     void SetUp() override {
         auto port = testing::loopback_port();
         if (!port) GTEST_SKIP() << "the build's service address is no loopback address: " << service_base_address();
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!service.start(*port)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "port " << *port << " is busy";
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        ASSERT_TRUE(testing::start_when_free(service, *port)) << "port " << *port << " is busy";
         clear_session();
     }
     void TearDown() override { clear_session(); }
