@@ -9,8 +9,8 @@ import { installIo } from '../../src/frame/io.js';
 import { allSaved } from '../../src/frame/store.js';
 import { hookFor, register } from '../../src/frame/register.js';
 import { xov, xs, xClose } from '../../src/features/xov.js';
-import { xImportOpen, xImportGo, xImportPick, xImportBackup, importUndo } from '../../src/features/transfer-dialog.js';
-import { fakeBridge as bridge, tick } from './fake-bridge.js';
+import { xExportOpen, xImportOpen, xImportGo, xImportPick, xImportBackup, xImportSync, importUndo } from '../../src/features/transfer-dialog.js';
+import { fakeBridge as bridge, tick, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(xov);
@@ -56,6 +56,31 @@ test('closing the dialog while its backup runs: after the wait nothing is taken 
     assert.deepEqual(calls.map(c => c[0]), ['backup_now'], `${way}: nothing stored`);
     assert.equal(importUndo, null, `${way}: nothing to undo`);
     assert.equal(dom.byId('toast').innerHTML, '', `${way}: nothing said`);
+  }
+});
+
+test('a first sign-in taken without its dialog goes through when another dialog opens during its backup', async () => {
+  const opens = [
+    ['an import file', () => assert.equal(xImportOpen(FILE), true)],
+    ['the export', () => xExportOpen()],
+  ];
+  for (const [what, open] of opens) {
+    page();
+    let backupDone = null;
+    bridge({ save_data: null, backup_now: () => new Promise(resolve => { backupDone = resolve; }) });
+    const applied = [];
+    const incoming = { snippets: [{ id: 'acc', trigger: 'acc', text: 'vom Konto', updatedAt: T0, deletedAt: null }] };
+    const going = xImportSync(incoming, { email: 'a@b.de', alive: () => true, onApplied: r => applied.push(r), onDone() {} }, false);
+    await until(() => backupDone, `${what}: the backup runs`);
+    open();
+    const other = xs;
+    backupDone(null);
+    assert.equal(await going, true, `${what}: the step is taken`);
+    await allSaved();
+    assert.equal(applied.length, 1, `${what}: the sync state is set`);
+    assert.ok(state.data.snippets.some(s => s.id === 'acc'), `${what}: the account's snippet is here`);
+    assert.equal(xs, other, `${what}: the dialog the user opened stays`);
+    xClose();
   }
 });
 
