@@ -122,9 +122,9 @@ export function xImportOpen(text) {
 // With `show` false the choices as they start are taken at once.
 export function xImportSync(incoming, sync, show = true) {
   const next = importState({ exportedAt: '', data: incoming }, sync);
-  next.shown = show;
+  // Taken at once, the step leaves the dialog to whatever the user has open.
+  if (!show) return importGo({ ...next, shown: false });
   if (!xSet(next)) return Promise.resolve(false);
-  if (!show) return xImportGo();
   wide(true);
   xShow('Mit deinem Konto abgleichen', 'Abgleichen');
   return Promise.resolve(true);
@@ -202,8 +202,9 @@ function syncGone(mine) {
   return true;
 }
 
-export async function xImportGo() {
-  const mine = xs;
+export function xImportGo() { return importGo(xs); }
+
+async function importGo(mine) {
   if (!mine || mine.mode !== 'import' || mine.busy) return false;
   if (refuseUnloaded()) return false;
   if (syncGone(mine)) return false;
