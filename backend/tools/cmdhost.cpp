@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/managed_state.h"
+#include "commands/call_text.h"
 #include "commands/dispatcher.h"
 #include "platform/arguments.h"
 #include "platform/env.h"
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
         std::string line;
         while (input.next(line)) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            auto request = velquor::parse_json_text(line);
+            auto request = velquor::parse_call_text(line);
             if (!request || !request->is_object()) {
                 answer(out, nullptr, std::unexpected("invalid request: " +
                                                      (request ? std::string("not an object") : request.error())));

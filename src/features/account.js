@@ -17,7 +17,12 @@ export function accStop() {
   clearInterval(acct.poll);
   acct.poll = 0;
 }
+// Counts the changes of the sign-in form (another mode, a reset): a code
+// request asked from one form is given up once it has changed.
+let formSeen = 0;
+
 export function accReset() {
+  formSeen++;
   accStop();
   Object.assign(acct, { step: 'form', mode: 'login', requestId: null, setupToken: null, error: '', confirmDel: false });
 }
@@ -155,9 +160,10 @@ const actions = {
   }),
   'acc-send': () => command(async () => {
     acct.email = value('acc-email').trim();
+    const asked = formSeen;
     const id = await io.call('account_request_link', { email: acct.email });
-    // Back at the sign-in form meanwhile: the user gave the request up.
-    if (acct.info || acct.step !== 'form' || acct.mode !== 'register') return;
+    // Away from this form meanwhile, even if back at it: the user gave the request up.
+    if (acct.info || formSeen !== asked || acct.step !== 'form' || acct.mode !== 'register') return;
     Object.assign(acct, { requestId: id, step: 'code' });
     accStartPoll();
   }),
@@ -220,6 +226,7 @@ const actions = {
 };
 
 function switchMode(mode) {
+  formSeen++;
   const typed = value('acc-email').trim();
   acct.mode = mode;
   acct.error = '';

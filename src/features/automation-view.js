@@ -61,11 +61,16 @@ function flowColumn(d) {
 
 // ---- states ------------------------------------------------------------------
 
+// A state tab's content; typing the name redraws only this.
+export function tabLabel(st, i) {
+  return `<span class="a-dot" style="background:${stateColor(i)}"></span>${esc(stateName(st, i))}`;
+}
+
 function stateTabs(d) {
   const lock = d.dbg ? ' disabled' : '';
   const tabs = d.states.map((st, i) =>
     `<button type="button" class="a-tab${i === d.cs ? ' cur' : ''}" data-astate="${i}" aria-pressed="${i === d.cs}"${lock}>` +
-    `<span class="a-dot" style="background:${stateColor(i)}"></span>${esc(stateName(st, i))}</button>`).join('');
+    `${tabLabel(st, i)}</button>`).join('');
   const shown = d.states[d.cs];
   const rename = d.renaming
     ? `<div class="fld-row a-rename"><label for="a-state-name">Name dieses Zustands</label><input id="a-state-name" type="text" maxlength="40" placeholder="Zustand ${d.cs + 1}" value="${esc(shown.name || '')}"${lock}>` +

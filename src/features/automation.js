@@ -26,6 +26,7 @@ import {
 import {
   aRec, aTest, dbgStart, dbgStop, aPick, aPickTarget, aCaptureSend, recCaptureKey, releaseHeld, engineActions,
 } from './automation-engine.js';
+import { tabLabel } from './automation-view.js';
 
 export { aOpen, aClose };
 
@@ -185,8 +186,22 @@ function listeners(on) {
   on('click', '#a-state-add', structural(d => addState(d, env())));
   on('click', '#a-state-del', structural(d => deleteState(d, env())));
   on('click', '#a-state-ren', structural(d => { d.renaming = !d.renaming; }));
-  on('input', '#a-state-name', el => { const d = ed.aDraft; if (d && !d.dbg) { d.states[d.cs].name = el.value; d.warned = false; } });
-  on('change', '#a-state-name', structural(d => { d.renaming = false; }));
+  // The name redraws its tab only, and leaving the field nothing: the press
+  // that leaves it (on "Speichern", a tab) would lose its click to a redraw.
+  // "Fertig" or Enter ends the renaming.
+  on('input', '#a-state-name', el => {
+    const d = ed.aDraft;
+    if (!d || d.dbg) return;
+    d.states[d.cs].name = el.value;
+    d.warned = false;
+    const tab = document.querySelector(`#aov [data-astate="${d.cs}"]`);
+    if (tab) tab.innerHTML = tabLabel(d.states[d.cs], d.cs);
+  });
+  on('keydown', '#a-state-name', (el, e) => {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    structural(d => { d.renaming = false; })(el, e);
+  });
   on('click', '#a-state-done', structural(d => { d.renaming = false; }));
 
   on('click', '#a-keys', el => captureFlowKeys(el));

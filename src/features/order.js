@@ -205,9 +205,12 @@ function catKey(el, e) {
   if (!place || attr(place, 'data-orient') !== 'y') return;
   e.preventDefault();
   const id = attr(el, 'data-catdrag');
+  // The page behind the dialog has a chip of the same category: the grip is
+  // looked up again inside the dialog, whose list the move redraws.
+  const dialog = el.closest('[role="dialog"]') || document;
   const to = neighbourMove(liveCats(state.data).map(c => c.id), id, ARROWS[e.key]);
   if (!to || !moveCat(id, to.target, to.after)) return;
-  const grip = marked({ 'data-catdrag': id });
+  const grip = marked({ 'data-catdrag': id }, dialog);
   if (grip) grip.focus();
 }
 

@@ -112,7 +112,7 @@ export function rowsMarkup(searchOnly = false) {
 // Redraws the rows only.
 export function refreshList() {
   const pane = $id('sn-list');
-  if (pane) pane.innerHTML = rowsMarkup();
+  if (pane) keepFocus(() => { pane.innerHTML = rowsMarkup(); });
 }
 
 // The search text changed: the list starts from its beginning.
@@ -137,7 +137,21 @@ export function listScrolled(pane) {
   const n = view.rows.length;
   if (!n || (firstSeen >= view.first + 5 || view.first === 0) && (lastSeen <= view.last - 5 || view.last === n)) return;
   const rows = $id('sn-rows');
-  if (rows) rows.outerHTML = windowMarkup();
+  if (rows) keepFocus(() => { rows.outerHTML = windowMarkup(); });
+}
+
+// A redraw of the rows replaces the focused control; the same control of the
+// same row gets the focus back, so that keys go on working in a long list.
+const FOCUSABLE = 'button, input, select, textarea, [tabindex]';
+function keepFocus(draw) {
+  const had = document.activeElement;
+  const row = had && had.closest && had.closest('#sn-rows [data-sel]');
+  const at = row ? [...row.querySelectorAll(FOCUSABLE)].indexOf(had) : -1;
+  draw();
+  if (!row || had.isConnected) return;
+  const again = rowOf(row.getAttribute('data-sel'));
+  const el = again && again.querySelectorAll(FOCUSABLE)[at];
+  if (el) el.focus({ preventScroll: true });
 }
 
 // The row of a snippet, when it is drawn.
@@ -147,5 +161,5 @@ export function rowOf(id) {
 }
 export function redrawRow(s) {
   const el = rowOf(s.id);
-  if (el) el.outerHTML = rowMarkup(s, draft());
+  if (el) keepFocus(() => { el.outerHTML = rowMarkup(s, draft()); });
 }

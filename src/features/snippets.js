@@ -56,9 +56,17 @@ function splitMove(e) {
   const main = $id('main');
   if (splitDrag && main) setW(main.getBoundingClientRect().right - e.clientX);
 }
-function shownWidth() {
+// A key step starts from the stored width; the style sheet holds the shown
+// width between 320 pixels and 70 % of the content (less when the list needs
+// the room), and a width it does not show counts as the one it shows, before
+// the step and after it, so that no step is stored without a visible change.
+function keyStep(step) {
   const ed = $id('sn-ed');
-  return ed ? ed.getBoundingClientRect().width : DEFAULT_W;
+  const stored = state.docLoaded && Number.isFinite(state.data.settings.editorWidth) ? state.data.settings.editorWidth : DEFAULT_W;
+  const shown = () => Math.round(ed.getBoundingClientRect().width);
+  const base = ed && Math.abs(shown() - stored) > 1 ? shown() : stored;
+  setW(base + step);
+  if (ed && Math.abs(shown() - (base + step)) > 1) setW(shown());
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -151,7 +159,7 @@ function listeners(on) {
     const step = { ArrowLeft: 40, ArrowRight: -40 }[e.key];
     if (!step || e.altKey || e.ctrlKey || e.metaKey) return;
     e.preventDefault();
-    setW(shownWidth() + step);
+    keyStep(step);
   });
   on('dblclick', '#split', () => setW(DEFAULT_W));
 

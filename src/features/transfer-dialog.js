@@ -97,7 +97,7 @@ export async function xImportBackup(name) {
 
 function importState(file, sync) {
   const items = Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
-  return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync };
+  return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync, shown: true };
 }
 
 export function xImportOpen(text) {
@@ -122,8 +122,9 @@ export function xImportOpen(text) {
 // With `show` false the choices as they start are taken at once.
 export function xImportSync(incoming, sync, show = true) {
   const next = importState({ exportedAt: '', data: incoming }, sync);
+  // Taken at once, the step leaves the dialog to whatever the user has open.
+  if (!show) return importGo({ ...next, shown: false });
   if (!xSet(next)) return Promise.resolve(false);
-  if (!show) return xImportGo();
   wide(true);
   xShow('Mit deinem Konto abgleichen', 'Abgleichen');
   return Promise.resolve(true);
@@ -201,8 +202,9 @@ function syncGone(mine) {
   return true;
 }
 
-export async function xImportGo() {
-  const mine = xs;
+export function xImportGo() { return importGo(xs); }
+
+async function importGo(mine) {
   if (!mine || mine.mode !== 'import' || mine.busy) return false;
   if (refuseUnloaded()) return false;
   if (syncGone(mine)) return false;
@@ -218,8 +220,8 @@ export async function xImportGo() {
   }
   if (syncGone(mine)) return false;
   // The dialog was closed (or replaced) during the backup: the user took
-  // the import back.
-  if (xs !== mine) return false;
+  // the import back. A step taken without its dialog was nobody's to take back.
+  if (mine.shown && xs !== mine) return false;
   const before = JSON.stringify(state.data);
   const r = Transfer.apply(state.data, mine.items, mine.choice, applyOpts(mine, sync));
   const kept = !sync && keepCrypto(state.data.settings, r.data.settings);

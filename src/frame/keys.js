@@ -10,6 +10,7 @@ const KEY_OVERLAYS = ['ov', 'catov', 'hkov', 'wov', 'aov', 'dov'];
 // The general dialog takes only its own keys; the pages' keys stay active
 // under it, which is why a second save needs the guard below.
 const GENERAL = 'xov';
+const PALETTE = 'ov';
 
 function firstShown(ids) {
   for (const id of ids) {
@@ -36,7 +37,8 @@ export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.m
 
 export function pageKey(e) {
   if (e.defaultPrevented || capturing()) return;
-  if (firstShown([GENERAL])) {
+  // Smart-Search is drawn over every dialog, the general one too: its keys first.
+  if (firstShown([GENERAL]) && !firstShown([PALETTE])) {
     const general = hookFor('overlayKeys', GENERAL);
     if (general) general(e);
     if (e.defaultPrevented) return;

@@ -1,6 +1,8 @@
 // Small pure helpers that every rule and the frame share.
+import { isObj } from '../values.js';
 
-export function isObj(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
+export { isObj, wellFormed } from '../values.js';
+
 export function isColor(c) { return typeof c === 'string' && /^#[0-9a-fA-F]{6}$/.test(c); }
 export function errText(e) {
   if (typeof e === 'string') return e;
@@ -40,14 +42,4 @@ export function liveCats(d) {
     const x = key(a), y = key(b);
     return x === y ? 0 : x < y ? -1 : 1;
   });
-}
-
-// A lone UTF-16 surrogate has no UTF-8 form, and the backend refuses every
-// document that holds one. Text from outside (a file, another computer)
-// gets U+FFFD in its place, as the backend does with broken UTF-8; keys too.
-export function wellFormed(v) {
-  if (typeof v === 'string') return v.toWellFormed();
-  if (Array.isArray(v)) return v.map(wellFormed);
-  if (isObj(v)) return Object.fromEntries(Object.entries(v).map(([k, x]) => [wellFormed(k), wellFormed(x)]));
-  return v;
 }

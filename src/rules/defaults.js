@@ -16,6 +16,14 @@ function pick(el, keys) {
   return out;
 }
 
+// A migration's change stamps the record; an unchanged default entry stays
+// one, so that switching the defaults off or a first sign-in still knows it.
+function restamp(rec, t) {
+  const unchanged = !!rec.seed && rec.seed === rec.updatedAt;
+  rec.updatedAt = t;
+  if (unchanged) rec.seed = t;
+}
+
 export function hasSeed(list, seedKey) {
   return Array.isArray(list) && list.some(r => isLive(r) && r.seedKey === seedKey);
 }
@@ -209,7 +217,7 @@ export function migrateGoogle(d, defs, t, newId) {
     if (TAKE_KEYS.includes(el.action)) {
       if (match && !match.keys && el.keys && !hkTaken(d, el.keys, match.id, match.pcId)) {
         match.keys = el.keys;
-        match.updatedAt = t;
+        restamp(match, t);
       }
     } else if (!match && !d.hotkeys.some(h => isObj(h) && h.seedKey === 'g:' + el.action)) {
       d.hotkeys.push(seedRec(d, googleKey(el), { module: 'google', ...pick(el, ['action', 'keys', 'enabled']) }, t, newId));
@@ -227,7 +235,7 @@ export function migrateWin(d, t) {
   for (const h of liveSwitches(d)) {
     if (typeof h.seedKey === 'string' && h.seedKey.startsWith('w:') && (h.prefer === undefined || h.prefer === 'window') && !h.keys2) {
       h.prefer = 'auto';
-      h.updatedAt = t;
+      restamp(h, t);
     }
   }
   s.winAutoMigrated = true;
@@ -239,11 +247,8 @@ export function migrateWinNames(d, t) {
   if (s.winNamesMigrated) return false;
   for (const h of liveSwitches(d)) {
     if ((h.seedKey === 'w:Explorer' || h.seedKey === 'w:Chrome') && h.name === h.seedKey.slice(2)) {
-      // An unchanged default stays one.
-      const unchanged = !!h.seed && h.seed === h.updatedAt;
       h.name += ' wechseln';
-      h.updatedAt = t;
-      if (unchanged) h.seed = t;
+      restamp(h, t);
     }
   }
   s.winNamesMigrated = true;

@@ -2,7 +2,7 @@
 // the local state. One time stamp for the whole call; ids from the caller.
 import { clone, lc, renameRefs, stable, justAfter } from './shared.js';
 import { forTarget } from './target.js';
-import { isObj } from '../rules/base.js';
+import { isObj } from '../values.js';
 
 const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
 const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };

@@ -3,7 +3,7 @@
 // cost grows with the size of the two states, not with their product.
 import { SETTINGS_KEYS } from './frame.js';
 import { live, lc, hkModule, separateAutos, stable, isSeed, sameSnippet, sameDate, sameHotkey, sameEdits, keyless } from './shared.js';
-import { isObj } from '../rules/base.js';
+import { isObj } from '../values.js';
 
 export const SETTINGS_LABEL = 'Einstellungen (Design, Tooltips, Reihenfolge, Ausnahmen)';
 

@@ -1,11 +1,36 @@
 // The export file: building it from a document and reading one back.
 import { SETTINGS_KEYS, FORMAT, SCHEMA } from './frame.js';
 import { clone, live, hkModule } from './shared.js';
-import { isObj, wellFormed } from '../rules/base.js';
+import { isObj, wellFormed } from '../values.js';
 
 export const NOT_VALID = 'Die Datei ist keine gültige VELQUOR-Sicherung.';
 export const NOT_VELQUOR = 'Die Datei ist keine VELQUOR-Sicherung.';
 export const TOO_NEW = 'Die Sicherung stammt von einer neueren VELQUOR-Version. Bitte VELQUOR aktualisieren.';
+
+// How deep a file may nest: the backend's json_depth_limit. Every record and
+// setting of a file within it can be sent to the account and read back by
+// every other computer, whose requests and answers have room for the
+// envelope around it.
+export const IMPORT_DEPTH = 128;
+export const TOO_DEEP = `Die Datei ist zu tief verschachtelt (mehr als ${IMPORT_DEPTH} Ebenen).`;
+
+// Whether the JSON text opens more arrays and objects inside each other than
+// `limit`; counted in one pass, before anything is built from it.
+export function nestsDeeper(text, limit) {
+  let depth = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 92) i++;
+      else if (c === 34) inString = false;
+    } else if (c === 34) inString = true;
+    else if (c === 91 || c === 123) {
+      if (++depth > limit) return true;
+    } else if ((c === 93 || c === 125) && depth > 0) depth--;
+  }
+  return false;
+}
 
 const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
 
@@ -37,6 +62,7 @@ function bareDocument(o) {
 }
 
 export function parseImport(text) {
+  if (nestsDeeper(text, IMPORT_DEPTH)) return { error: TOO_DEEP };
   let o;
   try { o = JSON.parse(text); } catch { return { error: NOT_VALID }; }
   // A surrogate reaches the text only as an escape; without one, nothing to mend.

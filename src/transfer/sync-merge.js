@@ -5,7 +5,7 @@ import { SETTINGS_KEYS } from './frame.js';
 import { clone, lc, pcClash, keyClash, isSeed, sameEdits, sameHotkey, followRefs, justAfter, stable, strip } from './shared.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
-import { isObj } from '../rules/base.js';
+import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 const LISTS = SYNC_KINDS.map(k => k.list);

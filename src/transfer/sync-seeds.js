@@ -1,7 +1,7 @@
 // Default entries and categories around the synchronisation: the account
 // decides which defaults a computer keeps, and categories of one name merge.
 import { live, lc, isSeed } from './shared.js';
-import { isObj } from '../rules/base.js';
+import { isObj } from '../values.js';
 
 const SEED_LISTS = ['snippets', 'dateStrings', 'hotkeys'];
 const ALL_LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];

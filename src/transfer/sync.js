@@ -2,7 +2,7 @@
 // the account's rows as a data state that `compare` takes as incoming side.
 import { SETTINGS_KEYS } from './frame.js';
 import { clone, live, stable } from './shared.js';
-import { isObj } from '../rules/base.js';
+import { isObj } from '../values.js';
 
 export const SYNC_KINDS = [
   { kind: 'category', list: 'categories' },

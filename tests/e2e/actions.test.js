@@ -97,3 +97,40 @@ test('Smart-Search: part of a trigger or text, chosen with Enter, opens that sni
     }
   });
 });
+
+// What a pointer at the middle of an element would hit.
+const onTop = (app, sel) => app.driver.executeScript(`const e = document.querySelector(arguments[0]); const r = e.getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2); return !!hit && (hit === e || e.contains(hit));`, sel);
+
+test('Smart-Search opens over every dialog: drawn on top, typed into, closed by a click beside it or Esc, the dialog staying', { timeout: kit.TEST_MS }, async () => {
+  await kit.withDoc(filledDoc(), async (app) => {
+    const cases = [
+      { page: 'text', open: '#cats-open', dialog: '#catov' },
+      { page: 'auto', open: '#a-add', dialog: '#aov' },
+      { page: 'dates', open: '#d-add', dialog: '#dov' },
+    ];
+    for (const c of cases) {
+      await kit.goTo(app, c.page);
+      await kit.click(app, c.open);
+      await kit.waitFor(() => kit.shown(app, c.dialog), `${c.dialog} open`);
+      await kit.press(app, Key.CONTROL, 'o');
+      await kit.waitFor(() => kit.shown(app, '#ov'), `palette open over ${c.dialog}`);
+      assert.equal(await onTop(app, '#q'), true, `the search field is on top of ${c.dialog}`);
+      await app.driver.actions().sendKeys('haupt').perform();
+      assert.equal(await value(app, '#q'), 'haupt', c.dialog);
+      assert.deepEqual(await app.driver.executeScript('return [...document.querySelectorAll("#qres .qi-t")].map(e => e.textContent)'), ['adr'], c.dialog);
+      // A click on the dim area beside the palette closes the palette only.
+      await app.driver.actions().move({ x: 8, y: 8 }).press().release().perform();
+      await kit.waitFor(async () => !(await kit.shown(app, '#ov')), `a click beside closes the palette (${c.dialog})`);
+      assert.equal(await kit.shown(app, c.dialog), true, `${c.dialog} stays open after the click`);
+      await kit.press(app, Key.CONTROL, 'o');
+      await kit.waitFor(() => kit.shown(app, '#ov'), `palette open again over ${c.dialog}`);
+      await kit.press(app, Key.ESCAPE);
+      await kit.waitFor(async () => !(await kit.shown(app, '#ov')), `Esc closes the palette (${c.dialog})`);
+      assert.equal(await kit.shown(app, c.dialog), true, `${c.dialog} stays open after Esc`);
+      // The dialog's own Esc (a fold-out list of the dialog may take the first).
+      for (let i = 0; i < 3 && await kit.shown(app, c.dialog); i++) { await kit.press(app, Key.ESCAPE); await kit.sleep(150); }
+      assert.equal(await kit.shown(app, c.dialog), false, `${c.dialog} closed by its own Esc`);
+    }
+  });
+});

@@ -168,7 +168,7 @@ test('"Ablauf testen" sends the built flow and saves nothing; a bad flow sends n
   });
 });
 
-test('a position picked for corner "or" stores its numbers and shows its text', { timeout: TEST_MS }, async () => {
+test('a position picked for corner "or" stores its numbers and shows its text; "Speichern" clicked from the state name field saves at once', { timeout: TEST_MS }, async () => {
   await withDoc(fixtureDoc({ hotkeys: [flow('f1', { keys: '^!p' })] }), async (app) => {
     await goTo(app, 'auto');
     await click(app, '[data-aedit="f1"]');
@@ -181,9 +181,13 @@ test('a position picked for corner "or" stores its numbers and shows its text', 
     assert.equal(await value(app, '[data-af="0.pos.x"]'), '100');
     assert.equal(await value(app, '[data-af="0.pos.y"]'), '100');
     assert.equal(await text(app, '[data-apos="0.pos"]'), '100 px von rechts, 100 px von oben (Fenster 800×600 px)');
+    // Leaving the name field by the click on "Speichern" must not cost that click.
+    await click(app, '#a-state-ren');
+    await typeInto(app, '#a-state-name', 'Angemeldet');
     await click(app, '#a-save');
     const d = await waitForData(app, (x) => x.hotkeys[0].states[0].steps[0].pos.ww === 800, 'position saved');
     assert.deepEqual(d.hotkeys[0].states[0].steps[0].pos, { anchor: 'or', x: 100, y: 100, dpi: 96, ww: 800, wh: 600 });
+    assert.equal(d.hotkeys[0].states[0].name, 'Angemeldet');
   });
 });
 

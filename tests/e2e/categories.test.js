@@ -161,3 +161,22 @@ test('a category\'s windows: unfolded one at a time, typed rules stamped and sav
     assert.equal(await kit.shown(app, '#catov'), false);
   });
 });
+
+test('arrow keys on a grip in the dialog move its category again and again, the focus staying on that grip', { timeout: kit.TEST_MS }, async () => {
+  const three = doc();
+  three.categories.push(kit.category({ id: 'club', name: 'Verein', sortOrder: 2 }));
+  await kit.withDoc(three, async (app) => {
+    await kit.goTo(app, 'text');
+    await kit.click(app, '#cats-open');
+    const order = (d) => live(d).sort((a, b) => a.sortOrder - b.sortOrder).map((c) => c.id).join(' ');
+    const gripFocused = () => app.driver.executeScript('const e = document.activeElement; return !!e.closest("#catov") && e.getAttribute("data-catdrag")');
+    assert.ok(await kit.focusOn(app, '#catlist [data-catdrag="work"]'));
+    const steps = [[Key.ARROW_DOWN, 'home work club'], [Key.ARROW_DOWN, 'home club work'], [Key.ARROW_UP, 'home work club'], [Key.ARROW_UP, 'work home club']];
+    for (const [key, want] of steps) {
+      await kit.press(app, key);
+      await kit.waitForData(app, (d) => order(d) === want, want);
+      assert.equal(await gripFocused(), 'work', `the focus stays on the dialog's grip (${want})`);
+    }
+    assert.deepEqual(await names(app), ['Arbeit', 'Privat', 'Verein']);
+  });
+});

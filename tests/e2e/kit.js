@@ -147,8 +147,40 @@ async function typeInto(app, selector, text, { clear = true } = {}) {
 function toastText(app) {
   return app.driver.executeScript('const t = document.getElementById("toast"); return t.classList.contains("show") ? t.textContent : ""');
 }
-function waitForToast(app, text) {
-  return waitFor(async () => (await toastText(app)) === text, `toast "${text}"`);
+async function waitForToast(app, text) {
+  const seen = [];
+  try {
+    return await waitFor(async () => { const t = await toastText(app); if (seen[seen.length - 1] !== t) seen.push(t); return t === text; }, `toast "${text}"`);
+  } catch (e) {
+    throw new Error(`${e.message} (seen: ${JSON.stringify(seen)})`);
+  }
+}
+// A notice may be replaced within a second by the next one (the import
+// step's by the manual sync run that follows it), quicker than a poll under
+// load looks. From this call on, every notice shown is written down (on the
+// notice element, for the test alone), so that `waitForToastSeen` finds it.
+function recordToasts(app) {
+  return app.driver.executeScript(`const t = document.getElementById('toast');
+    if (t.seenByTest) { t.seenByTest.length = 0; return; }
+    const seen = t.seenByTest = [];
+    new MutationObserver(() => { if (t.classList.contains('show') && seen[seen.length - 1] !== t.textContent) seen.push(t.textContent); })
+      .observe(t, { childList: true, characterData: true, subtree: true, attributes: true, attributeFilter: ['class'] });`);
+}
+// Waits until a notice equal to `want` (a text, or a RegExp it matches) was
+// shown since `recordToasts`; it and the notices before it count as read.
+async function waitForToastSeen(app, want, what = `toast "${want}"`) {
+  const fits = (t) => (want instanceof RegExp ? want.test(t) : t === want);
+  let seen = [];
+  try {
+    return await waitFor(async () => {
+      seen = await app.driver.executeScript(`const s = document.getElementById('toast').seenByTest;
+        const i = s.findIndex((t) => arguments[0] ? new RegExp(arguments[0], arguments[1]).test(t) : t === arguments[2]);
+        return i < 0 ? s.slice() : s.splice(0, i + 1);`, want instanceof RegExp ? want.source : '', want instanceof RegExp ? want.flags : '', String(want));
+      return seen.some(fits) ? seen[seen.length - 1] : null;
+    }, what);
+  } catch (e) {
+    throw new Error(`${e.message} (seen: ${JSON.stringify(seen)})`);
+  }
 }
 function text(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null', selector);
@@ -409,7 +441,7 @@ function filesUnder(dir) {
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, text, sendAction, shot, paintedShot, showTheme,
+  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };

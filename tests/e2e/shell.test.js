@@ -5,9 +5,15 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { withApp, invoke, secondStart, waitInPage, within, STEP_MS } = require('./harness');
 const { withDoc, fixtureDoc, snippet, readData, readEngine, VERSION } = require('./kit');
 
+// The deepest argument value the backend reads, as it names it.
+const depthHeader = fs.readFileSync(path.join(__dirname, '../../backend/src/util/json_depth.h'), 'utf8');
+const READ_DEPTH = ['json_depth_limit', 'json_envelope_room']
+  .map((name) => Number(depthHeader.match(new RegExp(`${name} = (\\d+);`))[1])).reduce((a, b) => a + b);
 const CSP = "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:";
 const TEST_MS = 90000;
 
@@ -83,6 +89,26 @@ test('invoke answers and rejects across the bridge', { timeout: TEST_MS }, async
     assert.deepEqual(await invoke(app, 'no_such_command', {}), { err: 'Command no_such_command not found' });
     const missing = await invoke(app, 'open_url', {});
     assert.match(missing.err, /^invalid args `url` for command `open_url`/);
+    // A value nested deeper than any page makes is refused with its depth,
+    // whatever the command, and the program lives on: through the page's
+    // own call, and as a message far too deep for the page's JSON writer.
+    const tooDeep = (key, name) => `invalid args \`${key}\` for command \`${name}\`: nested deeper than ${READ_DEPTH} levels`;
+    for (const [name, key, levels] of [['auto_test', 'entry', 1000], ['sync_request', 'body', READ_DEPTH + 1]]) {
+      const deep = await within(STEP_MS, app.driver.executeAsyncScript(function (name, key, levels, done) {
+        let v = 1;
+        for (let i = 0; i < levels; i++) v = i % 2 ? [v] : { a: v };
+        window.__velquor.invoke(name, { [key]: v, state: 0 }).then((ok) => done({ ok }), (err) => done({ err }));
+      }, name, key, levels), `deep ${name}`);
+      assert.deepEqual(deep, { err: tooDeep(key, name) });
+    }
+    for (const name of ['auto_test', 'debug_start']) {
+      const answer = await within(STEP_MS, app.driver.executeAsyncScript(function (name, levels, done) {
+        const text = `{"cmd":"${name}","args":{"entry":${'['.repeat(levels)}${']'.repeat(levels)},"state":0}}`;
+        window.webkit.messageHandlers.velquor.postMessage(text).then(done, (e) => done(String(e)));
+      }, name, 150000), `far too deep ${name}`);
+      assert.deepEqual(JSON.parse(answer), { err: tooDeep('entry', name) });
+    }
+    assert.deepEqual(await invoke(app, 'app_version', {}), { ok: VERSION });
     // Texts cross both ways unchanged, also outside ASCII.
     const odd = 'x_Ä€😀\u2028"\\</script>';
     assert.deepEqual(await invoke(app, odd, {}), { err: `Command ${odd} not found` });

@@ -315,3 +315,65 @@ test('a second Ctrl+S while a master-password question is open starts no second 
     assert.equal(await kit.shown(app, '#xov'), false);
   });
 });
+
+test('Alt+↓ and Alt+↑ keep working in a list of 60 snippets after the moved row leaves the visible part', { timeout: kit.TEST_MS }, async () => {
+  const ids = Array.from({ length: 60 }, (_, i) => 's' + String(i).padStart(2, '0'));
+  const doc = kit.fixtureDoc({ snippets: ids.map((id, i) => kit.snippet({ id, trigger: id, text: 'Text ' + i, sortOrder: i })) });
+  await kit.withDoc(doc, async (app) => {
+    await kit.goTo(app, 'text');
+    const seen = await app.driver.executeScript('const p = document.getElementById("sn-list"); return Math.floor(p.clientHeight / 52)');
+    const steps = seen + 12;
+    assert.ok(await kit.focusOn(app, `${row('s00')} [data-mode]`));
+    const position = (d) => d.snippets.find((s) => s.id === 's00').sortOrder;
+    for (let i = 1; i <= steps; i++) {
+      await kit.press(app, Key.ALT, Key.ARROW_DOWN);
+      await kit.waitForData(app, (d) => position(d) === i, `s00 at ${i}`);
+      // The focus stays on the moved row through the list's redraw as it scrolls.
+      await kit.waitFor(async () => JSON.stringify(await kit.focused(app, 'data-mode')) === '["s00"]', `focus on s00 at ${i}`);
+    }
+    for (let i = steps - 1; i >= steps - 3; i--) {
+      await kit.press(app, Key.ALT, Key.ARROW_UP);
+      await kit.waitForData(app, (d) => position(d) === i, `s00 back at ${i}`);
+    }
+    const inView = await app.driver.executeScript(`const p = document.getElementById('sn-list').getBoundingClientRect();
+      const r = document.activeElement.closest('.sn-row').getBoundingClientRect(); return r.top >= p.top && r.bottom <= p.bottom`);
+    assert.equal(inView, true, 'the moved row is in view');
+    assert.deepEqual(await kit.focused(app, 'data-mode'), ['s00']);
+  });
+});
+
+test('the splitter\'s arrow keys step from the stored width, kept within what can be shown', { timeout: kit.TEST_MS }, async () => {
+  const doc = filledDoc();
+  doc.settings.editorWidth = 2000;
+  await kit.withDoc(doc, async (app) => {
+    await app.driver.manage().window().setRect({ width: 1100, height: 720 });
+    await kit.waitFor(() => app.driver.executeScript('return window.innerWidth === 1100'), 'window at 1100');
+    await kit.goTo(app, 'text');
+    const shownW = () => app.driver.executeScript('return Math.round(document.getElementById("sn-ed").getBoundingClientRect().width)');
+    const stored = () => kit.readData(app).settings.editorWidth;
+    const widest = await shownW();
+    assert.ok(widest < 2000, 'the style sheet holds the shown width');
+    assert.ok(await kit.focusOn(app, '#split'));
+    // At the widest, ArrowLeft stores the widest shown width, not 40 more.
+    await kit.press(app, Key.ARROW_LEFT);
+    await kit.waitForData(app, (d) => d.settings.editorWidth !== 2000, 'a width stored');
+    assert.ok(Math.abs(stored() - widest) <= 1, `stored ${stored()} at the widest ${widest}`);
+    assert.equal(await shownW(), widest);
+    // ArrowRight then narrows by 40 at once, from the stored width.
+    const before = stored();
+    await kit.press(app, Key.ARROW_RIGHT);
+    await kit.waitForData(app, (d) => d.settings.editorWidth === before - 40, 'narrowed by 40');
+    assert.equal(await shownW(), before - 40);
+    // Below the narrowest shown width, a step starts from that width.
+    await app.driver.actions().doubleClick(await kit.css(app, '#split')).perform();
+    await kit.waitForData(app, (d) => d.settings.editorWidth === 440, 'double click sets 440');
+    for (let i = 0; i < 4; i++) await kit.press(app, Key.ARROW_RIGHT);
+    await kit.waitForData(app, (d) => d.settings.editorWidth === 320, 'narrowest');
+    await kit.press(app, Key.ARROW_RIGHT);
+    await kit.sleep(600);
+    assert.equal(stored(), 320, 'no narrower than the narrowest shown width');
+    await kit.press(app, Key.ARROW_LEFT);
+    await kit.waitForData(app, (d) => d.settings.editorWidth === 360, 'one step wider than the narrowest');
+    assert.equal(await shownW(), 360);
+  });
+});

@@ -360,14 +360,15 @@ test('first sign-in on a second computer with data of its own asks in the import
       await click(b, '#x-body input[aria-label="gruss – Hallo von A"]');
       await kit.choose(b, '#x-body select[aria-label="Umgang mit adr – A-Straße 1"]', 'replace');
       const sentBefore = (await syncBodies()).length;
+      await kit.recordToasts(b);
       await click(b, '#x-go');
-      await waitForToast(b, 'Abgeglichen: 0 neu, 1 ersetzt');
+      await kit.waitForToastSeen(b, 'Abgeglichen: 0 neu, 1 ersetzt');
       assert.equal(await shown(b, '#xov'), false);
       const backups = fs.readdirSync(path.join(dataFolder(b), 'backups'));
       assert.ok(backups.some((f) => f.startsWith('vor-import-')), backups.join(', '));
 
       // The manual run afterwards pushes B's own data and pulls the account once more.
-      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run\'s notice');
+      await kit.waitForToastSeen(b, /^Aktualisiert: /, 'the manual run\'s notice');
       await waitForFooter(b, synced, 'B synchronised');
       const d = await waitForData(b, (x) => x.sync && x.sync.lastAt, 'B\'s sync state');
       assert.equal(d.sync.userEmail, email);
@@ -409,10 +410,16 @@ async function toggleLocal(app, id) {
   await waitForToast(app, 'Gespeichert');
 }
 const liveSnips = (d) => d.snippets.filter((s) => !s.deletedAt);
-// "Jetzt synchronisieren" once no run is under way (the button is off then).
+// No run is under way: the account page's "Jetzt synchronisieren" is on.
+// A manual run's notice is out by then; before, it may still come and
+// cover the notice of whatever the user does next.
+function syncFree(app, what = 'the button free') {
+  return waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), what);
+}
+// "Jetzt synchronisieren" once no run is under way.
 async function syncNowOn(app) {
   await goTo(app, 'acc');
-  await waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), 'the button free');
+  await syncFree(app);
   await click(app, '#acc-sync');
 }
 async function signOut(app) {
@@ -438,6 +445,7 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
     await waitForToast(a, 'GelöschtRückgängig');
     await syncNowOn(a);
     await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'a-0003' && c.deleted)), 'the deletion went out');
+    await syncFree(a, 'A\'s pass with the deletion ended');
     // "Geheim" on and off again, both before a pass.
     await toggleLocal(a, 'a-0004');
     await toggleLocal(a, 'a-0004');
@@ -451,9 +459,10 @@ test('a first sign-in takes every record once as its last edit; "Geheim" on and 
     await withDoc(docB, async (b) => {
       await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the question on B');
       shot('sync-first-sign-in-history.png');
+      await kit.recordToasts(b);
       await click(b, '#x-go');
-      await waitFor(async () => /^Abgeglichen: 2 neu, \d ersetzt$/.test(await kit.toastText(b)), 'the import step: A\'s two records new to B');
-      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
+      await kit.waitForToastSeen(b, /^Abgeglichen: 2 neu, \d ersetzt$/, 'the import step: A\'s two records new to B');
+      await kit.waitForToastSeen(b, /^Aktualisiert: /, 'the manual run after the import step');
       await waitForFooter(b, synced, 'B synchronised');
       const d = readData(b);
       const want = [['a-0001', 'gr', 'Hallo'], ['a-0002', 'edit', 'v2'], ['a-0004', 'geh', 'bleibt'], ['b-0002', 'tel', 'B-Telefon']];

@@ -30,7 +30,7 @@ const switchRec = (fields) => hotkey({
   launch: { on: true, path: 'C:\\Windows\\explorer.exe', args: '' }, whenActive: 'next', exclude: [], ...fields,
 });
 
-test('a window switch: the refusals in the Part\'s words, then saved with its rules, approved, in engine.tsv', { timeout: TEST_MS }, async () => {
+test('a window switch: the refusals in their own German words, then saved with its rules, approved, in engine.tsv', { timeout: TEST_MS }, async () => {
   const doc = fixtureDoc({ hotkeys: [hotkey({ id: 'g1', module: 'google', action: 'gsearch', keys: '^+g' })] });
   await withDoc(doc, async (app) => {
     await goTo(app, 'win');

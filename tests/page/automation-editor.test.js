@@ -9,12 +9,16 @@ import { state } from '../../src/frame/state.js';
 import { emptyData } from '../../src/rules/model.js';
 import { aBuild } from '../../src/rules/automation-build.js';
 import { ed, env, aOpen, aClose, aField, aAnchor } from '../../src/features/automation-draft.js';
-import { aRequestClose } from '../../src/features/automation.js';
+import { aRequestClose, automation } from '../../src/features/automation.js';
+import { register, handlers } from '../../src/frame/register.js';
 import { aTest, aPick, dbgStart, engineActions, REC_DROPPED, TEST_PENDING_MS } from '../../src/features/automation-engine.js';
 import { aStepBody } from '../../src/features/automation-view.js';
 import { wPicked } from '../../src/features/pick.js';
 
 const dom = installFakeDom();
+register(automation);
+// What the page's listeners run for an event on an element of `selector`.
+const handler = (type, selector) => (el, e) => (handlers[type] || []).filter(h => h.selector === selector).forEach(h => h.fn(el, e));
 const toastText = () => dom.byId('toast').html;
 const flush = () => new Promise(r => setImmediate(r));
 const WARNING = 'Es gibt ungespeicherte Änderungen. Mit Strg + S speichern, oder Esc bzw. „Abbrechen“ noch einmal drücken zum Verwerfen.';
@@ -155,4 +159,23 @@ test('a drag end the engine answered with "-" is drawn as a position to fill in;
   s.from = null;
   aAnchor({ getAttribute: a => (a === 'data-aanchor' ? '0.from' : null), value: 'ur' });
   assert.deepEqual([s.from.anchor, s.from.x, s.from.y], ['ur', 0, 0]);
+});
+
+test('a state name typed and left by a click: the clicked button stays in place, Enter ends the renaming', () => {
+  aOpen(state.data.hotkeys[0]);
+  handler('click', '#a-state-ren')(dom.byId('a-state-ren'), {});
+  assert.match(dom.byId('a-body').html, /id="a-state-name"/, 'the name field is shown');
+  const name = dom.byId('a-state-name');
+  name.value = 'Angemeldet';
+  handler('input', '#a-state-name')(name, {});
+  // The press on "Speichern" takes the focus from the field: its change comes first.
+  const save = dom.byId('a-save');
+  handler('change', '#a-state-name')(name, {});
+  assert.equal(dom.byId('a-save'), save, 'no redraw takes the button away before its click');
+  assert.equal(ed.aDraft.states[0].name, 'Angemeldet');
+  let stopped = false;
+  handler('keydown', '#a-state-name')(name, { key: 'Enter', preventDefault() { stopped = true; } });
+  assert.equal(stopped, true);
+  assert.doesNotMatch(dom.byId('a-body').html, /id="a-state-name"/, 'Enter ends the renaming');
+  assert.match(dom.byId('a-body').html, /Angemeldet/);
 });

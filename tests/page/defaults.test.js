@@ -276,8 +276,8 @@ test('migrateGoogle gives empty default shortcuts their keys and adds missing se
 test('migrateWin and migrateWinNames touch only default switches', () => {
   const sw = fields => hk({ module: 'win', action: 'wswitch', ...fields });
   const cases = [
-    // Taking `prefer` is a change, so the renaming afterwards no longer counts it as unchanged.
-    { name: 'old default without prefer', h: sw({ seedKey: 'w:Explorer', name: 'Explorer', seed: OLD }), prefer: 'auto', updated: T, newName: 'Explorer wechseln', seed: OLD },
+    // Both migrations change an unchanged default; it stays one, so the renaming still sees it so.
+    { name: 'old default without prefer', h: sw({ seedKey: 'w:Explorer', name: 'Explorer', seed: OLD }), prefer: 'auto', updated: T, newName: 'Explorer wechseln', seed: T },
     { name: 'prefer window', h: sw({ seedKey: 'w:Chrome', prefer: 'window', name: 'Chrome' }), prefer: 'auto', updated: T, newName: 'Chrome wechseln', seed: undefined },
     { name: 'changed default keeps its changed state', h: sw({ seedKey: 'w:Chrome', prefer: 'tab', name: 'Chrome', seed: '2024-01-01T00:00:00.000Z' }), prefer: 'tab', updated: T, newName: 'Chrome wechseln', seed: '2024-01-01T00:00:00.000Z' },
     { name: 'second keys stay as they are', h: sw({ seedKey: 'w:Explorer', keys2: '^F8', name: 'Mein Explorer' }), prefer: undefined, updated: OLD, newName: 'Mein Explorer', seed: undefined },
@@ -298,6 +298,32 @@ test('migrateWin and migrateWinNames touch only default switches', () => {
   const marked = doc({ hotkeys: [sw({ seedKey: 'w:Explorer', name: 'Explorer' })] }, { winAutoMigrated: true, winNamesMigrated: true });
   assert.equal(migrateWin(marked, T) || migrateWinNames(marked, T), false);
   assert.equal(marked.hotkeys[0].name, 'Explorer');
+});
+
+// A migration that changes an unchanged default entry moves its `seed` with
+// its `updatedAt`; a default the user changed keeps its own `seed`.
+test('a migration keeps an unchanged default unchanged and a changed one changed', () => {
+  const g = fields => hk({ module: 'google', seedKey: 'g:' + fields.action, seed: OLD, ...fields });
+  const sw = fields => hk({ module: 'win', action: 'wswitch', seedKey: 'w:Explorer', name: 'Explorer wechseln', seed: OLD, ...fields });
+  const cases = [
+    { name: 'migrateGoogle, unchanged', h: g({ action: 'gsearch' }), run: d => migrateGoogle(d, DEFAULTS, T, ids()), seed: T },
+    { name: 'migrateGoogle, changed', h: g({ action: 'gmaps', enabled: false, updatedAt: T2 }), run: d => migrateGoogle(d, DEFAULTS, T, ids()), seed: OLD },
+    { name: 'migrateWin, unchanged', h: sw({}), run: d => migrateWin(d, T), seed: T },
+    { name: 'migrateWin, changed', h: sw({ prefer: 'window', updatedAt: T2 }), run: d => migrateWin(d, T), seed: OLD },
+    { name: 'migrateWinNames, unchanged', h: sw({ name: 'Explorer', prefer: 'auto' }), run: d => migrateWinNames(d, T), seed: T },
+    { name: 'migrateWinNames, changed', h: sw({ name: 'Explorer', prefer: 'auto', updatedAt: T2 }), run: d => migrateWinNames(d, T), seed: OLD },
+  ];
+  for (const c of cases) {
+    const d = doc({ hotkeys: [c.h] });
+    assert.equal(c.run(d), true, c.name);
+    const h = d.hotkeys[0];
+    assert.deepEqual([h.updatedAt, h.seed, Transfer.isSeed(h)], [T, c.seed, c.seed === T], c.name);
+  }
+  // An older version's default switch after the whole start: still an unchanged default.
+  const d = doc({ hotkeys: [sw({ name: 'Explorer' })] }, Object.fromEntries(MARKERS.filter(m => !/^win(Auto|Names)/.test(m)).map(m => [m, true])));
+  startAll(d);
+  assert.deepEqual([d.hotkeys[0].name, d.hotkeys[0].prefer], ['Explorer wechseln', 'auto']);
+  assert.ok(Transfer.isSeed(d.hotkeys[0]));
 });
 
 test('migrateLaunch approves the program starts that exist', () => {

@@ -8,9 +8,9 @@ import { state } from '../../src/frame/state.js';
 import { installIo } from '../../src/frame/io.js';
 import { allSaved } from '../../src/frame/store.js';
 import { hookFor, register } from '../../src/frame/register.js';
-import { xov, xs, xClose } from '../../src/features/xov.js';
-import { xImportOpen, xImportGo, xImportPick, xImportBackup, importUndo } from '../../src/features/transfer-dialog.js';
-import { fakeBridge as bridge, tick } from './fake-bridge.js';
+import { xov, xs, xSet, xClose } from '../../src/features/xov.js';
+import { xExportOpen, xImportOpen, xImportGo, xImportPick, xImportBackup, xImportSync, importUndo } from '../../src/features/transfer-dialog.js';
+import { fakeBridge as bridge, tick, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
 register(xov);
@@ -57,6 +57,49 @@ test('closing the dialog while its backup runs: after the wait nothing is taken 
     assert.equal(importUndo, null, `${way}: nothing to undo`);
     assert.equal(dom.byId('toast').innerHTML, '', `${way}: nothing said`);
   }
+});
+
+test('a first sign-in taken without its dialog goes through when another dialog opens during its backup', async () => {
+  const opens = [
+    ['an import file', () => assert.equal(xImportOpen(FILE), true)],
+    ['the export', () => xExportOpen()],
+  ];
+  for (const [what, open] of opens) {
+    page();
+    let backupDone = null;
+    bridge({ save_data: null, backup_now: () => new Promise(resolve => { backupDone = resolve; }) });
+    const applied = [];
+    const incoming = { snippets: [{ id: 'acc', trigger: 'acc', text: 'vom Konto', updatedAt: T0, deletedAt: null }] };
+    const going = xImportSync(incoming, { email: 'a@b.de', alive: () => true, onApplied: r => applied.push(r), onDone() {} }, false);
+    await until(() => backupDone, `${what}: the backup runs`);
+    open();
+    const other = xs;
+    backupDone(null);
+    assert.equal(await going, true, `${what}: the step is taken`);
+    await allSaved();
+    assert.equal(applied.length, 1, `${what}: the sync state is set`);
+    assert.ok(state.data.snippets.some(s => s.id === 'acc'), `${what}: the account's snippet is here`);
+    assert.equal(xs, other, `${what}: the dialog the user opened stays`);
+    xClose();
+  }
+});
+
+test('a first sign-in taken without its dialog leaves an open question as it is', async () => {
+  page();
+  bridge({ save_data: null, backup_now: null });
+  const answers = [];
+  const question = { mode: 'crypto', kind: 'unlock', answer: v => answers.push(v) };
+  assert.equal(xSet(question), true);
+  dom.byId('xov').hidden = false;
+  const incoming = { snippets: [{ id: 'acc', trigger: 'acc', text: 'vom Konto', updatedAt: T0, deletedAt: null }] };
+  const applied = [];
+  assert.equal(await xImportSync(incoming, { email: 'a@b.de', alive: () => true, onApplied: r => applied.push(r), onDone() {} }, false), true);
+  await allSaved();
+  assert.equal(applied.length, 1, 'the step is taken');
+  assert.deepEqual(answers, [], 'the question is still asked');
+  assert.equal(xs, question);
+  assert.equal(dom.byId('xov').hidden, false, 'and still shown');
+  xClose();
 });
 
 test('not loaded: import, restore and the import step are refused before any backup, with the load\'s reason', async () => {

@@ -1,5 +1,6 @@
 // The page's modules depend one way: app → features → frame, rules, transfer;
-// the frame names no feature; rules and Transfer stay pure; no cycles.
+// rules → transfer; rules and Transfer → values, which imports nothing; the
+// frame names no feature; rules and Transfer stay pure; no cycles.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -29,11 +30,12 @@ const files = jsFiles(src).map(p => {
 
 test('each area imports only the areas below it', () => {
   const allowed = {
-    app: ['features', 'frame', 'rules', 'transfer'],
-    features: ['features', 'frame', 'rules', 'transfer'],
-    frame: ['frame', 'rules', 'transfer'],
-    rules: ['rules', 'transfer'],
-    transfer: ['transfer', 'rules'],
+    app: ['features', 'frame', 'rules', 'transfer', 'values'],
+    features: ['features', 'frame', 'rules', 'transfer', 'values'],
+    frame: ['frame', 'rules', 'transfer', 'values'],
+    rules: ['rules', 'transfer', 'values'],
+    transfer: ['transfer', 'values'],
+    values: [],
   };
   assert.ok(files.length > 10);
   for (const f of files) {
@@ -44,10 +46,34 @@ test('each area imports only the areas below it', () => {
   }
 });
 
+// Any two areas: at most one of them imports the other, and the areas
+// together form no cycle, whatever the table above allows.
+test('no two areas lean on each other', () => {
+  const uses = new Map();
+  for (const f of files) {
+    for (const target of f.imports) {
+      const [a, b] = [area(f.name), area(target)];
+      if (a === b) continue;
+      if (!uses.has(a)) uses.set(a, new Map());
+      if (!uses.get(a).has(b)) uses.get(a).set(b, `${f.name} imports ${target}`);
+    }
+  }
+  const state = new Map();
+  const visit = (a, trail) => {
+    if (state.get(a) === 'done') return;
+    const loop = trail.slice(trail.findIndex(([from]) => from === a)).map(([, why]) => why);
+    assert.notEqual(state.get(a), 'open', `areas lean on each other: ${loop.join(', and ')}`);
+    state.set(a, 'open');
+    for (const [b, why] of uses.get(a) || []) visit(b, [...trail, [a, why]]);
+    state.set(a, 'done');
+  };
+  for (const a of uses.keys()) visit(a, []);
+});
+
 test('rules and Transfer touch no DOM, storage, bridge or clock', () => {
   // `window` as a record member (a shortcut's result window) is data, not the global.
   const banned = /\b(document|localStorage|navigator|fetch|__velquor|Date\.now|new Date\(\)|Math\.random|crypto\.)\b|(?<![.\w'"])window\b(?!\s*:)/;
-  for (const f of files.filter(x => ['rules', 'transfer'].includes(area(x.name)))) {
+  for (const f of files.filter(x => ['rules', 'transfer', 'values'].includes(area(x.name)))) {
     const code = f.text.replace(/\/\/.*$/gm, '');
     assert.doesNotMatch(code, banned, f.name);
   }

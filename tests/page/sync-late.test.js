@@ -148,6 +148,9 @@ test('the account page takes no answer for a request given up meanwhile', async 
     { name: 'a code sent while the user went back to the sign-in', on: 'account_request_link', late: 'req-spät',
       start: () => { accAction('acc-cancel'); acct.mode = 'register'; dom.byId('acc-email').value = 'a@b.de'; accAction('acc-send'); },
       meanwhile: () => accAction('acc-to-login'), want: { step: 'form', mode: 'login', requestId: null } },
+    { name: 'a code sent while the user went back to the sign-in and on to the registration again', on: 'account_request_link', late: 'req-spät',
+      start: () => { accAction('acc-cancel'); acct.mode = 'register'; dom.byId('acc-email').value = 'a@b.de'; accAction('acc-send'); },
+      meanwhile: () => { accAction('acc-to-login'); accAction('acc-to-register'); }, want: { step: 'form', mode: 'register', requestId: null } },
   ];
   for (const c of cases) {
     page(undefined);

@@ -1,18 +1,15 @@
 #include "account/account_ops.h"
 
 #include "account/auth_proof.h"
-#include "platform/env.h"
+#include "platform/url_handler.h"
 #include "util/utf8.h"
 
 namespace velquor {
 namespace {
 
-// This computer's name as the service shows it; read anew for each request.
-std::string device_name() {
-    auto name = platform::env("COMPUTERNAME");
-    if (!name || !is_valid_utf8(*name)) return {};
-    return *name;
-}
+// This computer's name as the service shows it, as `computer_name` gives it
+// to the page; read anew for each request.
+std::string device_name() { return platform::computer_name(); }
 
 std::optional<std::string> text_member(const Json& value, const char* key) {
     if (!value.is_object()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/http.h"
+#include "util/json_depth.h"
 
 namespace velquor {
 namespace {
@@ -24,33 +25,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> error_me
 
 constexpr std::string_view fallback_message = "Der Server hat einen Fehler gemeldet.";
 
-// Counts brackets outside texts; the JSON reader judges everything else.
-bool nested_too_deep(std::string_view text) {
-    std::size_t depth = 0;
-    bool in_text = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (in_text) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_text = false;
-        } else if (c == '"') {
-            in_text = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > max_answer_depth) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
-
-std::expected<Json, std::string> read_answer(const std::string& body) {
-    if (nested_too_deep(body)) return std::unexpected(std::string("nested too deep"));
-    return parse_json_text(body);
-}
-
 std::string_view message_for_error_body(const std::string& body) {
-    auto value = read_answer(body);
+    if (find_too_deep(body)) return fallback_message;
+    auto value = parse_json_text(body);
     if (!value || !value->is_object()) return fallback_message;
     auto code = value->find("error");
     if (code == value->end() || !code->is_string()) return fallback_message;
@@ -58,6 +35,11 @@ std::string_view message_for_error_body(const std::string& body) {
 }
 
 } // namespace
+
+std::string too_deep_answer_text() {
+    return "Die Antwort des Servers ist zu tief verschachtelt (mehr als " + std::to_string(json_read_depth) +
+           " Ebenen).";
+}
 
 ServiceEndpoint default_service() { return ServiceEndpoint{std::string(service_base_address())}; }
 
@@ -87,8 +69,11 @@ std::expected<Json, ServiceError> service_request(const ServiceEndpoint& endpoin
     if (!response) return std::unexpected(ServiceError{std::string(unreachable_text), 0});
 
     if (response->status < 400) {
+        // Refused before it is built: every later copy or write of the value
+        // nests one call per level.
+        if (find_too_deep(response->body)) return std::unexpected(ServiceError{too_deep_answer_text(), 0});
         // The parser's own message may quote the answer, which can hold a token.
-        auto value = read_answer(response->body);
+        auto value = parse_json_text(response->body);
         if (!value) return std::unexpected(ServiceError{std::string(unreadable_answer_text), 0});
         return std::move(*value);
     }

@@ -33,9 +33,9 @@ inline constexpr std::string_view unreachable_text = "Der Server ist nicht errei
 inline constexpr std::string_view unreadable_answer_text =
     "Die Antwort des Servers konnte nicht gelesen werden (kein gültiges JSON).";
 
-// Answers nested deeper than this are not read: every later copy or write of
-// the value nests one call per level. Real answers stay far below it.
-inline constexpr std::size_t max_answer_depth = 512;
+// A success answer nested deeper than the program reads (json_read_depth):
+// what any computer can send stays within it.
+std::string too_deep_answer_text();
 
 // The user's message for an error code the service answered with.
 std::string_view service_error_message(std::string_view code);

@@ -5,6 +5,7 @@
 
 #include "platform/private_folder.h"
 #include "store/data_dir.h"
+#include "store/temp_files.h"
 #include "util/io_error.h"
 
 namespace velquor {
@@ -68,15 +69,24 @@ std::expected<std::vector<BackupFile>, std::string> list_backup_files(std::strin
         if (ec) break;
         auto name = name_bytes(it->path());
         if (!name || backup_kind(*name) != kind) continue;
-        // A link to nothing is no backup: counted, it would take the place
-        // of a real one when pruning, or stand for today's automatic copy.
+        // An entry whose status cannot be read (a link to nothing, a link
+        // that loops, one into a folder this user may not enter) is no
+        // backup: listed it would hide every other, counted it would take a
+        // real one's place when pruning or stand for today's automatic copy.
         std::error_code status_error;
-        if (it->status(status_error).type() == std::filesystem::file_type::not_found) continue;
+        auto status = it->status(status_error);
+        if (status_error || status.type() == std::filesystem::file_type::not_found) continue;
         files.push_back({std::move(*name), it->path()});
     }
     // Byte order of the names: within a kind, the newest stamp comes first.
     std::ranges::sort(files, std::greater<>{}, &BackupFile::name);
     return files;
+}
+
+void remove_stale_backup_temp_files() {
+    auto data = data_dir();
+    if (!data) return;
+    remove_stale_temp_files(*data / "backups", [](std::string_view target) { return backup_kind(target).has_value(); });
 }
 
 } // namespace velquor

@@ -24,8 +24,12 @@ struct BackupFile {
     std::filesystem::path path;
 };
 
-// The files of one kind, the greatest name (the newest stamp) first. A folder
-// that cannot be read fails with the I/O error text alone.
+// The files of one kind, the greatest name (the newest stamp) first; an entry
+// whose status cannot be read is none of them. A folder that cannot be read
+// fails with the I/O error text alone.
 std::expected<std::vector<BackupFile>, std::string> list_backup_files(std::string_view kind);
+
+// Removes the temporary copies that ended processes left in the backups folder.
+void remove_stale_backup_temp_files();
 
 } // namespace velquor

@@ -1,14 +1,18 @@
 #include "backup/backups.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
 #include "backup/backup_files.h"
+#include "platform/durable_file.h"
 #include "platform/file_read.h"
 #include "platform/file_time.h"
 #include "store/data_dir.h"
+#include "store/data_store.h"
 #include "store/file_text.h"
+#include "store/temp_files.h"
 #include "util/io_error.h"
 #include "util/utf8_lossy.h"
 
@@ -37,6 +41,29 @@ void keep_newest(std::string_view kind, std::string_view made) {
     }
 }
 
+// Copied under a temporary name of no kind and renamed into place only when
+// whole and flushed: a copy cut short (a full disk) must never lie under a
+// backup's name, where it would be listed, count among the five kept and
+// stand for the day's automatic backup. Every failure removes what it wrote.
+// A copy of the same second made earlier is replaced by the rename, which
+// never writes through a file or link at the name.
+std::error_code copy_into_place(const std::filesystem::path& source, const std::filesystem::path& target,
+                                std::int64_t modified) {
+    std::filesystem::path temp = temp_path_for(target);
+    // Only a regular data.json is copied: a named pipe in its place would
+    // hold this thread for good.
+    std::error_code ec = platform::copy_regular_file(source, temp);
+    // The copy carries the time of the data it holds; this system's copy
+    // does not take it over by itself.
+    if (!ec) (void)platform::set_modified_millis(temp, modified);
+    if (!ec) ec = platform::replace_file(temp, target);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+    }
+    return ec;
+}
+
 // A name the page sends may not reach outside the folder: no separator, no
 // NUL (the system would cut the name there), and it must be of a kind.
 bool valid_backup_name(std::string_view name) {
@@ -60,18 +87,8 @@ std::expected<std::optional<std::string>, std::string> make_backup(std::string_v
     if (!folder) return std::unexpected(folder.error());
 
     std::filesystem::path target = *folder / name;
-    std::error_code ec;
-    // The earlier copy of the same second goes first: the copy is made
-    // afresh, never through a file or link already at its name.
-    std::filesystem::remove(target, ec);
-    if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
-    // Only a regular data.json is copied: a named pipe in its place would
-    // hold this thread for good.
-    ec = platform::copy_regular_file(source, target);
-    if (ec) return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
-    // The copy carries the time of the data it holds; this system's copy
-    // does not take it over by itself.
-    (void)platform::set_modified_millis(target, *modified);
+    if (auto ec = copy_into_place(source, target, *modified))
+        return std::unexpected("Sicherung fehlgeschlagen: " + io_error_text(ec));
 
     keep_newest(kind, name);
     return std::optional<std::string>(std::move(name));
@@ -87,20 +104,20 @@ std::expected<OrderedJson, std::string> list_backups() {
         auto files = list_backup_files(kind);
         if (!files) return std::unexpected(files.error());
         for (const BackupFile& file : *files) {
+            // An entry whose time or length cannot be read (pruned or
+            // replaced meanwhile, or never readable) is no backup to list; it
+            // must not hide the others.
             auto modified = platform::modified_millis(file.path);
-            // A link to nothing, or a file pruned meanwhile, is no backup to
-            // list; it must not hide the others.
-            if (!modified && modified.error() == std::errc::no_such_file_or_directory) continue;
-            if (!modified) return std::unexpected(io_error_text(modified.error()));
+            if (!modified) continue;
             std::error_code ec;
             auto status = std::filesystem::status(file.path, ec);
-            if (ec) return std::unexpected(io_error_text(ec));
+            if (ec) continue;
             // Only a file has a length to ask for; a stray folder of such a name
             // must not hide every other backup.
             std::uintmax_t size = 0;
             if (std::filesystem::is_regular_file(status)) {
                 size = std::filesystem::file_size(file.path, ec);
-                if (ec) return std::unexpected(io_error_text(ec));
+                if (ec) continue;
             }
             // Before 1970 lists as 0.
             std::uint64_t millis = *modified < 0 ? 0 : static_cast<std::uint64_t>(*modified);
@@ -132,6 +149,15 @@ void daily_auto_backup(std::chrono::system_clock::time_point now) {
     if (auto files = list_backup_files("auto")) {
         for (const BackupFile& file : *files)
             if (file.name.starts_with(today_prefix)) return;
+    }
+    // A damaged data.json copied every day would push out the good
+    // automatic backups one by one; the page refuses to load it, so nothing
+    // newer can come meanwhile.
+    if (auto data = data_dir()) {
+        if (auto stored = read_data_file(*data); !stored) {
+            std::fprintf(stderr, "Keine automatische Sicherung: %s\n", stored.error().c_str());
+            return;
+        }
     }
     (void)make_backup("auto", now);
 }

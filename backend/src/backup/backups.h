@@ -24,7 +24,8 @@ std::expected<OrderedJson, std::string> list_backups();
 std::expected<std::string, std::string> read_backup(std::string_view name);
 
 // One "auto" backup per UTC day: none when the folder already holds one
-// whose name carries today's date. Failures are dropped.
+// whose name carries today's date, and none of a data.json that does not
+// read as the document (said on standard error). Failures are dropped.
 void daily_auto_backup(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // The body of the start-up thread: runs `daily_auto_backup` once; nothing

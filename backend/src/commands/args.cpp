@@ -1,5 +1,8 @@
 #include "commands/args.h"
 
+#include "commands/call_text.h"
+#include "util/json_depth.h"
+
 namespace velquor {
 namespace {
 
@@ -13,6 +16,13 @@ const Json* ArgReader::find(std::string_view key) const {
     if (!args_.is_object()) return nullptr;
     auto found = args_.find(key);
     return found == args_.end() ? nullptr : &*found;
+}
+
+std::expected<const Json*, std::string> ArgReader::member(std::string_view key) const {
+    const Json* found = find(key);
+    if (found == nullptr) return std::unexpected(missing(key));
+    if (is_too_deep_marker(*found)) return std::unexpected(invalid(key, too_deep_reason()));
+    return found;
 }
 
 std::string ArgReader::invalid(std::string_view key, const std::string& reason) const {
@@ -30,37 +40,41 @@ std::expected<std::string, std::string> ArgReader::text(std::string_view key) co
 }
 
 std::expected<std::string_view, std::string> ArgReader::text_view(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr) return std::unexpected(missing(key));
-    if (!member->is_string()) return std::unexpected(invalid(key, mismatch(*member, "a string")));
-    return std::string_view(member->get_ref<const std::string&>());
+    auto found = member(key);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const Json& arg = **found;
+    if (!arg.is_string()) return std::unexpected(invalid(key, mismatch(arg, "a string")));
+    return std::string_view(arg.get_ref<const std::string&>());
 }
 
 std::expected<bool, std::string> ArgReader::boolean(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr) return std::unexpected(missing(key));
-    if (!member->is_boolean()) return std::unexpected(invalid(key, mismatch(*member, "a boolean")));
-    return member->get<bool>();
+    auto found = member(key);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const Json& arg = **found;
+    if (!arg.is_boolean()) return std::unexpected(invalid(key, mismatch(arg, "a boolean")));
+    return arg.get<bool>();
 }
 
 std::expected<std::uint64_t, std::string> ArgReader::integer(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr) return std::unexpected(missing(key));
-    if (auto whole = whole_number(*member)) return *whole;
-    if (member->is_number_integer())
-        return std::unexpected(invalid(key, "invalid value: " + json_kind_name(*member) + ", expected u64"));
-    return std::unexpected(invalid(key, mismatch(*member, "u64")));
+    auto found = member(key);
+    if (!found) return std::unexpected(std::move(found.error()));
+    const Json& arg = **found;
+    if (auto whole = whole_number(arg)) return *whole;
+    if (arg.is_number_integer())
+        return std::unexpected(invalid(key, "invalid value: " + json_kind_name(arg) + ", expected u64"));
+    return std::unexpected(invalid(key, mismatch(arg, "u64")));
 }
 
 std::expected<Json, std::string> ArgReader::value(std::string_view key) const {
-    const Json* member = find(key);
-    if (member == nullptr) return std::unexpected(missing(key));
-    return *member;
+    auto found = member(key);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return **found;
 }
 
 std::expected<std::optional<std::string>, std::string> ArgReader::optional_text(std::string_view key) const {
     const Json* member = find(key);
     if (member == nullptr || member->is_null()) return std::optional<std::string>();
+    if (is_too_deep_marker(*member)) return std::unexpected(invalid(key, too_deep_reason()));
     if (!member->is_string()) return std::unexpected(invalid(key, mismatch(*member, "a string")));
     return std::optional<std::string>(member->get<std::string>());
 }

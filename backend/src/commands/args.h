@@ -25,12 +25,16 @@ public:
     std::expected<std::optional<std::string>, std::string> optional_text(std::string_view key) const;
 
     std::string_view command() const { return command_; }
-    // The member itself, or null when missing; for record readers of other modules.
-    const Json* find(std::string_view key) const;
+    // The member itself, for record readers of other modules; the argument
+    // error when it is missing or was refused for its depth.
+    std::expected<const Json*, std::string> member(std::string_view key) const;
     std::string missing(std::string_view key) const;
     std::string invalid(std::string_view key, const std::string& reason) const;
 
 private:
+    // The member, or null when missing (a marker of depth included).
+    const Json* find(std::string_view key) const;
+
     const Json& args_;
     std::string_view command_;
 };

@@ -116,17 +116,17 @@ Answer crypto_change_password(const ArgReader& args, AppContext&) {
 } // namespace
 
 std::expected<CryptoMeta, std::string> crypto_meta_arg(const ArgReader& args, std::string_view key) {
-    const Json* member = args.find(key);
-    if (member == nullptr) return std::unexpected(args.missing(key));
-    auto meta = read_crypto_meta(*member);
+    auto member = args.member(key);
+    if (!member) return std::unexpected(std::move(member.error()));
+    auto meta = read_crypto_meta(**member);
     if (!meta) return std::unexpected(args.invalid(key, meta.error()));
     return meta;
 }
 
 std::expected<Sealed, std::string> sealed_arg(const ArgReader& args, std::string_view key) {
-    const Json* member = args.find(key);
-    if (member == nullptr) return std::unexpected(args.missing(key));
-    auto sealed = read_sealed(*member);
+    auto member = args.member(key);
+    if (!member) return std::unexpected(std::move(member.error()));
+    auto sealed = read_sealed(**member);
     if (!sealed) return std::unexpected(args.invalid(key, sealed.error()));
     return sealed;
 }

@@ -7,8 +7,10 @@
 #include "platform/file_read.h"
 #include "platform/key_protection.h"
 #include "platform/private_folder.h"
+#include "store/temp_files.h"
 #include "util/base64.h"
 #include "util/io_error.h"
+#include "util/path_text.h"
 
 namespace velquor {
 namespace {
@@ -51,10 +53,10 @@ std::expected<void, std::string> remember_key(std::span<const std::uint8_t> mast
     auto protected_bytes = account_protect(master_key, true);
     if (!protected_bytes) return std::unexpected(protected_bytes.error());
     std::string_view content(reinterpret_cast<const char*>(protected_bytes->data()), protected_bytes->size());
-    // Written beside and renamed into place: an older key.bin readable by
-    // all, or a link left at its name, is replaced, never written through.
-    std::filesystem::path beside = *path;
-    beside += ".tmp";
+    // Written beside under a name of its own and renamed into place: an
+    // older key.bin readable by all, or a link left at its name, is
+    // replaced, never written through.
+    std::filesystem::path beside = temp_path_for(*path);
     std::error_code written = platform::write_flushed_fresh(beside, content);
     if (!written) written = platform::replace_file(beside, *path);
     if (written) {
@@ -84,6 +86,15 @@ std::expected<void, std::string> forget_remembered_key() {
     std::filesystem::remove(*path, ec); // false without error when it is not there
     if (ec) return std::unexpected("Schlüssel konnte nicht gelöscht werden: " + io_error_text(ec));
     return {};
+}
+
+void remove_stale_key_temp_files() {
+    auto path = key_file_path();
+    if (!path || !path->has_parent_path()) return;
+    std::string name = utf8_of(path->filename());
+    std::string legacy = name + ".tmp";
+    remove_stale_temp_files(
+        path->parent_path(), [&](std::string_view target) { return target == name; }, {legacy});
 }
 
 } // namespace velquor

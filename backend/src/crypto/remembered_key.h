@@ -25,4 +25,7 @@ std::optional<SecureBytes> load_remembered_key();
 // A key.bin that is already gone counts as deleted.
 std::expected<void, std::string> forget_remembered_key();
 
+// Removes the temporary files beside key.bin that ended processes left.
+void remove_stale_key_temp_files();
+
 } // namespace velquor

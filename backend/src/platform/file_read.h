@@ -26,8 +26,9 @@ constexpr std::uintmax_t no_read_limit = std::numeric_limits<std::uintmax_t>::ma
 std::expected<std::string, ReadFailure> read_regular_file(const std::filesystem::path& path,
                                                           std::uintmax_t max_bytes = no_read_limit);
 
-// Copies the regular file `from` to `to`, which must not exist yet; the copy
-// is private to the user and keeps nothing of `from` but its bytes.
+// Copies the regular file `from` to `to`, which must not exist yet, and
+// flushes the copy to stable storage; the copy is private to the user and
+// keeps nothing of `from` but its bytes. A failure may leave a piece at `to`.
 std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace velquor::platform

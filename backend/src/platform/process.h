@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -19,5 +20,10 @@ std::expected<int, std::error_code> run_and_wait(const std::filesystem::path& pr
 
 // The running program's own executable.
 std::filesystem::path current_executable();
+
+// This process's id, and whether a process of that id runs now (an id the
+// system does not know, or one of a process that has ended, does not).
+std::uint64_t current_process_id();
+bool process_running(std::uint64_t id);
 
 } // namespace velquor::platform

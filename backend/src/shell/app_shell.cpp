@@ -134,6 +134,22 @@ GtkApplication* make_application(const std::string& id, GApplicationFlags flags,
     return application;
 }
 
+// Without a display this start can still hand its arguments to a running
+// instance, which needs none; otherwise it says why it cannot start.
+int run_without_display(const std::string& id, int argc, char** argv) {
+    GApplication* forwarder = g_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+    int status = 1;
+    if (g_application_register(forwarder, nullptr, nullptr) && g_application_get_is_remote(forwarder)) {
+        status = g_application_run(forwarder, argc, argv);
+    } else {
+        const char* display = gdk_get_display_arg_name();
+        std::fprintf(stderr, "Fehler beim Starten von Velquor: cannot open display: %s\n",
+                     display != nullptr ? display : "");
+    }
+    g_object_unref(forwarder);
+    return status;
+}
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -142,6 +158,8 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "Fehler beim Starten von Velquor: invalid application id %s\n", id.c_str());
         return 1;
     }
+    // GTK would only warn and end once the application registers.
+    if (!gtk_init_check(nullptr, nullptr)) return run_without_display(id, argc, argv);
     Shell shell;
     shell.application = make_application(id, G_APPLICATION_HANDLES_COMMAND_LINE, shell);
     GError* error = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/call_text.h"
 #include "shell/main_loop.h"
 #include "shell/scheme.h"
 #include "util/utf8.h"
@@ -166,7 +167,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         return TRUE;
     }
     g_autofree char* text = jsc_value_to_string(value);
-    auto request = parse_json_text(text);
+    auto request = parse_call_text(text);
     if (!request || !request->is_object() || !(*request)["cmd"].is_string()) {
         respond(std::unexpected(std::string("invalid request")));
         return TRUE;

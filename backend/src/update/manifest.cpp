@@ -4,6 +4,8 @@
 #include <array>
 #include <set>
 
+#include "util/json_depth.h"
+
 namespace velquor {
 namespace {
 
@@ -44,6 +46,9 @@ constexpr size_t notes_index = 4;
 
 std::optional<ParsedAnswer> parse_answer(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    // The bound on everything the service answers, checked before anything
+    // is built.
+    if (find_too_deep(text)) return std::nullopt;
     std::vector<std::set<std::string>> open_objects; // names seen, per object being read
     std::set<std::string> repeated_names;
     Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {

@@ -23,12 +23,7 @@ protected:
     void SetUp() override {
         auto port = testing::loopback_port();
         if (!port) GTEST_SKIP() << "the build's service address is no loopback address: " << service_base_address();
-        // Another test program may still be letting go of the port.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!service.start(*port)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "port " << *port << " is busy";
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        ASSERT_TRUE(testing::start_when_free(service, *port)) << "port " << *port << " is busy";
         clear_session();
         user.env().set("COMPUTERNAME", "LAPTOP");
     }
@@ -203,11 +198,11 @@ TEST_F(AccountCommands, SyncAnswerReachesThePageSorted) {
 
 // Writing out or copying a value nests one call per level: an answer nested
 // this deep would overflow the stack where the page's answer is written.
-TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsUnreadableNotACrash) {
+TEST_F(AccountCommands, AnAnswerNestedBeyondReasonIsRefusedForItsDepthNotACrash) {
     ASSERT_TRUE(store_session_token("tok-deep"));
     const size_t depth = 1000000;
     service.answer_next("/v1/sync", 200, std::string(depth, '[') + std::string(depth, ']'));
-    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), unreadable_answer_text);
+    EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), too_deep_answer_text());
     service.answer_next("/v1/sync", 500, R"({"error":"item_too_large","x":)" + std::string(depth, '{') + "}");
     EXPECT_EQ(err("sync_request", {{"body", Json::object()}}), "Der Server hat einen Fehler gemeldet.");
     EXPECT_TRUE(load_session_token());

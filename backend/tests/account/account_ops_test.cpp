@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "account/account_ops.h"
 #include "account/auth_proof.h"
 #include "support/temp_env.h"
@@ -9,6 +13,17 @@ namespace velquor {
 namespace {
 
 using std::chrono::milliseconds;
+
+#ifdef _WIN32
+constexpr bool is_windows = true;
+std::string host_name() { return ""; }
+#else
+constexpr bool is_windows = false;
+std::string host_name() {
+    char name[256] = {};
+    return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+#endif
 
 // A signed-out user of its own against a fresh service on a free port.
 class AccountOps : public ::testing::Test {
@@ -146,16 +161,19 @@ TEST_F(AccountOps, LoginWithWrongPasswordStoresNothing) {
     ASSERT_TRUE(right) << right.error();
     EXPECT_EQ(right->email, "carla@example.org"); // the address the service holds
     Json sent = last_body("/v1/auth/login");
-    EXPECT_EQ(sent["device"], "");
+    EXPECT_EQ(sent["device"], host_name());
     EXPECT_EQ(sent["email"], "  CARLA@example.org "); // passed on as the page gave it
 }
 
+// The computer's name as the system knows it: without COMPUTERNAME, Linux
+// names the computer by its host name; Windows always sets the variable.
 TEST_F(AccountOps, DeviceIsTheComputerNameReadForEachRequest) {
+    ASSERT_FALSE(host_name().empty() && !is_windows);
     struct Case {
         std::optional<std::string> computer_name;
         std::string device;
     };
-    for (const Case& c : {Case{"BÜRO-PC", "BÜRO-PC"}, Case{std::nullopt, ""}, Case{"", ""},
+    for (const Case& c : {Case{"BÜRO-PC", "BÜRO-PC"}, Case{std::nullopt, host_name()}, Case{"", ""},
                           Case{std::string("PC\xFF\xFE"), ""}, Case{"LAPTOP 2", "LAPTOP 2"}}) {
         if (c.computer_name) user.env().set("COMPUTERNAME", *c.computer_name);
         else user.env().unset("COMPUTERNAME");

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "account/service_client.h"
+#include "util/json_depth.h"
 #include "test_service.h"
 
 namespace velquor {
@@ -118,10 +119,10 @@ TEST_F(ServiceClient, NestingIsBoundedButRealAnswersPass) {
         for (size_t i = 0; i < depth; ++i) text += close;
         return text;
     };
-    for (const Case& c : {Case{nested(max_answer_depth, "[", "1", "]"), true},
-                          Case{nested(max_answer_depth + 1, "[", "", "]"), false},
-                          Case{nested(max_answer_depth, R"({"a":)", "0", "}"), true},
-                          Case{nested(max_answer_depth + 1, R"({"a":)", "0", "}"), false},
+    for (const Case& c : {Case{nested(json_read_depth, "[", "1", "]"), true},
+                          Case{nested(json_read_depth + 1, "[", "", "]"), false},
+                          Case{nested(json_read_depth, R"({"a":)", "0", "}"), true},
+                          Case{nested(json_read_depth + 1, R"({"a":)", "0", "}"), false},
                           // Brackets inside texts are no nesting.
                           Case{R"({"t":")" + std::string(5000, '[') + R"(\"{"})", true},
                           // An escaped backslash does not hide the quote after it.
@@ -130,8 +131,10 @@ TEST_F(ServiceClient, NestingIsBoundedButRealAnswersPass) {
         service.answer_next("/v1/sync", 200, c.body);
         auto answer = service_request(endpoint(), "POST", "/v1/sync", std::nullopt, "t");
         EXPECT_EQ(bool(answer), c.readable) << c.body.substr(0, 40) << (answer ? "" : answer.error().message);
+        // Refused for its depth, and said so: the answer is JSON all the same.
         if (!answer) {
-            EXPECT_EQ(answer.error().message, unreadable_answer_text);
+            EXPECT_EQ(answer.error().message, too_deep_answer_text());
+            EXPECT_EQ(answer.error().status, 0);
         }
     }
 }

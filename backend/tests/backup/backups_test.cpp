@@ -314,6 +314,35 @@ TEST_F(Backups, StartUpThreadMakesTheDaysBackupOnce) {
     EXPECT_EQ(files_in_backups(), first);
 }
 
+// A data.json left damaged for days: each start's automatic backup would copy
+// it and push out the oldest good one, until none was left.
+TEST_F(Backups, ADamagedDataJsonNeverCostsAGoodAutomaticBackup) {
+    const std::string good = R"({"schemaVersion":1,"snippets":[]})";
+    write_data(good);
+    for (unsigned day = 1; day <= 5; ++day) daily_auto_backup(utc(2026, 1, day, 8));
+    const auto kept = files_in_backups();
+    ASSERT_EQ(kept.size(), 5u);
+
+    for (const std::string damaged : {std::string(R"({"schemaVersion":1,"snip)"), std::string("{\"a\":\"\xFF\"}")}) {
+        write_data(damaged);
+        for (unsigned day = 6; day <= 11; ++day) {
+            ::testing::internal::CaptureStderr();
+            daily_auto_backup(utc(2026, 1, day, 8));
+            std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(said.starts_with("Keine automatische Sicherung: data.json ")) << said;
+        }
+        EXPECT_EQ(files_in_backups(), kept);
+        EXPECT_EQ(read_file(data_json()), damaged);
+    }
+    for (const std::string& name : kept) EXPECT_EQ(read_file(backups() / name), good) << name;
+
+    // Once the document reads again, the day's backup is made as before.
+    write_data(good);
+    daily_auto_backup(utc(2026, 1, 12, 8));
+    EXPECT_TRUE(std::filesystem::exists(backups() / "auto-20260112-080000.json"));
+    EXPECT_FALSE(std::filesystem::exists(backups() / "auto-20260101-080000.json"));
+}
+
 TEST_F(Backups, StartUpThreadWithoutDataJsonMakesNothing) {
     run_auto_backup_thread();
     EXPECT_FALSE(std::filesystem::exists(data_json()));

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/durable_file.h"
 #include "platform/windows/unique_handle.h"
 #include "store/atomic_write.h"
@@ -44,12 +47,18 @@ struct ReaderCase {
 
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
 class WhileAReaderHoldsTheTarget : public ::testing::TestWithParam<ReaderCase> {};
 
 // The system may refuse to replace a file that is open. Either way nothing
 // is lost: the target is old or new in full, the reader's view stays whole,
-// a refused write keeps the new content in the temp file, and the next save
-// after the reader let go goes through.
+// a refused write leaves no temporary file behind, and the next save after
+// the reader let go goes through.
 TEST_P(WhileAReaderHoldsTheTarget, TheWriteIsWholeOrRefusedWithoutDamage) {
     testing::TempDir dir;
     auto target = dir.path() / "engine.tsv";
@@ -63,14 +72,14 @@ TEST_P(WhileAReaderHoldsTheTarget, TheWriteIsWholeOrRefusedWithoutDamage) {
         } else {
             EXPECT_TRUE(written.error().ends_with("(os error 5)")) << written.error();
             EXPECT_EQ(read_file(target), "old");
-            EXPECT_EQ(read_file(dir.path() / "engine.tmp"), "new");
         }
+        EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"engine.tsv"});
         EXPECT_EQ(read_through(reader.get()), "old");
     }
     auto again = write_atomic(target, "newer");
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(read_file(target), "newer");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "engine.tmp"));
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"engine.tsv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/dispatcher.h"
+#include "platform/process.h"
 #include "startup/start_up.h"
 #include "support/cmdhost_runner.h"
 #include "support/recording_context.h"
@@ -60,6 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{"capital_letter", {"--action=Sync"}, false},
                       LaunchCase{"no_action", {"--autostart"}, false}),
     [](const auto& info) { return info.param.name; });
+
+// A start clears what ended processes left half written beside data.json,
+// among the backups and beside key.bin; what a running instance is writing
+// at that moment stays.
+TEST(StartUp, RemovesTheTemporaryFilesOfEndedProcesses) {
+    testing::IsolatedUser user;
+    user.env().set("VELQUOR_KEY_FILE", (user.root() / "keys" / "key.bin").string());
+    const std::string ended = ".4294967295-1.tmp";
+    const std::string running = "." + std::to_string(platform::current_process_id()) + "-1.tmp";
+    const std::vector<std::filesystem::path> stale{
+        user.data_folder() / ("data.json" + ended), user.data_folder() / "data.tmp",
+        user.data_folder() / "backups" / ("auto-20260101-000000.json" + ended), user.root() / "keys" / ("key.bin" + ended),
+        user.root() / "keys" / "key.bin.tmp"};
+    const std::vector<std::filesystem::path> kept{
+        user.data_folder() / ("engine.tsv" + running), user.data_folder() / "backups" / ("vor-import-x.json" + running),
+        user.data_folder() / "backups" / ("notes.json" + ended), user.root() / "keys" / ("key.bin" + running)};
+    for (const auto& file : stale) testing::write_file(file, "x");
+    for (const auto& file : kept) testing::write_file(file, "x");
+    testing::RecordingContext context;
+    start_up(context, {"/usr/bin/velquor", "--action=sync"}, {.start_engine = false, .auto_backup = false});
+    for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
 
 } // namespace
 } // namespace velquor

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/data_files.h"
+#include "store/temp_files.h"
 #include "support/os_error.h"
 #include "support/temp_env.h"
 
@@ -9,6 +10,16 @@ namespace {
 
 using testing::read_file;
 using testing::write_file;
+
+// A folder where the `ahead`-th next atomic write of `target` in this process
+// puts its temporary file: that write then fails as when no file can be
+// created there. The names count up, one per write.
+void block_temp_file(const std::filesystem::path& target, int ahead = 1) {
+    std::string made = temp_path_for(target).string();
+    size_t dash = made.rfind('-');
+    std::uint64_t count = std::stoull(made.substr(dash + 1));
+    std::filesystem::create_directory(made.substr(0, dash + 1) + std::to_string(count + ahead) + ".tmp");
+}
 
 class DataStore : public ::testing::Test {
 protected:
@@ -146,7 +157,7 @@ TEST_F(DataStore, ANonObjectDocumentGivesHeaderAndGlobalLinesOnly) {
 
 TEST_F(DataStore, LoadIgnoresAnEngineFileThatCannotBeWritten) {
     write_file(data_json(), R"({"schemaVersion":1})");
-    std::filesystem::create_directory(user.data_folder() / "engine.tmp");
+    block_temp_file(engine_tsv());
     auto loaded = load_data();
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(*loaded, R"({"schemaVersion":1})");
@@ -154,7 +165,8 @@ TEST_F(DataStore, LoadIgnoresAnEngineFileThatCannotBeWritten) {
 }
 
 TEST_F(DataStore, SaveReportsTheEngineFileWriteAfterDataJsonIsReplaced) {
-    std::filesystem::create_directories(user.data_folder() / "engine.tmp");
+    std::filesystem::create_directories(user.data_folder());
+    block_temp_file(engine_tsv(), 2); // data.json's write comes first
     auto saved = save_data(R"({"schemaVersion":1,"n":2})");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), testing::is_a_directory_text());
@@ -164,7 +176,7 @@ TEST_F(DataStore, SaveReportsTheEngineFileWriteAfterDataJsonIsReplaced) {
 TEST_F(DataStore, UnwritableDataJsonKeepsTheOldFileAndEngineFile) {
     ASSERT_TRUE(save_data(R"({"schemaVersion":1})"));
     std::string old_tsv = read_file(engine_tsv());
-    std::filesystem::create_directory(user.data_folder() / "data.tmp");
+    block_temp_file(data_json());
     auto saved = save_data(R"({"schemaVersion":1,"settings":{"theme":"dark"}})");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), testing::is_a_directory_text());

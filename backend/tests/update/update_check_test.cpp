@@ -8,6 +8,7 @@
 #include "test_service.h"
 #include "update/update_check.h"
 #include "update_support.h"
+#include "util/json_depth.h"
 
 namespace velquor {
 namespace {
@@ -93,6 +94,16 @@ const CheckCase check_cases[] = {
     fails("byte order mark", fixed("\xEF\xBB\xBF{\"none\":true}"), invalid),
     fails("not UTF-8", fixed("{\"none\":true}\xFF"), "stream did not contain valid UTF-8"),
     fails("error status", fixed(R"({"none":true})"), "HTTP-Status 503", 503),
+    // Nested deeper than any answer the program reads, in the answer or in
+    // the signed payload.
+    fails("nested too deep", fixed(R"({"none":true,"x":)" + std::string(json_read_depth, '[') +
+                                   std::string(json_read_depth, ']') + "}"), invalid),
+    fails("payload nested too deep",
+          signed_payload([](const std::string& base) {
+              return replace(manifest(base, {}), "{", "{\"x\":" + std::string(json_read_depth, '[') +
+                                                          std::string(json_read_depth, ']') + ",");
+          }),
+          invalid),
 
     offers("newer patch", signed_manifest({}), "0.3.20"),
     offers("newer minor", signed_manifest({{"version", "0.10.0"}}), "0.10.0"),

@@ -26,11 +26,7 @@ protected:
         if (!port) GTEST_SKIP() << "the build's service address is no loopback address: " << service_base_address();
         if (update_public_key() != testing::test_public_key_text())
             GTEST_SKIP() << "this build trusts another update key than the tests' own";
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!service.start(*port)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), until) << "port " << *port << " is busy";
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        ASSERT_TRUE(testing::start_when_free(service, *port)) << "port " << *port << " is busy";
         base = service.base();
         std::filesystem::create_directories(user.root() / "temp");
         user.env().set("TMPDIR", (user.root() / "temp").string());

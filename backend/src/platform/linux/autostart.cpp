@@ -3,6 +3,7 @@
 #include "platform/autostart_text.h"
 #include "platform/durable_file.h"
 #include "platform/env.h"
+#include "platform/temp_name.h"
 #include "util/io_error.h"
 
 namespace velquor::platform {
@@ -28,10 +29,12 @@ std::expected<void, std::string> write_autostart(const EngineCommand& engine) {
     if (ec) return std::unexpected(io_error_text(ec));
     std::string content = "[Desktop Entry]\nType=Application\nName=Velquor\nExec=" + desktop_exec_line(engine) +
                           "\nNoDisplay=true\nX-GNOME-Autostart-enabled=true\n";
-    auto temp = *entry;
-    temp += ".tmp";
+    // A name of its own: another instance writing the entry at the same
+    // moment never removes this one's file.
+    auto temp = temp_path_for(*entry);
     if ((ec = write_flushed_fresh(temp, content)) || (ec = replace_file(temp, *entry))) {
-        std::filesystem::remove(temp);
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
         return std::unexpected(io_error_text(ec));
     }
     return {};

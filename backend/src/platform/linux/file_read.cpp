@@ -71,6 +71,8 @@ std::error_code copy_regular_file(const std::filesystem::path& from, const std::
             done += written;
         }
     }
+    // Whole on disk before the caller renames it into place.
+    if (::fsync(target.get()) != 0) return errno_code();
     return target.close();
 }
 

@@ -50,6 +50,11 @@ std::error_code copy_regular_file(const std::filesystem::path& from, const std::
     }
     // The copy takes the backups folder's permissions, the user's own.
     if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) return last_error();
+    // Whole on disk before the caller renames it into place.
+    KernelHandle copy(CreateFileW(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy) return last_error();
+    if (!FlushFileBuffers(copy.get())) return last_error();
     return {};
 }
 

@@ -109,4 +109,14 @@ std::filesystem::path current_executable() {
     }
 }
 
+std::uint64_t current_process_id() { return GetCurrentProcessId(); }
+
+bool process_running(std::uint64_t id) {
+    if (id == 0 || id > 0xFFFFFFFFull) return false;
+    KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id)));
+    // Refused access means the process exists, as another user's.
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
 } // namespace velquor::platform
