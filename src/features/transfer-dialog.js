@@ -22,6 +22,9 @@ export { modCount, xDescribe };
 
 // The document's text from just before the last import; memory only.
 export let importUndo = null;
+// The import whose step runs now: the dialog's, or a first sign-in's taken
+// without it (which never enters the dialog).
+export let stepping = null;
 
 const BADGE = { new: ['Neu', ''], diff: ['Unterschiedlich', ' warn'], clash: ['Shortcut vergeben', ' warn'] };
 const BULK_TIP = 'Alles aus der Datei übernehmen; bei Unterschieden wird ersetzt (soweit möglich)';
@@ -211,12 +214,15 @@ async function importGo(mine) {
   mine.busy = true;
   const sync = !!mine.sync;
   if (dropDrafts(state.data)) state.sel = null;
+  stepping = mine;
   try {
     await io.call('backup_now', { kind: 'vor-import' });
   } catch (e) {
     mine.busy = false;
     if (!syncGone(mine)) toast('Sicherung fehlgeschlagen, Import abgebrochen: ' + errText(e));
     return false;
+  } finally {
+    if (stepping === mine) stepping = null;
   }
   if (syncGone(mine)) return false;
   // The dialog was closed (or replaced) during the backup: the user took

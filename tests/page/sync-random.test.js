@@ -41,7 +41,7 @@ import { cryptoGo } from '../../src/features/crypto.js';
 import { snip } from '../../src/features/snippet-state.js';
 import { saveSnippet } from '../../src/features/snippet-editor.js';
 import { xs, xClose } from '../../src/features/xov.js';
-import { xImportGo } from '../../src/features/transfer-dialog.js';
+import { xImportGo, stepping } from '../../src/features/transfer-dialog.js';
 import { makeModel, KINDS, liveRec, fail } from './sync-model.js';
 import { EMAIL, TEXTS, randomEdit, firstSignInChoices } from './sync-actions.js';
 import { prng, fakeClock, keyCommands, openText, keyOfSealed, keyOfMeta, sealWith } from './sync-world.js';
@@ -136,9 +136,9 @@ async function runSeed(seed, steps) {
       }
       if (name === 'backup_now') {
         // The import step of a first sign-in: the user's choices stand now.
-        if (xs && xs.mode === 'import' && xs.sync) {
+        if (stepping && stepping.sync) {
           log.push(cur.name + ': import step' + (cur.dialog ? '' : ' without the dialog'));
-          decide(cur, xs, now());
+          decide(cur, stepping, now());
         }
         return null;
       }
