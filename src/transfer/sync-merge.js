@@ -539,6 +539,19 @@ export function syncMerge(local, rows, opts) {
     const heirs = new Map();
     for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
       const K = joinedInto(e, list);
+      // The deleted one already lives on in another that came back for it
+      // (where this join was not known): this one is that record too, and
+      // joins it a millisecond after its own join, alike on every computer.
+      const heir = K && linkOf(K) != null ? keptAlong(ix.ids[list], linkOf(K)) : null;
+      if (liveEntry(heir) && !heir.localOnly && heir !== e) {
+        const g = clone(e);
+        delete g.wasJoinedTo;
+        g.joinedTo = heir.id;
+        g.updatedAt = g.deletedAt = justAfter(e.updatedAt, stamp);
+        takeOver(list, kind, e, g);
+        resend.push({ kind, id: g.id });
+        continue;
+      }
       if (K && linkOf(K) == null && (!heirs.has(K) || String(e.id) < heirs.get(K))) heirs.set(K, String(e.id));
       const r = clone(lastOf(e, list));
       r.id = e.id;

@@ -656,3 +656,32 @@ test('syncMerge: a record switched "Geheim" elsewhere hands its last version to 
     assert.ok(m.data.snippets.find(s => s.id === 'a').deletedAt, c.name + ': "a" stays deleted');
   }
 });
+
+test('syncMerge: a record joined into one that already lives on in another joins that one', () => {
+  // "b" and "c" were both joined into their twin "a". A computer that knew
+  // only of "b" deleted "a", so "b" came back for it and was edited since.
+  // "c" is that same record too: it joins "b" and does not come back beside it.
+  const J = JUST_AFTER_T0;
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const liveOnes = d => d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.text]);
+  const aGone = row('snippet', 'a', T1, { ...sn('a', 'gr'), updatedAt: T1, deletedAt: T1, wasJoinedTo: 'b' }, true);
+  const bEdited = row('snippet', 'b', T2, sn('b', 'gr', { text: 'neu', updatedAt: T2 }));
+  const cJoined = sn('c', 'gr', { updatedAt: J, deletedAt: J, joinedTo: 'a' });
+  const cases = [
+    { name: 'the revival and its edit arrive where "c" is held as joined',
+      local: [sn('a', 'gr'), cJoined], rows: [aGone, bEdited] },
+    { name: 'the join of "c" arrives where "b" already came back',
+      local: [sn('a', 'gr', { updatedAt: T1, deletedAt: T1, wasJoinedTo: 'b' }), sn('b', 'gr', { text: 'neu', updatedAt: T2 })],
+      rows: [row('snippet', 'c', J, structuredClone(cJoined), true)] },
+  ];
+  const results = [];
+  for (const c of cases) {
+    const m = merge(doc({ snippets: structuredClone(c.local) }), c.rows);
+    assert.deepEqual(liveOnes(m.data), [['b', 'neu']], c.name);
+    const cc = m.data.snippets.find(s => s.id === 'c');
+    assert.equal(cc.joinedTo, 'b', c.name + ': "c" joined into "b"');
+    results.push(cc);
+  }
+  // Both computers hold the same row for "c".
+  assert.deepEqual(results[0], results[1]);
+});
