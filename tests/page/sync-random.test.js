@@ -159,6 +159,9 @@ async function runSeed(seed, steps) {
       if (!rows.length) return;
       syncApplyRows(clone(rows));
       syncState().lastSeq = service.rows.length;
+      // The joins that merge made are checked as they are made: an edit may
+      // change the kept one before the pass ends.
+      model.observe(cur.name, state.data);
       log.push(cur.name + ': a pass merges ' + rows.length + ' rows during the wait');
     }
 
