@@ -39,11 +39,31 @@ export function makeModel(open) {
 
   const key = (kind, id) => kind + ':' + id;
   const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
-  function join(kind, a, b) {
-    const [ra, rb] = [root(key(kind, a)), root(key(kind, b))];
+  const edges = [];              // [kind:id, kind:id], every join in its order
+  function union(ka, kb) {
+    const [ra, rb] = [root(ka), root(kb)];
     if (ra === rb) return;
     // The smaller id stays, as the page keeps it.
     if (ra < rb) parent.set(rb, ra); else parent.set(ra, rb);
+  }
+  function join(kind, a, b) {
+    edges.push([key(kind, a), key(kind, b)]);
+    union(key(kind, a), key(kind, b));
+  }
+  // "Beide behalten" at a first sign-in: the user saw this computer's record
+  // and the account's as two and kept both, whatever joined them before.
+  // The joins that made this one of them one with the other no longer hold.
+  function split(kind, localId, incId) {
+    const [kl, ki] = [key(kind, localId), key(kind, incId)];
+    const rebuild = keep => {
+      for (let i = edges.length - 1; i >= 0; i--) if (!keep(edges[i])) edges.splice(i, 1);
+      parent.clear();
+      for (const [a, b] of edges) union(a, b);
+    };
+    if (root(kl) !== root(ki)) return;
+    rebuild(([a, b]) => !((a === kl && b === ki) || (a === ki && b === kl)));
+    if (root(kl) !== root(ki)) return;
+    rebuild(([a, b]) => a !== kl && b !== kl);
   }
   const add = (kind, id, act) => {
     const k = key(kind, id);
@@ -114,6 +134,7 @@ export function makeModel(open) {
       for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
     },
     join,
+    split,
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
