@@ -30,7 +30,7 @@ export function makeModel(open) {
   const acts = new Map();      // kind:id → [{t, pc, type: 'put'|'del'|'secret', rec, void}]
   const settingActs = new Map(); // key → [{t, pc, v}]
   const declined = new Map();  // pc → ids it declined at its first sign-in
-  const parent = new Map();    // kind:id → kind:id, joined twins
+  const parent = new Map();    // kind:id → kind:id, the record it was last joined into
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
@@ -38,32 +38,25 @@ export function makeModel(open) {
   const passes = new Map();    // pc → the times its passes ended
 
   const key = (kind, id) => kind + ':' + id;
-  const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
-  const edges = [];              // [kind:id, kind:id], every join in its order
-  function union(ka, kb) {
-    const [ra, rb] = [root(ka), root(kb)];
-    if (ra === rb) return;
-    // The smaller id stays, as the page keeps it.
-    if (ra < rb) parent.set(rb, ra); else parent.set(ra, rb);
-  }
+  // Each record belongs where its newest join put it: one joined on two
+  // computers into two different records (neither knowing of the other's
+  // join) does not make those two one; they stay two records that each
+  // hold what was joined into them, and the record follows its later join.
+  const chain = k => { const out = [k]; while (parent.has(k) && !out.includes(parent.get(k))) out.push(k = parent.get(k)); return out; };
+  const root = k => chain(k).at(-1);
+  // a given up for b. The join keeps b, so a join of b into a made before is over.
   function join(kind, a, b) {
-    edges.push([key(kind, a), key(kind, b)]);
-    union(key(kind, a), key(kind, b));
+    const [ka, kb] = [key(kind, a), key(kind, b)];
+    if (ka === kb) return;
+    if (chain(kb).includes(ka)) parent.delete(kb);
+    parent.set(ka, kb);
   }
   // "Beide behalten" at a first sign-in: the user saw this computer's record
   // and the account's as two and kept both, whatever joined them before.
-  // The joins that made this one of them one with the other no longer hold.
   function split(kind, localId, incId) {
     const [kl, ki] = [key(kind, localId), key(kind, incId)];
-    const rebuild = keep => {
-      for (let i = edges.length - 1; i >= 0; i--) if (!keep(edges[i])) edges.splice(i, 1);
-      parent.clear();
-      for (const [a, b] of edges) union(a, b);
-    };
     if (root(kl) !== root(ki)) return;
-    rebuild(([a, b]) => !((a === kl && b === ki) || (a === ki && b === kl)));
-    if (root(kl) !== root(ki)) return;
-    rebuild(([a, b]) => a !== kl && b !== kl);
+    parent.delete(chain(ki).includes(kl) ? ki : kl);
   }
   const add = (kind, id, act) => {
     const k = key(kind, id);
