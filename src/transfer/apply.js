@@ -90,7 +90,9 @@ export function apply(local, items, sel, opts = {}) {
   // account's time, or takes one just after it when taking it changed it (a
   // name, a category): the time of the import would beat an edit or a
   // deletion made elsewhere before it.
-  const finish = (e, kind, inc) => {
+  // The same for the account's record taken under a new id ("Beide
+  // behalten"): its version, not an edit of it.
+  const finish = (e, kind, inc, copy = false) => {
     e.updatedAt = stamp;
     e.deletedAt = null;
     if (kind === 'hotkey') {
@@ -99,7 +101,7 @@ export function apply(local, items, sel, opts = {}) {
       if (kind === 'snippet') e.categoryId = category(e.categoryId);
       e.trigger = target.uniqueTrigger(e.trigger, e.id, e.pcId);
     }
-    if (sync && inc.id === e.id && typeof inc.updatedAt === 'string') {
+    if (sync && (inc.id === e.id || copy) && typeof inc.updatedAt === 'string') {
       const moved = RETAKEN.some(k => stable(e[k]) !== stable(inc[k]));
       e.updatedAt = moved ? justAfter(inc.updatedAt, stamp) : inc.updatedAt;
     }
@@ -212,7 +214,7 @@ export function apply(local, items, sel, opts = {}) {
       delete e.seed;
       out[list].push(e);
       ids[list].set(e.id, e);
-      finish(e, it.kind, it.inc);
+      finish(e, it.kind, it.inc, true);
       summary.added++;
       // Sync mode: the local version under the account's id must win the
       // next pass too, or the account's version comes back over it.

@@ -240,6 +240,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
+      if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);
       if (it.status === 'diff') keep(kind, it.local);
     }
   }

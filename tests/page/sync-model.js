@@ -30,7 +30,7 @@ export function makeModel(open) {
   const acts = new Map();      // kind:id → [{t, pc, type: 'put'|'del'|'secret', rec, void}]
   const settingActs = new Map(); // key → [{t, pc, v}]
   const declined = new Map();  // pc → ids it declined at its first sign-in
-  const parent = new Map();    // kind:id → kind:id, joined twins
+  const parent = new Map();    // kind:id → kind:id, the record it was last joined into
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
@@ -38,12 +38,25 @@ export function makeModel(open) {
   const passes = new Map();    // pc → the times its passes ended
 
   const key = (kind, id) => kind + ':' + id;
-  const root = k => { while (parent.has(k)) k = parent.get(k); return k; };
+  // Each record belongs where its newest join put it: one joined on two
+  // computers into two different records (neither knowing of the other's
+  // join) does not make those two one; they stay two records that each
+  // hold what was joined into them, and the record follows its later join.
+  const chain = k => { const out = [k]; while (parent.has(k) && !out.includes(parent.get(k))) out.push(k = parent.get(k)); return out; };
+  const root = k => chain(k).at(-1);
+  // a given up for b. The join keeps b, so a join of b into a made before is over.
   function join(kind, a, b) {
-    const [ra, rb] = [root(key(kind, a)), root(key(kind, b))];
-    if (ra === rb) return;
-    // The smaller id stays, as the page keeps it.
-    if (ra < rb) parent.set(rb, ra); else parent.set(ra, rb);
+    const [ka, kb] = [key(kind, a), key(kind, b)];
+    if (ka === kb) return;
+    if (chain(kb).includes(ka)) parent.delete(kb);
+    parent.set(ka, kb);
+  }
+  // "Beide behalten" at a first sign-in: the user saw this computer's record
+  // and the account's as two and kept both, whatever joined them before.
+  function split(kind, localId, incId) {
+    const [kl, ki] = [key(kind, localId), key(kind, incId)];
+    if (root(kl) !== root(ki)) return;
+    parent.delete(chain(ki).includes(kl) ? ki : kl);
   }
   const add = (kind, id, act) => {
     const k = key(kind, id);
@@ -114,6 +127,7 @@ export function makeModel(open) {
       for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
     },
     join,
+    split,
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.

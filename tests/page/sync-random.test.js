@@ -362,7 +362,10 @@ async function runSeed(seed, steps) {
         // Live, or already joined into a twin by the pass that followed.
         const made = d[list].filter(e => !model.known(c.kind, e.id));
         const e = made.find(liveRec) || made[0];
-        if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, c.t);
+        // The account's version under a new id, not an edit of it: an edit
+        // made elsewhere after that version and before the choice is newer.
+        const t = typeof c.inc.updatedAt === 'string' && c.inc.updatedAt < c.t ? c.inc.updatedAt : c.t;
+        if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, t);
       }
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
@@ -510,7 +513,8 @@ const REPLAY = [
   [440, 60], [676, 60], [731, 60], [1153, 60], [1247, 60], [1990, 60], [224, 120], [259, 120], [385, 120],
   [170, 60], [1009, 60], [239, 120], [343, 120],
   [202, 60], [779, 60], [1035, 60], [1697, 60], [673, 60], [1196, 60], [1322, 60], [397, 120],
-  [325, 60], [1219, 60],
+  [325, 60], [1219, 60], [680, 60], [1437, 60], [939, 60], [1759, 60],
+  [115, 60], [240, 60], [350, 60], [810, 60], [941, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

@@ -428,11 +428,13 @@ test('apply, sync mode: "Beide behalten" keeps both versions, identical twins ta
   });
   const r = run(local, inc, [take('both')], { sync: true });
   assert.deepEqual(r.items.map(i => i.status), ['diff', 'same', 'same', 'same']);
-  // Both versions of "a" survive: the copy of the account's under a new id,
-  // the local one under the shared id with the apply's time, so the next pass
-  // takes it over the account's older row.
-  assert.deepEqual(r.data.snippets.filter(s => s.text === 'mine' || s.text === 'theirs').map(s => [s.id, s.text, s.updatedAt]),
-    [['a', 'mine', NOW], ['new-1', 'theirs', NOW]]);
+  // Both versions of "a" survive: the local one under the shared id with the
+  // apply's time, so the next pass takes it over the account's older row; the
+  // copy of the account's under a new id as the account's version (renamed,
+  // so just after it), which no user edited at the apply: an edit made
+  // elsewhere after that version must still beat it.
+  assert.deepEqual(r.data.snippets.filter(s => s.text === 'mine' || s.text === 'theirs').map(s => [s.id, s.text, s.trigger, s.updatedAt]),
+    [['a', 'mine', 'x', NOW], ['new-1', 'theirs', 'x2', '2026-03-01T00:00:00.001Z']]);
   // The identical twin becomes the account's record; the context menu and the approval follow.
   const twin = r.data.snippets.find(s => s.trigger.toLowerCase() === 'gr');
   assert.deepEqual([twin.id, twin.trigger, twin.updatedAt], ['b-twin', 'GR', T1]);
