@@ -685,3 +685,36 @@ test('syncMerge: a record joined into one that already lives on in another joins
   // Both computers hold the same row for "c".
   assert.deepEqual(results[0], results[1]);
 });
+
+// The computer that made the edit, the one that made the join and one that
+// held neither must end with the same rows, whichever of them the edit or
+// the join reached last: the edit is the kept record's, the joined one is
+// joined again just after it.
+test('syncMerge: a join that meets an edit of the joined record made after it ends alike on every computer', () => {
+  const J = JUST_AFTER_T0;
+  const base = { trigger: 'gr', text: 'Hallo', mode: 'instant' };
+  const edit = { ...base, mode: 'confirm' };
+  const join = row('snippet', 'r', J, { ...base, joinedTo: 'k' }, true);
+  const editRow = row('snippet', 'r', T2, edit);
+  const cases = [
+    { name: 'K older than the edit', k: T1, want: [['r', 'deleted', 'k', '2026-03-01T00:00:00.001Z'], ['k', 'live', 'confirm', T2]] },
+    { name: 'K newer than the edit', k: '2026-04-01T00:00:00.000Z', want: [['r', 'deleted', 'k', '2026-03-01T00:00:00.001Z'], ['k', 'live', 'instant', '2026-04-01T00:00:00.000Z']] },
+  ];
+  for (const c of cases) {
+    const kRow = row('snippet', 'k', c.k, base);
+    const computers = [
+      // This computer's own edit, not sent yet, when the join row comes.
+      { name: 'the editor, before it sent the edit', local: [sn('r', 'gr', { ...edit, updatedAt: T2 })], rows: [kRow, join] },
+      { name: 'the editor, its edit back from the account', local: [sn('r', 'gr', { ...edit, updatedAt: T2 })], rows: [kRow, join, editRow] },
+      { name: 'the joiner', local: [sn('r', 'gr', { ...base, updatedAt: J, deletedAt: J, joinedTo: 'k' }), sn('k', 'gr', { ...base, updatedAt: c.k })], rows: [editRow] },
+      { name: 'a computer that held the old version', local: [sn('r', 'gr', base)], rows: [kRow, join, editRow] },
+    ];
+    for (const p of computers) {
+      const m = Transfer.syncMerge(doc({ snippets: structuredClone(p.local) }), p.rows, opts());
+      const got = ['r', 'k'].map(id => m.data.snippets.find(s => s.id === id))
+        .map(s => (s.deletedAt ? [s.id, 'deleted', s.joinedTo, s.updatedAt] : [s.id, 'live', s.mode, s.updatedAt]));
+      assert.deepEqual(got, c.want, `${c.name}: ${p.name}`);
+      assert.ok(m.resend.some(r => r.id === 'r'), `${c.name}: ${p.name} sends the join again`);
+    }
+  }
+});
