@@ -192,9 +192,10 @@ export function makeModel(open) {
       const list = LIST[kind];
       const ids = ks.map(k => k.slice(kind.length + 1));
       const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
-      // An edit that its computer switched "Geheim" before any pass never
-      // left it: the others (and the records joined with it) cannot know it.
-      const unsent = a => all.some(x => x.type === 'secret' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
+      // An edit that its computer switched "Geheim" or deleted before any
+      // pass never left it as a version: the others (and the records joined
+      // with it) cannot know it, and its user took it back.
+      const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
         !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
