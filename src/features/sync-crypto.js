@@ -124,7 +124,18 @@ function commit(wait, sealed, gone, fresh) {
     pairs.push({ from: s.enc, to: enc });
     if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
   }
-  for (const s of gone) if (fresh.has(s.id)) pairs.push({ from: s.enc, to: fresh.get(s.id) });
+  // A deletion carries the whole record, and a merge may bring it back from
+  // that: it goes out again under the account's key.
+  for (const s of gone) {
+    const enc = fresh.get(s.id);
+    if (!enc) continue;
+    pairs.push({ from: s.enc, to: enc });
+    const cur = d.snippets.find(x => isObj(x) && x.id === s.id);
+    if (!cur || !cur.deletedAt || Transfer.stable(cur.enc) !== Transfer.stable(s.enc)) continue;
+    cur.enc = enc;
+    cur.updatedAt = justAfter(cur.updatedAt, now());
+    if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
+  }
   if (pairs.length) st.resealed = noteResealed(st.resealed, pairs);
   takeCrypto(d.settings, wait);
   st.keyShared = keyId(wait.v);

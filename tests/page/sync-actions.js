@@ -238,6 +238,8 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
     } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
       // Its id is held here as deleted: taken under a new one.
       copies.push({ kind, inc: it.inc, t });
+    } else if (res === 'add') {
+      model.took(pc, kind, it.inc.id);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);

@@ -498,6 +498,24 @@ test('a key set up here that never reached the account gives way to the account\
   accountOpens(svc);
 });
 
+test('a deleted text sealed anew goes out again under the account\'s key: another computer may bring it back from the deletion', async () => {
+  const { svc } = world({ rows: ACCOUNT() });
+  computerB();
+  // Deleted here before the key was taken; the deletion carries the whole record.
+  state.data.snippets.push({ id: 'b-alt', trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt'), updatedAt: T0, deletedAt: T0 });
+  const pass = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await pass;
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-alt');
+  assert.equal(s.deletedAt, T0, 'still deleted');
+  assert.deepEqual(s.enc, sealedUnder('A', 'alt'));
+  const rows = svc.rows.filter(r => r.id === 'b-alt');
+  assert.ok(rows.length && rows.at(-1).deleted, JSON.stringify(rows));
+  assert.equal(keyOf(rows.at(-1).body.enc), 'A', 'the deletion that went out opens under the account\'s key');
+  assert.ok(!sentIds(svc).some(x => x.endsWith(':B')), 'nothing of key B went out: ' + sentIds(svc));
+});
+
 test('a deleted text that a merge brings back after the key was taken gets the account\'s key too', async () => {
   const { svc } = world({ rows: ACCOUNT() });
   computerB();

@@ -34,8 +34,9 @@ export function makeModel(open) {
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
-  const adopted = new Map();   // kind:id → {pc, into: kind:id}, ids a first sign-in gave up for the account's
+  const adopted = new Map();   // kind:id → {pc, into: kind:id, travelled}, ids a first sign-in gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
+  const holders = new Map();   // kind:id → computers whose user took it from an account
 
   const key = (kind, id) => kind + ':' + id;
   // Each record belongs where its newest join put it: one joined on two
@@ -131,8 +132,14 @@ export function makeModel(open) {
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
-    adopt(pc, kind, localId, incId) { join(kind, localId, incId); adopted.set(key(kind, localId), { pc, into: key(kind, incId) }); },
+    adopt(pc, kind, localId, incId) {
+      const k = key(kind, localId);
+      join(kind, localId, incId);
+      adopted.set(k, { pc, into: key(kind, incId), travelled: [...(holders.get(k) || [])].some(p => p !== pc) });
+    },
     known: (kind, id) => acts.has(key(kind, id)),
+    // A user took the account's record at a first sign-in: it is on this computer now.
+    took(pc, kind, id) { const k = key(kind, id); if (!holders.has(k)) holders.set(k, new Set()); holders.get(k).add(pc); },
     // Joins a computer holds: each must join versions the users made equal.
     observe(pc, d) {
       for (const [kind, list] of KINDS) {
@@ -192,9 +199,10 @@ export function makeModel(open) {
       const list = LIST[kind];
       const ids = ks.map(k => k.slice(kind.length + 1));
       const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
-      // An edit that its computer switched "Geheim" before any pass never
-      // left it: the others (and the records joined with it) cannot know it.
-      const unsent = a => all.some(x => x.type === 'secret' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
+      // An edit that its computer switched "Geheim" or deleted before any
+      // pass never left it as a version: the others (and the records joined
+      // with it) cannot know it, and its user took it back.
+      const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
         !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
@@ -209,7 +217,7 @@ export function makeModel(open) {
       // became, unless it travelled before (another computer holds it).
       const gaveUp = id => {
         const a = adopted.get(key(kind, id));
-        if (!a || all.some(x => x.id === id && x.pc !== a.pc)) return false;
+        if (!a || a.travelled || all.some(x => x.id === id && x.pc !== a.pc)) return false;
         const l = lastOf(id);
         const m = lastOf(a.into.slice(kind.length + 1));
         return !!m && m.type !== 'put' && (!l || m.t > l.t);

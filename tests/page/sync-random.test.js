@@ -180,6 +180,8 @@ async function runSeed(seed, steps) {
         service.at.set(k, service.rows.length);
         service.rows.push(clone(r));
       }
+      // What this computer held up to here has left it, whatever comes next.
+      if (changes.length) model.passed(cur.name, now());
       if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
       const end = Math.min(service.rows.length, since + service.page);
       const out = clone({ changes: service.rows.slice(since, end).filter(Boolean), seq: end, more: end < service.rows.length });
@@ -515,6 +517,7 @@ const REPLAY = [
   [202, 60], [779, 60], [1035, 60], [1697, 60], [673, 60], [1196, 60], [1322, 60], [397, 120],
   [325, 60], [1219, 60], [680, 60], [1437, 60], [939, 60], [1759, 60],
   [115, 60], [240, 60], [350, 60], [810, 60], [941, 60],
+  [1504, 60], [151, 60], [1269, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
