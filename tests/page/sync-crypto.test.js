@@ -498,15 +498,21 @@ test('a key set up here that never reached the account gives way to the account\
   accountOpens(svc);
 });
 
-test('a deleted text sealed anew goes out again under the account\'s key: another computer may bring it back from the deletion', async () => {
+// Computer B with a text deleted before it takes the account's key (the
+// deleted record keeps its sealed value), after the pass that takes it.
+async function takeKeyWithDeletedText() {
   const { svc } = world({ rows: ACCOUNT() });
   computerB();
-  // Deleted here before the key was taken; the deletion carries the whole record.
   state.data.snippets.push({ id: 'b-alt', trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt'), updatedAt: T0, deletedAt: T0 });
   const pass = syncNow(false);
   await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
   await pass;
   await allSaved();
+  return svc;
+}
+
+test('a deleted text sealed anew goes out again under the account\'s key: another computer may bring it back from the deletion', async () => {
+  const svc = await takeKeyWithDeletedText();
   const s = state.data.snippets.find(x => x.id === 'b-alt');
   assert.equal(s.deletedAt, T0, 'still deleted');
   assert.deepEqual(s.enc, sealedUnder('A', 'alt'));
@@ -517,14 +523,7 @@ test('a deleted text sealed anew goes out again under the account\'s key: anothe
 });
 
 test('a deleted text that a merge brings back after the key was taken gets the account\'s key too', async () => {
-  const { svc } = world({ rows: ACCOUNT() });
-  computerB();
-  // Deleted here; the deleted record keeps its sealed value.
-  state.data.snippets.push({ id: 'b-alt', trigger: 'alt', text: '', encrypted: true, enc: sealedUnder('B', 'alt'), updatedAt: T0, deletedAt: T0 });
-  const pass = syncNow(false);
-  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
-  await pass;
-  await allSaved();
+  const svc = await takeKeyWithDeletedText();
   // An edit made elsewhere after the deletion brings it back as that
   // computer knew it.
   const back = '2026-05-01T00:00:00.000Z';
