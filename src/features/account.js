@@ -8,6 +8,7 @@ import { render } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { esc, hdr, $id } from '../frame/markup.js';
 import { hook } from '../frame/register.js';
+import { overlayOpen } from '../frame/overlay.js';
 import { acct, run, readInfo, setAccount, syncLine, syncNow, syncStatusUpdate, isFirstSignIn, onStatusChange } from './sync.js';
 
 const POLL_MS = 3000;
@@ -245,7 +246,7 @@ export function accAction(id) {
 // After a status change the shown page follows, unless the user is at work on it.
 function statusRedraw() {
   if (state.cur !== 'acc' || acct.confirmDel || acct.busy) return;
-  if (document.querySelector('.overlay:not([hidden])')) return;
+  if (overlayOpen()) return;
   const a = document.activeElement;
   if (a && ['INPUT', 'TEXTAREA', 'SELECT'].includes(a.tagName)) return;
   render();

@@ -7,6 +7,7 @@ import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
+import { overlayOpen } from '../frame/overlay.js';
 import { xImportSync, xDescribe } from './transfer-dialog.js';
 import { isObj } from '../rules/base.js';
 import { cryptoOf, localCrypto, sameMasterKey, wins, takeCrypto, keyId } from '../rules/crypto-account.js';
@@ -90,7 +91,7 @@ export async function syncFirst() {
   const direct = open.every(it => it.seedLocal) || !Transfer.hasOwn(d);
   // The comparison takes the general dialog: over an open question or
   // dialog it would end it unanswered. It is asked once that one is closed.
-  if (!direct && document.querySelector('.overlay:not([hidden])')) {
+  if (!direct && overlayOpen()) {
     scheduleSync(5000);
     return null;
   }

@@ -13,6 +13,7 @@ import { setTheme } from '../frame/theme.js';
 import { now, uuid } from '../frame/time.js';
 import { esc, $id } from '../frame/markup.js';
 import { leaveBackground } from '../frame/start.js';
+import { overlayOpen } from '../frame/overlay.js';
 
 export const SYNC_BATCH = 100;
 const IGNORED_MAX = 2000;
@@ -241,7 +242,7 @@ export async function settleKey(gen) {
   const wait = syncState().cryptoWait;
   if (!isObj(wait) || !isObj(wait.v) || !adoptKey || state.background || !acct.info) return false;
   const asked = acct.info.email + '\n' + keyId(wait.v);
-  if (run.keyAsked === asked || document.querySelector('.overlay:not([hidden])')) return false;
+  if (run.keyAsked === asked || overlayOpen()) return false;
   run.keyAsked = asked;
   const taken = await adoptKey(() => sameAccount(gen));
   checkAccount(gen);
@@ -397,7 +398,7 @@ export async function syncNow(manual = false) {
 // The user is typing or a dialog is open: a redraw now would pull the
 // field from under the hands.
 export function editing() {
-  if (document.querySelector('.overlay:not([hidden])')) return true;
+  if (overlayOpen()) return true;
   const a = document.activeElement;
   if (!a || a.id === 'flt') return false;
   return a.tagName === 'INPUT' || a.tagName === 'TEXTAREA' || a.tagName === 'SELECT';

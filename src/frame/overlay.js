@@ -8,3 +8,8 @@ export function showOverlay(id) {
   dropCapture();
   $id(id).hidden = false;
 }
+
+// Whether a dialog or question is in front of the page.
+export function overlayOpen() {
+  return !!document.querySelector('.overlay:not([hidden])');
+}
