@@ -177,6 +177,8 @@ export function syncMerge(local, rows, opts) {
   const onto = {};
   const joinedOnto = list => onto[list] || (onto[list] = new Set([...out[list].filter(e => isObj(e) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo),
     ...[...rowJoins].filter(([k]) => LIST_OF_KIND[k.split('\n')[0]] === list).map(([, j]) => j.into)]));
+  // Live versions here that a deletion row replaced.
+  const replaced = new Map();
   const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
   const seen = [];
   const judge = [];
@@ -225,7 +227,9 @@ export function syncMerge(local, rows, opts) {
         const last = lastLive.get(kind + '\n' + r.id);
         const from = liveEntry(L) && (!last || newer(L, last)) ? L : last;
         if (from) for (const [k, v] of Object.entries(from)) if (!Object.hasOwn(r, k) && !['localOnly', 'draft', 'seed'].includes(k)) r[k] = clone(v);
+        if (from) r.editedAt = from.updatedAt;
       }
+      if (kind !== 'category' && r.deletedAt && liveEntry(L)) replaced.set(kind + '\n' + r.id, L);
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
@@ -308,10 +312,23 @@ export function syncMerge(local, rows, opts) {
   // join, when the deletion carries it (a "Geheim" switch carries nothing):
   // the edits made to the two after the join are in there, and every
   // computer reads the same row.
-  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo']);
-  const lastOf = (e, list) => {
+  // Of the kept one's versions the newest edit counts: a deletion made
+  // where edits from elsewhere had not arrived carries an older version than
+  // the one this computer held, or the rows hold. A deletion that does not
+  // say when its version was made (an older program's) counts as newest.
+  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'editedAt']);
+  // Answers the version and the time of its edit, when known.
+  const lastOf = (e, list, kind) => {
     const K = joinedInto(e, list);
-    return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
+    if (!K || !(String(K.updatedAt) > String(e.updatedAt))) return [e, null];
+    const k = kind + '\n' + K.id;
+    const carried = Object.keys(K).some(f => !HEAD.has(f)) ? K : null;
+    let best = carried, t = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : String(e.updatedAt);
+    let known = carried && typeof K.editedAt === 'string' ? t : null;
+    for (const v of [replaced.get(k), lastLive.get(k)]) {
+      if (v && String(v.updatedAt) > t) { best = v; known = t = String(v.updatedAt); }
+    }
+    return best ? [best, known] : [e, null];
   };
   for (const { kind, list } of RECORDS) {
     const heirs = new Map();
@@ -331,12 +348,16 @@ export function syncMerge(local, rows, opts) {
         continue;
       }
       if (K && linkOf(K) == null && (!heirs.has(K) || String(e.id) < heirs.get(K))) heirs.set(K, String(e.id));
-      const r = clone(lastOf(e, list));
+      const [v, t] = lastOf(e, list, kind);
+      const r = clone(v);
+      delete r.editedAt;
       r.id = e.id;
       delete r.joinedTo;
       delete r.wasJoinedTo;
       r.deletedAt = null;
-      r.updatedAt = justAfter(e.updatedAt, stamp);
+      // Just after the version it takes: a computer that knew a newer one
+      // brings that back later, and it wins.
+      r.updatedAt = justAfter(t && t > String(e.updatedAt) ? t : e.updatedAt, stamp);
       takeOver(list, kind, e, r);
       resend.push({ kind, id: r.id });
       arrive(r, kind);
@@ -351,6 +372,28 @@ export function syncMerge(local, rows, opts) {
       takeOver(list, kind, K, r);
       resend.push({ kind, id: r.id });
     }
+  }
+  // One that came back elsewhere for a kept one that a deletion took here,
+  // from an older version than this computer held: it takes this one, just
+  // after its time, as it would have come back here.
+  for (const [kind, id, join] of seen) {
+    const list = LIST_OF_KIND[kind];
+    const e = ix.ids[list].get(id);
+    const L = join ? replaced.get(kind + '\n' + join.into) : null;
+    const K = L ? ix.ids[list].get(join.into) : null;
+    if (!L) continue;
+    // Newer than every version of it known here, the one that came back included.
+    const t = String(L.updatedAt), rows = lastLive.get(kind + '\n' + join.into);
+    if (!liveEntry(e) || e.localOnly || !joinedInto({ deletedAt: true, joinedTo: join.into }, list) || K === e ||
+      !(t > String(e.updatedAt) && t > String(K.editedAt || '') && t >= String(rows ? rows.updatedAt : ''))) continue;
+    const r = clone(L);
+    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    r.id = e.id;
+    r.deletedAt = null;
+    r.updatedAt = justAfter(L.updatedAt, stamp);
+    takeOver(list, kind, e, r);
+    resend.push({ kind, id: r.id });
+    arrive(r, kind);
   }
   // The same where the user deleted it here and a row tells of an older join.
   for (const [key, join] of rowJoins) {

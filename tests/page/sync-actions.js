@@ -2,6 +2,7 @@
 // editors make them, and the choices of a first sign-in's dialog, each noted
 // in the model (sync-model.js) at its own time.
 import { setLocalOnly } from '../../src/rules/model.js';
+import { markDeleted } from '../../src/rules/base.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { liveRec } from './sync-model.js';
 
@@ -62,7 +63,7 @@ export function randomEdit(ctx, pc, d) {
   } else if (r < 0.36 && !away) {
     const s = pick(liveOf('snippets'));
     if (s) {
-      s.deletedAt = s.updatedAt = now();
+      markDeleted(s, now());
       if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
       what = 'delete ' + s.id;
     }
@@ -96,7 +97,7 @@ export function randomEdit(ctx, pc, d) {
       if (x.localOnly) what = 'edit local date ' + x.id;
       else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
       if (chance(0.3) && !away) {
-        x.deletedAt = x.updatedAt = now();
+        markDeleted(x, now());
         if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
         what = 'delete date ' + x.id;
       }
@@ -142,7 +143,7 @@ export function randomEdit(ctx, pc, d) {
     }
   } else if (r < 0.83 && !away) {
     const h = pick(liveOf('hotkeys'));
-    if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
+    if (h) { markDeleted(h, now()); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
   } else if (r < 0.92) {
     what = editMenus(ctx, pc, d);
   } else {

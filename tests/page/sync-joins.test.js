@@ -13,6 +13,7 @@ import { acct, run, syncNow, syncRound, setFirstSignIn } from '../../src/feature
 import { syncFirst } from '../../src/features/sync-first.js';
 import { xs } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
+import { markDeleted } from '../../src/rules/base.js';
 
 const dom = installFakeDom();
 dom.querySelector = () => null;
@@ -323,6 +324,38 @@ test('a later first sign-in leaves a category deleted when its last user action 
         assert.deepEqual(live(p.data.categories).map(x => x.id), c.alive, `${c.name}: ${p.name}`);
       }
       if (c.filed) assert.equal(find(B.data, 's1').categoryId, c.filed, `${c.name}: filed under the kept one`);
+    }));
+  }
+});
+
+test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
+  // D deletes the kept record without knowing of the join nor of A's edit.
+  const cases = [
+    { name: 'A edits after D, A\'s edit reached the service first', dFirst: true, aSends: true, want: [['mfg', 'von A', true]] },
+    { name: 'A edits after D, the deletion reaches A before A sends', dFirst: true, aSends: false, want: [['mfg', 'von A', true]] },
+    { name: 'D edits after A, then deletes', dFirst: false, aSends: true, want: [['mfg', 'Hallo', false]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('b-1', 'mfg')] });
+      const D = w.pc('D');
+      await w.pass(A);
+      await w.pass(D);
+      await w.pass(B);
+      assert.equal(find(B.data, 'b-1').joinedTo, '0-a', c.name + ': joined on B');
+      const dEdit = (d, now) => { const s = find(d, '0-a'); s.enabled = false; s.updatedAt = now(); };
+      const aEdit = (d, now) => { const s = find(d, '0-a'); s.text = 'von A'; s.updatedAt = now(); };
+      if (c.dFirst) { await w.edit(D, dEdit); await w.edit(A, aEdit); } else { await w.edit(A, aEdit); await w.edit(D, dEdit); }
+      if (c.aSends) await w.pass(A);
+      await w.edit(D, (d, now) => markDeleted(find(d, '0-a'), now()));
+      await w.pass(D);
+      for (const p of [A, B, D, A, B, D]) await w.pass(p);
+      for (const p of [A, B, D]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['b-1'], `${c.name}: the joined one lives on, on ${p.name}`);
+      }
     }));
   }
 });
