@@ -26,6 +26,10 @@ export function randomEdit(ctx, pc, d) {
   // On the other account the user only makes and edits: what it deletes
   // or keeps "Geheim" there never reaches this one.
   const away = pc.email !== EMAIL;
+  // Signed in to another account whose first pass has not ended yet: a
+  // "Geheim" switch now waits for the account it leaves and would go to
+  // neither, as one not sent when it changes account.
+  const moving = !!(d.sync && d.sync.userEmail && d.sync.userEmail !== pc.email);
   const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
   const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
   if (r < 0.14) {
@@ -67,7 +71,7 @@ export function randomEdit(ctx, pc, d) {
       if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
       what = 'delete ' + s.id;
     }
-  } else if (r < 0.45 && !away) {
+  } else if (r < 0.45 && !away && !moving) {
     const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
     if (s) {
       const kind = d.snippets.includes(s) ? 'snippet' : 'date';
