@@ -435,6 +435,21 @@ export function syncMerge(local, rows, opts) {
     }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
+  // A record this computer gave up at its first sign-in for the account's
+  // identical one, alive again from a computer that held it too, while a
+  // user who did not know it deleted that one: it lives on for it, as one
+  // that came back for a deleted one does, and menu entries follow it.
+  for (const g of Array.isArray(opts.gaveUp) ? opts.gaveUp : []) {
+    const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
+    const e = list ? ix.ids[list].get(g.id) : null;
+    const K = e ? ix.ids[list].get(g.into) : null;
+    if (!liveEntry(e) || e.localOnly || !isObj(K) || !K.deletedAt || K.localOnly || linkOf(K) != null || K === e) continue;
+    const r = clone(K);
+    r.wasJoinedTo = e.id;
+    r.updatedAt = justAfter(K.updatedAt, stamp);
+    takeOver(list, g.kind, K, r);
+    resend.push({ kind: g.kind, id: r.id });
+  }
   // What names a record follows every join this computer knows of, its own
   // and those the rows told of.
   const kept = (kind, id) => {
