@@ -306,12 +306,12 @@ export function syncMerge(local, rows, opts) {
     }
   }
   // A record joined into one that a row deleted was deleted by no one who
-  // knew of the join: it comes back, a millisecond after its join, the same
-  // on every computer, so that the revivals are echoes of each other.
+  // knew of the join: it comes back, a millisecond after its join or after
+  // the version it takes, the same on every computer that knows that
+  // version, so that the revivals are echoes of each other.
   // It comes back as the kept one was when a user deleted it after the
   // join, when the deletion carries it (a "Geheim" switch carries nothing):
-  // the edits made to the two after the join are in there, and every
-  // computer reads the same row.
+  // the edits made to the two after the join are in there.
   // Of the kept one's versions the newest edit counts: a deletion made
   // where edits from elsewhere had not arrived carries an older version than
   // the one this computer held, or the rows hold. A deletion that does not
@@ -380,8 +380,8 @@ export function syncMerge(local, rows, opts) {
     const list = LIST_OF_KIND[kind];
     const e = ix.ids[list].get(id);
     const L = join ? replaced.get(kind + '\n' + join.into) : null;
-    const K = L ? ix.ids[list].get(join.into) : null;
     if (!L) continue;
+    const K = ix.ids[list].get(join.into);
     // Newer than every version of it known here, the one that came back included.
     const t = String(L.updatedAt), rows = lastLive.get(kind + '\n' + join.into);
     if (!liveEntry(e) || e.localOnly || !joinedInto({ deletedAt: true, joinedTo: join.into }, list) || K === e ||
@@ -436,9 +436,10 @@ export function syncMerge(local, rows, opts) {
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
   // A record this computer gave up at its first sign-in for the account's
-  // identical one, alive again from a computer that held it too, while a
-  // user who did not know it deleted that one: it lives on for it, as one
-  // that came back for a deleted one does, and menu entries follow it.
+  // identical one, alive again from a computer that held it too, while that
+  // one is deleted: it lives on for that one, as one that came back for a
+  // deleted one does. The deleted one links to it, on every computer, and
+  // menu entries follow.
   for (const g of Array.isArray(opts.gaveUp) ? opts.gaveUp : []) {
     const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
     const e = list ? ix.ids[list].get(g.id) : null;

@@ -360,26 +360,39 @@ test('a record that comes back for a kept one deleted elsewhere takes the kept o
   }
 });
 
-test('a record given up at a first sign-in for one deleted elsewhere lives on where it came back, and menu entries follow it', async () => {
-  await inTime(async () => {
-    const w = world();
-    const A = w.pc('A', { snippets: [snip('a-k', 'mfg'), snip('a-w', 'adr', { text: 'A-Straße' })] });
-    await w.pass(A);
-    // B's user makes the same snippet under an id of its own, in a menu.
-    const B = w.pc('B', { settings: stamped(menus(['x-1'])) }, false);
-    await w.edit(B, (d, now) => d.snippets.push(snip('x-1', 'mfg', { updatedAt: now() })));
-    const x = clone(find(B.data, 'x-1'));
-    // A's user deletes a-k, and A comes to hold x-1 too (taken from another
-    // account); nothing of it is sent yet.
-    await w.edit(A, (d, now) => { markDeleted(find(d, 'a-k'), now()); d.snippets.push(x); });
-    // B gives x-1 up for the account's identical a-k.
-    assert.equal(await w.firstSignIn(B), true, 'B is asked');
-    assert.equal(find(B.data, 'x-1'), undefined, 'x-1 became a-k on B');
-    assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-k'], 'B\'s menu names a-k');
-    for (const p of [A, B, A, B]) await w.pass(p);
-    for (const p of [A, B]) {
-      assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), ['a-w', 'x-1'], `x-1 lives on, on ${p.name}`);
-      assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['x-1'], `the menu entry follows it on ${p.name}`);
-    }
-  });
+test('a record given up at a first sign-in for one deleted elsewhere lives on where it came back, and menu entries follow it', async t => {
+  const cases = [
+    { name: 'the deletion and x-1 reach the account together', held: 'together', want: ['a-w', 'x-1'], ref: 'x-1' },
+    { name: 'the deletion first, x-1 a pass later', held: 'later', want: ['a-w', 'x-1'], ref: 'x-1' },
+    { name: 'no other computer holds x-1: it went with a-k', held: 'never', want: ['a-w'], ref: 'a-k' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('a-k', 'mfg'), snip('a-w', 'adr', { text: 'A-Straße' })] });
+      await w.pass(A);
+      // B's user makes the same snippet under an id of its own, in a menu.
+      const B = w.pc('B', { settings: stamped(menus(['x-1'])) }, false);
+      await w.edit(B, (d, now) => d.snippets.push(snip('x-1', 'mfg', { updatedAt: now() })));
+      const x = clone(find(B.data, 'x-1'));
+      // A's user deletes a-k, and A comes to hold x-1 too (taken from
+      // another account); nothing of it is sent yet.
+      await w.edit(A, (d, now) => { markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
+      // B gives x-1 up for the account's identical a-k.
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      assert.equal(find(B.data, 'x-1'), undefined, c.name + ': x-1 became a-k on B');
+      assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-k'], c.name + ': B\'s menu names a-k');
+      for (const p of [A, B]) await w.pass(p);
+      if (c.held === 'later') {
+        // A comes back from the other account with x-1: a first sign-in again.
+        await w.edit(A, d => { d.snippets.push(x); d.sync.userEmail = 'zwei@rechner.de'; });
+        await w.firstSignIn(A);
+      }
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), c.want, `${c.name}: live on ${p.name}`);
+        assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), [c.ref], `${c.name}: the menu entry on ${p.name}`);
+      }
+    }));
+  }
 });
