@@ -170,19 +170,20 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.equal(d.snippets[0].deletedAt, NOW);
         assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
       } },
-    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too',
+    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too; the kept one names it',
       local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
       check: (d, m) => {
         assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null], ['theirs', JUST_AFTER_T1]]);
+        assert.deepEqual([d.snippets[0].joined, d.snippets[0].updatedAt], [{ theirs: JUST_AFTER_T1 }, JUST_AFTER_T0]);
         assert.deepEqual(m.ignoredIds, []);
-        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }]);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }, { kind: 'snippet', id: 'mine' }]);
       } },
     { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
       local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo' })], settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-mine' }, { id: 'j', kind: 'ref', src: 'hotkey', ref: 'z-mine' }] }] } },
       rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
       check: (d, m) => {
         assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', JUST_AFTER_T0], ['a-theirs', null]]);
-        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }]);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }, { kind: 'snippet', id: 'a-theirs' }]);
         assert.deepEqual(d.settings.ctxMenus[0].items.map(i => i.ref), ['a-theirs', 'z-mine']);
         assert.equal(m.changed, true);
       } },
@@ -424,7 +425,7 @@ test('syncMerge judges the rows once they are all in, each record by its newest 
     { name: 'a "Geheim" entry first on the name does not hide the twin behind it',
       local: [sn('l', 'x', { text: 'same', localOnly: true }), sn('a', 'x', { text: 'same' })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
-      want: [['l', 'x', 'live', null], ['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+      want: [['l', 'x', 'live', null], ['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['a', 'b'] },
     { name: 'a loser renamed onto its twin becomes one with it, as where it arrives under that name',
       local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: '2' })],
@@ -432,11 +433,11 @@ test('syncMerge judges the rows once they are all in, each record by its newest 
     { name: 'where it arrives renamed, it is the same twin',
       local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
       rows: [row('snippet', 'b', JUST_AFTER_T1, { trigger: 'x2', text: '2' })],
-      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['c'] },
+      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['b', 'c'] },
     { name: 'a record of this computer back from the account is judged as where it is new: its twin joins',
       local: [sn('a', 'x', { text: 'same' }), sn('b', 'x', { text: 'same', updatedAt: T1 })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
-      want: [['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+      want: [['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['a', 'b'] },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
