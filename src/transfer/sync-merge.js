@@ -101,7 +101,8 @@ export function syncMerge(local, rows, opts) {
     delete gone.seed;
     gone.deletedAt = touch(gone, kind);
     gone.joinedTo = kept.id;
-    if (LISTED.has(kind)) {
+    // An untouched default stays one, as the rules for defaults look for those.
+    if (LISTED.has(kind) && !isSeed(kept)) {
       kept.joined = { ...(isObj(kept.joined) ? kept.joined : {}), [gone.id]: gone.deletedAt };
       touch(kept, kind);
     }

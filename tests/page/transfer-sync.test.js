@@ -178,6 +178,13 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.deepEqual(m.ignoredIds, []);
         assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }, { kind: 'snippet', id: 'mine' }]);
       } },
+    { name: 'an untouched default kept as the twin stays an untouched default',
+      local: { snippets: [sn('a-seed', 'gruss', { text: 'Hallo', seedKey: 'sk', seed: T0 })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt, s.joinedTo]), [['a-seed', null, undefined], ['theirs', JUST_AFTER_T1, 'a-seed']]);
+        assert.equal(Transfer.isSeed(d.snippets[0]), true);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }]);
+      } },
     { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
       local: { snippets: [sn('z-mine', 'Gruss', { text: 'Hallo' })], settings: { ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'z-mine' }, { id: 'j', kind: 'ref', src: 'hotkey', ref: 'z-mine' }] }] } },
       rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
