@@ -171,7 +171,7 @@ export function syncMerge(local, rows, opts) {
   }
 
   // Joins the rows tell of, each record's newest: a computer may learn of a
-  // join only from the joined record's deletion row.
+  // join only from the joined record's deletion row, or from the kept one.
   const rowJoins = new Map();
   const tell = (key, into, t) => {
     const had = rowJoins.get(key);
