@@ -382,6 +382,7 @@ export function syncMerge(local, rows, opts) {
       r.id = e.id;
       delete r.joinedTo;
       delete r.wasJoinedTo;
+      if (isObj(e.joined)) r.joined = clone(e.joined); else delete r.joined;
       r.deletedAt = null;
       // Just after the version it takes: a computer that knew a newer one
       // brings that back later, and it wins.

@@ -519,6 +519,9 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
   assert.deepEqual(back([row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss', deletedAt: T2 }, true)]),
     { id: 'b', trigger: 'gr', text: 'Tschüss', updatedAt: AFTER_J, deletedAt: null });
   assert.equal(back([row('snippet', 'a', T2, { id: 'a', deletedAt: T2 }, true)]).text, 'Hallo');
+  // What was joined into the deleted one stays named by it alone.
+  assert.deepEqual(back([row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss', deletedAt: T2, joined: { b: J } }, true)]),
+    { id: 'b', trigger: 'gr', text: 'Tschüss', updatedAt: AFTER_J, deletedAt: null });
   // Deleted before the join was made: the joined one's own version is the newer.
   assert.equal(back([row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss', deletedAt: MID }, true)]).text, 'Hallo');
   // Two computers that revive compute the same record: an echo.
