@@ -211,6 +211,10 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
   // A record of this computer that a clash replaces holds the account's
   // record then, whatever another item keeps of it.
   const replaced = new Set(shown ? x.items.filter(it => it.status === 'clash' && it.local && resolution(it) === 'replace').map(it => it.kind + ':' + it.local.id) : []);
+  // Items are carried out in their order: of two that replace the same
+  // record of this computer, the later one's version is what it holds.
+  const lastReplace = new Map();
+  if (shown) for (const it of x.items) if (it.kind !== 'settings' && it.local && resolution(it) === 'replace') lastReplace.set(it.kind + ':' + it.local.id, it);
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
   // A record the account holds under its own id stays that record.
   const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
@@ -239,7 +243,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
       else model.decline(pc, it.inc.id);
     } else if (res === 'replace') {
       if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
-      else model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
+      else if (lastReplace.get(kind + ':' + it.local.id) === it) model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
     } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
       // Its id is held here as deleted: taken under a new one.
       copies.push({ kind, inc: it.inc, t });
