@@ -520,7 +520,7 @@ const REPLAY = [
   [1504, 60], [151, 60], [1269, 60],
   [226, 60], [1553, 60], [674, 60],
   [848, 60], [1082, 60], [1989, 60],
-  [3755, 60],
+  [3755, 60], [2303, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
