@@ -32,7 +32,7 @@ import { allSaved, saveData } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
 import { SAVED_ANEW } from '../../src/rules/base.js';
-import { acct, run, syncNow, syncApplyRows, syncState } from '../../src/features/sync.js';
+import { acct, run, syncNow, syncApplyRows, syncState, isFirstSignIn } from '../../src/features/sync.js';
 // The synchronisation wired up as the program does it (the first sign-in and its other hooks).
 import '../../src/features/sync-feature.js';
 import { accAction } from '../../src/features/account.js';
@@ -144,7 +144,9 @@ async function runSeed(seed, steps) {
       }
       if (name.startsWith('crypto_')) {
         // Now and then a pass's answer comes in while the key is set up or used.
-        if (!quiet && pass$ === null && (name === 'crypto_encrypt' || name === 'crypto_setup') && session() && chance(0.5)) mergeDuringWait();
+        // (Before the first sign-in with this account ends, a pass is that
+        // sign-in, which merges nothing.)
+        if (!quiet && pass$ === null && (name === 'crypto_encrypt' || name === 'crypto_setup') && session() && chance(0.5) && !isFirstSignIn()) mergeDuringWait();
         const v = keys(cur.name, name, args);
         if (name === 'crypto_setup') cur.pwSet = true;
         return v;
@@ -520,7 +522,7 @@ const REPLAY = [
   [1504, 60], [151, 60], [1269, 60],
   [226, 60], [1553, 60], [674, 60],
   [848, 60], [1082, 60], [1989, 60],
-  [3755, 60], [2303, 60],
+  [3755, 60], [2303, 60], [2498, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
