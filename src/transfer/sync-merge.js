@@ -241,6 +241,12 @@ export function syncMerge(local, rows, opts) {
       // computers anyway.
       const had = linkOf(L);
       if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) r.wasJoinedTo = had;
+      // This pass sent the live version here after the account's newer
+      // deletion of it: a computer that never held the record took nothing
+      // of the deletion and would take that version for a new record. The
+      // deletion goes out again, after it.
+      const again = r.deletedAt && r.joinedTo == null && liveEntry(L) && typeof opts.sentSince === 'string' &&
+        String(L.updatedAt) >= opts.sentSince;
       // A deletion that carries nothing ("Geheim" switched on elsewhere) of
       // a record that another was joined into keeps its last version here:
       // the joined one comes back as that, with the edits made to it.
@@ -249,6 +255,8 @@ export function syncMerge(local, rows, opts) {
         const from = liveEntry(L) && (!last || newer(L, last)) ? L : last;
         if (from) for (const [k, v] of Object.entries(from)) if (!Object.hasOwn(r, k) && !['localOnly', 'draft', 'seed'].includes(k)) r[k] = clone(v);
         if (from) r.editedAt = from.updatedAt;
+      } else if (again) {
+        resend.push({ kind, id: r.id });
       }
       if (kind !== 'category' && r.deletedAt && liveEntry(L)) replaced.set(kind + '\n' + r.id, L);
       takeOver(list, kind, L, r);

@@ -443,3 +443,29 @@ test('an edit of a joined copy sent after the join, to a service that keeps only
     }));
   }
 });
+
+test('a version that a first pass sends after the account\'s newer deletion of it does not bring the record back on a computer that never held it', async t => {
+  const cases = [
+    { name: 'deleted after the version B sends' },
+    { name: 'B\'s user edits it after the deletion', editAfter: true, want: [['adr', 'B-Straße', true]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      // A and B hold the record from another account; the account has never seen it.
+      const r = snip('r-1', 'adr', { text: 'Straße' });
+      const A = w.pc('A', { snippets: [r] });
+      const B = w.pc('B', { snippets: [r] });
+      const C = w.pc('C');
+      await w.edit(A, (d, now) => markDeleted(find(d, 'r-1'), now()));
+      if (c.editAfter) await w.edit(B, (d, now) => { const s = find(d, 'r-1'); s.text = 'B-Straße'; s.updatedAt = now(); });
+      // The deletion is the account's first row of it; C takes nothing of a record it never held.
+      await w.pass(A);
+      await w.pass(C);
+      // B's first pass sends every record, the older version too.
+      await w.pass(B);
+      for (const p of [C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(liveSnips(p), c.want || [], `${c.name}: ${p.name}`);
+    }));
+  }
+});
