@@ -130,6 +130,11 @@ export function apply(local, items, sel, opts = {}) {
   // the account holds too: that is the account's record in another version.
   const inAccount = new Set((items || []).filter(it => it.status === 'diff' && it.local && it.inc && it.local.id === it.inc.id)
     .map(it => it.kind + '\n' + it.local.id));
+  // Another item may name the same local record (the account holds two on
+  // its trigger): it finds it under the id it took, and a version an
+  // earlier item put in stays, whatever the order of the items.
+  const gaveUp = new Map();
+  const retaken = new Set();
   const adopt = it => {
     if (!sync || it.kind === 'settings' || !it.local || !it.inc || it.inc.id == null) return;
     const list = LIST_OF[it.kind];
@@ -137,15 +142,21 @@ export function apply(local, items, sel, opts = {}) {
     if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id) || inAccount.has(it.kind + '\n' + mine.id)) return;
     const from = mine.id;
     const made = text(mine.updatedAt);
+    const own = retaken.has(mine) ? clone(mine) : null;
     target.untrack(mine);
     for (const k of Object.keys(mine)) delete mine[k];
     Object.assign(mine, clone(it.inc));
     delete mine.seed;
+    if (own) {
+      for (const k of Object.keys(mine)) if (k !== 'id' && k !== 'joined') delete mine[k];
+      for (const [k, v] of Object.entries(own)) if (k !== 'id' && k !== 'joined') mine[k] = v;
+    }
     // Made here after the account's version: it keeps its own time, or a
     // deletion of the account's record made before it would take it.
     if (made > text(mine.updatedAt)) mine.updatedAt = made;
     ids[list].delete(from);
     ids[list].set(mine.id, mine);
+    gaveUp.set(it.kind + '\n' + from, mine.id);
     target.track(mine, it.kind);
     renameRefs(out.settings, it.kind, from, mine.id);
     (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: mine.id });
@@ -191,7 +202,7 @@ export function apply(local, items, sel, opts = {}) {
     }
 
     if (res === 'replace') {
-      const t = it.local ? ids[list].get(it.local.id) : undefined;
+      const t = it.local ? ids[list].get(it.local.id) ?? ids[list].get(gaveUp.get(it.kind + '\n' + it.local.id)) : undefined;
       if (!t) {
         summary.skipped++;
         declined(it);
@@ -206,6 +217,7 @@ export function apply(local, items, sel, opts = {}) {
       if (t.id !== it.inc.id && own !== undefined) src.joined = own;
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
+      retaken.add(t);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {
       const e = clone(it.inc);

@@ -481,6 +481,23 @@ test('apply, sync mode: a record the account holds under its own id is not given
   assert.deepEqual(r.summary.ignoredIds, []);
 });
 
+test('apply, sync mode: a record given up for the account\'s identical one is still the one another item replaces', () => {
+  // The account holds two records on one trigger: one identical to the
+  // local record, which takes its id, and one that the user takes in its
+  // place. In either order the local record ends under the account's id
+  // with the taken version, and nothing taken is declined.
+  const same = snip('a-1', 'mfg', 'Hallo', { updatedAt: T1 });
+  const other = snip('c-2', 'mfg', 'Servus', { updatedAt: T2 });
+  for (const order of [[same, other], [other, same]]) {
+    const what = order.map(e => e.id).join(', ');
+    const r = run(state({ snippets: [snip('b-1', 'mfg', 'Hallo')] }), state({ snippets: order }), it => (it.status === 'clash' ? take('replace') : undefined), { sync: true });
+    assert.deepEqual(r.items.map(i => [i.status, i.inc.id, i.local.id]), order.map(e => [e === same ? 'same' : 'clash', e.id, 'b-1']), what);
+    assert.deepEqual(r.data.snippets.map(s => [s.id, s.text, s.updatedAt]), [['a-1', 'Servus', NOW]], what);
+    assert.deepEqual(r.summary.ignoredIds, [], what);
+    assert.deepEqual(r.summary.gaveUp, [{ kind: 'snippet', id: 'b-1', into: 'a-1' }], what);
+  }
+});
+
 test('apply: no two live hotkeys of clashing computers share a combination afterwards', () => {
   // The incoming keys2 is looked up too: a window switch whose second
   // combination a local shortcut holds is a clash to decide, not silently new.
