@@ -178,6 +178,20 @@ function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
   return String(e.id) > String(o.id);
 }
+// The keys a hotkey gave up in a collision, noted with the version that
+// gave them up: should it turn out to be one record with the one it yielded
+// to (a join that was not known yet), that version is its user's keys.
+// Older readers carry the member along unread.
+function yielded(e, before, field, keys) {
+  const had = isObj(e.yielded) && e.yielded.at === before ? e.yielded : {};
+  e.yielded = { ...had, [field]: keys, at: e.updatedAt };
+}
+export function ownKeys(e) {
+  const y = e.yielded;
+  if (isObj(y) && y.at === e.updatedAt) for (const f of ['keys', 'keys2']) if (typeof y[f] === 'string' && !e[f]) e[f] = y[f];
+  delete e.yielded;
+  return e;
+}
 export function collide(ix, kind, e, touch, join) {
   if (!liveEntry(e)) return;
   if (kind === 'snippet' || kind === 'date') {
@@ -216,8 +230,10 @@ export function collide(ix, kind, e, touch, join) {
         const eLost = yields(e, o);
         const [loser, field] = eLost ? [e, f] : [o, g];
         ix.untrack(loser);
+        const before = loser.updatedAt, gave = loser[field];
         loser[field] = '';
         touch(loser, 'hotkey');
+        yielded(loser, before, field, gave);
         ix.track(loser, 'hotkey');
         // Without keys now, it may be the twin of one that never had any:
         // joined here as where it arrives without keys.

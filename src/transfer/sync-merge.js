@@ -3,7 +3,7 @@
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
 import { clone, isSeed, followRefs, justAfter, stable, strip } from './shared.js';
-import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
+import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, ownKeys } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
@@ -274,7 +274,9 @@ export function syncMerge(local, rows, opts) {
     if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
     if (!liveEntry(K) || K.localOnly || K === e) continue;
-    const asK = clone(e);
+    // Keys it gave up to a record it collided with here are its user's: as
+    // the kept one it is judged anew.
+    const asK = ownKeys(clone(e));
     asK.id = K.id;
     delete asK.joinedTo;
     delete asK.wasJoinedTo;
@@ -283,7 +285,7 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: K.id });
       judge.push([asK, kind, 'collide']);
     }
-    const gone = clone(e);
+    const gone = ownKeys(clone(e));
     delete gone.seed;
     gone.updatedAt = gone.deletedAt = justAfter(e.updatedAt, stamp);
     gone.joinedTo = K.id;

@@ -718,3 +718,29 @@ test('syncMerge: a join that meets an edit of the joined record made after it en
     }
   }
 });
+
+test('syncMerge: a shortcut edited where its join was not yet known hands the kept one the keys its user gave it', () => {
+  // Computer X joined "h9" (made elsewhere) into its twin "h1"; the user of
+  // computer Y, which holds "h9" alone, switches it off at T2, after the join.
+  const J = JUST_AFTER_T0;
+  const K = { keys: '^a', action: 'x', enabled: true };
+  const kept = row('hotkey', 'h1', T1, K);
+  const join = row('hotkey', 'h9', J, { ...K, deletedAt: J, joinedTo: 'h1' }, true);
+  const mine = (keys, t = T2) => doc({ hotkeys: [{ id: 'h9', keys, action: 'x', enabled: false, updatedAt: t, deletedAt: null }] });
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts()).data;
+  const cases = [
+    { name: 'kept one and join in one answer', d: mine('^a'), steps: [[kept, join]], want: '^a' },
+    { name: 'the kept one first: it took the keys in a collision, the join gives them back', d: mine('^a'), steps: [[kept], [join]], want: '^a' },
+    { name: 'the user cleared the keys after the join', d: mine(''), steps: [[kept, join]], want: '' },
+    { name: 'the user saved it again without keys after that collision', d: mine('^a'),
+      steps: [[kept], d => { const h = d.hotkeys.find(e => e.id === 'h9'); h.updatedAt = '2026-04-01T00:00:00.000Z'; }, [join]], want: '' },
+  ];
+  for (const c of cases) {
+    let d = structuredClone(c.d);
+    for (const s of c.steps) { if (typeof s === 'function') s(d); else d = merge(d, s); }
+    const h1 = d.hotkeys.find(e => e.id === 'h1'), h9 = d.hotkeys.find(e => e.id === 'h9');
+    assert.deepEqual([h1.keys, h1.enabled, h1.deletedAt], [c.want, false, null], c.name);
+    assert.deepEqual([!!h9.deletedAt, h9.joinedTo], [true, 'h1'], c.name);
+  }
+});
+
