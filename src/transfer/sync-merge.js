@@ -10,8 +10,10 @@ import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 const LISTS = SYNC_KINDS.map(k => k.list);
-// What a merge changes on its own: names on collisions, categories on tidying.
-const RENAMED = ['trigger', 'keys', 'keys2', 'categoryId'];
+// What a merge changes on its own: names on collisions, categories on
+// tidying. (Keys it only takes away: a kept one that lost them is given
+// them back by a newer version and judged again.)
+const RENAMED = ['trigger', 'categoryId'];
 
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
@@ -128,8 +130,8 @@ export function syncMerge(local, rows, opts) {
     return kept && kept.deletedAt && kept.joinedTo == null ? kept : null;
   };
   // Joined into an older version of a record that was already different in
-  // more than what a merge renames: the join took an out-of-date copy for
-  // its twin.
+  // more than what a merge renames: the join took an out-of-date copy of
+  // the kept one for its twin.
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
@@ -315,9 +317,30 @@ export function syncMerge(local, rows, opts) {
     const K = joinedInto(e, list);
     return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
   };
+  // A join made with an out-of-date copy of the kept one still made the two
+  // one record, and the joined version is the newer: the kept one takes it
+  // (the newest such join's), just after the join, alike on every computer.
+  // An edit of the kept one made after the join beats it.
+  const newestFirst = (a, b) => (String(a.updatedAt) !== String(b.updatedAt) ? (String(a.updatedAt) > String(b.updatedAt) ? -1 : 1) : String(a.id) < String(b.id) ? -1 : 1);
+  for (const { kind, list } of RECORDS) {
+    const stale = out[list].filter(o => staleJoin(o, list)).sort(newestFirst);
+    for (const e of stale) {
+      if (!staleJoin(e, list)) continue;
+      const K = keptOf(e, list);
+      const r = ownKeys(clone(e));
+      r.id = K.id;
+      delete r.joinedTo;
+      delete r.wasJoinedTo;
+      r.deletedAt = null;
+      r.updatedAt = justAfter(e.updatedAt, stamp);
+      takeOver(list, kind, K, r);
+      resend.push({ kind, id: r.id });
+      collide(ix, kind, r, touch, joinTwin);
+    }
+  }
   for (const { kind, list } of RECORDS) {
     const heirs = new Map();
-    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
+    for (const e of out[list].filter(o => joinedInto(o, list))) {
       const K = joinedInto(e, list);
       // The deleted one already lives on in another that came back for it
       // (where this join was not known): this one is that record too, and

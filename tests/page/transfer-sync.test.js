@@ -491,8 +491,8 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
       d: byUser(x.data, 'a', T2), rows: [], want: [T2, T2, null], resend: true },
     { name: 'and the revival of a computer that did not know loses against it',
       d: merge(byUser(x.data, 'a', T2), []).data, rows: [row('snippet', 'b', AFTER_J, hallo)], want: [T2, T2, null] },
-    { name: 'joined into an out-of-date copy: the kept one was already different before the join (back, it yields the name)',
-      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: ['2026-02-01T00:00:00.003Z', null, null], resend: true },
+    { name: 'joined into an out-of-date copy: the kept one was already different before the join, and stays one record with it',
+      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: [J, J, 'a'] },
     { name: 'an older version that differs only in a name a collision gave it is no out-of-date copy',
       d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr2', text: 'Hallo' })], want: [J, J, 'a'] },
     { name: 'an edit of the kept one after the join is an edit of both',
@@ -505,6 +505,10 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
     assert.deepEqual(state(m.data, 'b'), c.want, c.name);
     assert.equal(m.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
   }
+  // That one record is the newer version, the joined one's, just after the join.
+  const outOfDate = merge(structuredClone(x.data), [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })]);
+  assert.deepEqual(['text', 'updatedAt', 'deletedAt'].map(k => outOfDate.data.snippets.find(s => s.id === 'a')[k]), ['Hallo', AFTER_J, null]);
+  assert.ok(outOfDate.resend.some(r => r.id === 'a'), 'the kept one is sent again');
   // Edited before that deletion: it comes back as the deleted one was (the
   // same row everywhere); a "Geheim" switch carries nothing, so as joined.
   const back = rows => merge(structuredClone(x.data), rows).data.snippets.find(s => s.id === 'b');
@@ -744,3 +748,29 @@ test('syncMerge: a shortcut edited where its join was not yet known hands the ke
   }
 });
 
+test('syncMerge: a join made with an out-of-date copy of the kept one keeps one record, as the newer version', () => {
+  // Computer X held "h1" on ^b when "h9" came, identical, and joined it;
+  // meanwhile, before the join, a user had moved "h1" to ^c elsewhere.
+  const J = JUST_AFTER_T1;
+  const AFTER_J = '2026-02-01T00:00:00.002Z';
+  const MID = '2026-01-15T00:00:00.000Z';
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const x = merge(doc({ hotkeys: [{ id: 'h1', keys: '^b', action: 'x', updatedAt: T0, deletedAt: null }] }), [row('hotkey', 'h9', T1, { keys: '^b', action: 'x' })]);
+  assert.deepEqual(x.data.hotkeys.map(h => [h.id, h.deletedAt, h.joinedTo]), [['h1', null, undefined], ['h9', J, 'h1']]);
+  const joinRow = row('hotkey', 'h9', J, structuredClone(x.data.hotkeys[1]), true);
+  const y = doc({ hotkeys: [{ id: 'h1', keys: '^c', action: 'x', updatedAt: MID, deletedAt: null }] });
+  const state = d => d.hotkeys.map(h => [h.id, h.keys, h.updatedAt, h.deletedAt, h.joinedTo ?? null]).sort();
+  const cases = [
+    { name: 'the older edit reaches the joining computer', d: x.data, rows: [row('hotkey', 'h1', MID, { keys: '^c', action: 'x' })],
+      want: [['h1', '^b', AFTER_J, null, null], ['h9', '^b', J, J, 'h1']], resend: true },
+    { name: 'the join reaches the computer that made that edit', d: y, rows: [row('hotkey', 'h9', T1, { keys: '^b', action: 'x' }), joinRow],
+      want: [['h1', '^b', AFTER_J, null, null], ['h9', '^b', J, J, 'h1']], resend: true },
+    { name: 'an edit made after the join wins', d: x.data, rows: [row('hotkey', 'h1', T2, { keys: '^c', action: 'x' })],
+      want: [['h1', '^c', T2, null, null], ['h9', '^b', J, J, 'h1']], resend: false },
+  ];
+  for (const c of cases) {
+    const m = merge(structuredClone(c.d), c.rows);
+    assert.deepEqual(state(m.data), c.want, c.name);
+    assert.equal(m.resend.some(r => r.id === 'h1'), c.resend, c.name + ': sent again');
+  }
+});
