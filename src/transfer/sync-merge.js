@@ -265,6 +265,25 @@ export function syncMerge(local, rows, opts) {
     append(list, kind, r);
     judge.push([r, kind, 'arrive']);
   }
+  // An edit of a joined record made where the join was not known, whose
+  // kept one a user deleted who did not know of it either (one who did
+  // deleted the joined one too, later than the edit): the edited one lives
+  // on as that one record; as the kept one was at its deletion when that is
+  // the newer version and the deletion carries it, else as its own edit
+  // with the keys it gave up to the kept one.
+  const outlive = (e, K, kind) => {
+    const from = String(K.updatedAt) > String(e.updatedAt) && !bare(K) ? K : e;
+    const r = ownKeys(clone(from));
+    r.id = e.id;
+    delete r.joinedTo;
+    delete r.wasJoinedTo;
+    r.deletedAt = null;
+    if (from === e && r.keys === e.keys && r.keys2 === e.keys2) return;
+    r.updatedAt = justAfter(e.updatedAt, stamp);
+    takeOver(LIST_OF_KIND[kind], kind, e, r);
+    resend.push({ kind, id: r.id });
+    judge.push([r, kind, 'collide']);
+  };
   // An edit made to a record after it was joined into another, on a
   // computer that did not know of the join yet, is an edit of the kept one:
   // that one takes it when it is the newer version, and the joined one is
@@ -275,6 +294,7 @@ export function syncMerge(local, rows, opts) {
     const e = ix.ids[list].get(id);
     if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
+    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlive(e, K, kind); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;
     // Keys it gave up to a record it collided with here are its user's: as
     // the kept one it is judged anew.

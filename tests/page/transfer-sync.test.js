@@ -774,3 +774,29 @@ test('syncMerge: a join made with an out-of-date copy of the kept one keeps one 
     assert.equal(m.resend.some(r => r.id === 'h1'), c.resend, c.name + ': sent again');
   }
 });
+
+test('syncMerge: a shortcut edited where its join was not known outlives a deletion of the kept one that did not know it either', () => {
+  // This computer holds "h9" as joined into "h1"; another computer, which
+  // knew of no join, edited "h9" at T1; "h1" was deleted elsewhere.
+  const J = JUST_AFTER_T0;
+  const MID = '2026-01-15T00:00:00.000Z';
+  const joined = doc({ hotkeys: [{ id: 'h1', keys: '^a', action: 'x', enabled: true, updatedAt: T0, deletedAt: null },
+    { id: 'h9', keys: '^a', action: 'x', enabled: true, updatedAt: J, deletedAt: J, joinedTo: 'h1' }] });
+  const edit = (extra = {}, t = T1) => row('hotkey', 'h9', t, { keys: '^a', action: 'x', enabled: false, ...extra });
+  const gone = (t, body = { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' } }) => row('hotkey', 'h1', t, { ...body, deletedAt: t }, true);
+  const cases = [
+    { name: 'deleted after the edit, carrying the kept one\'s version: that is the newer', rows: [edit(), gone(T2)],
+      want: ['^a', true, 'neu', JUST_AFTER_T1] },
+    { name: 'deleted before the edit: the edit stands', rows: [edit(), gone(MID)], want: ['^a', false, undefined, T1] },
+    { name: 'a deletion that carries nothing ("Geheim" elsewhere): the edit stands', rows: [edit(), gone(T2, { id: 'h1' })],
+      want: ['^a', false, undefined, T1] },
+    { name: 'the edit had lost its keys to the kept one in a collision: it takes them back', rows: [edit({ keys: '', yielded: { keys: '^a', at: JUST_AFTER_T1 } }, JUST_AFTER_T1), gone(MID)],
+      want: ['^a', false, undefined, '2026-02-01T00:00:00.002Z'] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(structuredClone(joined), c.rows, opts());
+    const h9 = m.data.hotkeys.find(h => h.id === 'h9');
+    assert.deepEqual([h9.keys, h9.enabled, h9.params?.q, h9.updatedAt, h9.deletedAt], [...c.want, null], c.name);
+    assert.equal(m.resend.some(r => r.id === 'h9'), c.want[3] !== T1, c.name + ': sent again');
+  }
+});
