@@ -1,6 +1,6 @@
 // The page "Automation (Beta)": the list of flows, the recorder's keys, and
 // the editor's saving, removing, closing and controls.
-import { isObj, editTarget, savedNotice, GONE_ALREADY } from '../rules/base.js';
+import { isObj, editTarget, savedNotice, markDeleted, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import { groupRows, stepMove } from '../rules/order.js';
@@ -91,7 +91,7 @@ export function aRemove() {
   if (!d || !d.id || d.dbg) return;
   const rec = hotkeyById(d.id);
   if (rec) {
-    rec.deletedAt = rec.updatedAt = now();
+    markDeleted(rec, now());
     saveData();
   }
   aClose();

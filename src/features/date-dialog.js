@@ -1,7 +1,7 @@
 // The dialog of date strings and rename shortcuts: one working copy from
 // opening to closing, a format field with its list and token buttons, and
 // a live preview.
-import { liveById, savedNotice, GONE_ALREADY } from '../rules/base.js';
+import { liveById, savedNotice, markDeleted, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import {
@@ -144,7 +144,7 @@ export function dRemove() {
   if (!d || !d.id) return;
   const rec = liveById(d.kind === 'str' ? state.data.dateStrings : state.data.hotkeys, d.id);
   if (!rec) { done(GONE_ALREADY); return; }
-  rec.deletedAt = rec.updatedAt = now();
+  markDeleted(rec, now());
   saveData();
   done('Entfernt');
 }

@@ -1,6 +1,6 @@
 // The pages "Datum-Shortcut" and "Umbenennen": their tables and row controls.
 // Both open the date dialog.
-import { isObj } from '../rules/base.js';
+import { isObj, markDeleted } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { groupRows } from '../rules/order.js';
 import { fmtDate, renExample, fnOf, REN_FN, DATE_NOTE } from '../rules/dates.js';
@@ -114,7 +114,7 @@ function listeners(on) {
   on('click', '[data-ddel]', el => {
     const s = dateById(el.getAttribute('data-ddel'));
     if (!s) return;
-    s.deletedAt = s.updatedAt = now();
+    markDeleted(s, now());
     saveData();
     render();
   });

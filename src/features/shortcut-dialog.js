@@ -1,5 +1,5 @@
 // The shortcut dialog: one working copy from opening to closing.
-import { isObj, liveKeys, liveById, cpLen, cpSlice, savedNotice, GONE_ALREADY } from '../rules/base.js';
+import { isObj, liveKeys, liveById, cpLen, cpSlice, savedNotice, markDeleted, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import {
   MODULE_ACTIONS, LANGS, GMINS, NAME_MAX, URL_MAX, actIcon, choiceLabel, langName, minsLabel, scopeLine,
@@ -139,7 +139,7 @@ export function hkRemove() {
   if (!hkDraft || !hkDraft.id) return;
   const h = liveById(state.data.hotkeys, hkDraft.id);
   if (!h) { afterChange(GONE_ALREADY); return; }
-  h.deletedAt = h.updatedAt = now();
+  markDeleted(h, now());
   saveData();
   afterChange('Shortcut entfernt');
 }

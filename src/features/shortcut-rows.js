@@ -1,6 +1,6 @@
 // Row controls that every shortcut table shares: the switch, the delete
 // button and the click on a row that opens the row's shortcut.
-import { isObj } from '../rules/base.js';
+import { isObj, markDeleted } from '../rules/base.js';
 import { Transfer } from '../transfer.js';
 import { esc, ic } from '../frame/markup.js';
 import { hookFor } from '../frame/register.js';
@@ -48,7 +48,7 @@ export function rowListeners(on) {
   on('click', '[data-hkdel]', el => {
     const h = hotkeyById(el.getAttribute('data-hkdel'));
     if (!h) return;
-    h.deletedAt = h.updatedAt = now();
+    markDeleted(h, now());
     saveData();
     render();
   });

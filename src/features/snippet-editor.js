@@ -1,6 +1,6 @@
 // The snippet editor: its form over working copies, saving, cancelling,
 // deleting with undo, new snippets, and the placeholders in the text.
-import { liveCats, liveKeys, errText, editTarget, savedNotice } from '../rules/base.js';
+import { liveCats, liveKeys, errText, editTarget, savedNotice, markDeleted } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import {
   PH, PH_ACTIONS, catIndex, formOf, winOf, formDirty, applyForm, newSnippetRecord, triggerCheck,
@@ -237,7 +237,7 @@ export function deleteSnippet() {
     toastSaved('Verworfen');
     return;
   }
-  s.deletedAt = s.updatedAt = now();
+  markDeleted(s, now());
   snip.lastDeleted = s.id;
   saveData();
   render();
@@ -252,6 +252,7 @@ export function undoDelete() {
     return;
   }
   s.deletedAt = null;
+  delete s.editedAt;
   s.updatedAt = now();
   snip.lastDeleted = null;
   if (state.cur !== 'text') go('text');

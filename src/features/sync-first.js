@@ -17,9 +17,12 @@ const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
 
 // `key`: the account's master-key metadata to take, or to wait for.
-function freshState(email, ignored = [], key = {}) {
+// `gaveUp`: this computer's records that became the account's identical ones.
+function freshState(email, ignored = [], key = {}, gaveUp = []) {
   const st = syncState();
   Object.assign(st, { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
+  if (gaveUp.length) st.gaveUp = gaveUp;
+  else delete st.gaveUp;
   delete st.held;
   delete st.keyShared;
   if (key.wait) st.cryptoWait = key.wait;
@@ -104,7 +107,7 @@ export async function syncFirst() {
     email,
     // The import step waits for its backup, and the dialog for the user.
     alive: () => sameAccount(gen),
-    onApplied: r => freshState(email, direct ? [] : r.summary.ignoredIds || [], key),
+    onApplied: r => freshState(email, direct ? [] : r.summary.ignoredIds || [], key, r.summary.gaveUp || []),
     onDone: () => syncNow(true),
   }, !direct);
   return null;

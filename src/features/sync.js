@@ -129,7 +129,7 @@ export function syncApplyRows(rows) {
     st.resend = (Array.isArray(st.resend) ? st.resend : []).concat(Array.isArray(st.held) ? st.held : []);
     delete st.held;
   }
-  const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, now, uuid });
+  const m = Transfer.syncMerge(state.data, rows, { ignored: st.ignored, gaveUp: st.gaveUp, now, uuid });
   if (m.ignoredIds.length) st.ignored = addIgnored(st.ignored, m.ignoredIds);
   // Declined ids taken after all: their rows came long ago, so every row is
   // asked for again.

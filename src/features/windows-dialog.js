@@ -1,6 +1,6 @@
 // The window shortcut dialog: a window switch, or keep-on-top and file
 // extensions. One working copy from opening to closing.
-import { isObj, liveById, savedNotice, GONE_ALREADY } from '../rules/base.js';
+import { isObj, liveById, savedNotice, markDeleted, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import { hkTaken, hkName } from '../rules/shortcuts.js';
 import { TITLE_MODES, knownMode } from '../rules/windows.js';
@@ -170,7 +170,7 @@ export function wRemove() {
   if (!d || !d.id) return;
   const h = liveById(state.data.hotkeys, d.id);
   if (!h) { done(GONE_ALREADY); return; }
-  h.deletedAt = h.updatedAt = now();
+  markDeleted(h, now());
   saveData();
   done('Shortcut entfernt');
 }

@@ -13,6 +13,14 @@ export function errText(e) {
 export function cpLen(s) { return Array.from(String(s == null ? '' : s)).length; }
 export function cpSlice(s, n) { return Array.from(String(s == null ? '' : s)).slice(0, n).join(''); }
 
+// A user deletes a record. The deletion travels with the version it deletes,
+// which keeps the time of its last edit: a record joined into this one may
+// come back as it, and an edit made elsewhere before the deletion is newer.
+export function markDeleted(rec, t) {
+  if (typeof rec.updatedAt === 'string' && rec.updatedAt) rec.editedAt = rec.updatedAt;
+  rec.deletedAt = rec.updatedAt = t;
+}
+
 export function isLive(r) { return isObj(r) && !r.deletedAt; }
 export function liveSnippets(d) { return (d.snippets || []).filter(isLive); }
 export function liveKeys(d) { return (d.hotkeys || []).filter(isLive); }

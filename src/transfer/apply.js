@@ -148,6 +148,7 @@ export function apply(local, items, sel, opts = {}) {
     ids[list].set(mine.id, mine);
     target.track(mine, it.kind);
     renameRefs(out.settings, it.kind, from, mine.id);
+    (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: mine.id });
   };
 
   for (const it of items || []) {

@@ -179,6 +179,8 @@ export function syncMerge(local, rows, opts) {
   const onto = {};
   const joinedOnto = list => onto[list] || (onto[list] = new Set([...out[list].filter(e => isObj(e) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo),
     ...[...rowJoins].filter(([k]) => LIST_OF_KIND[k.split('\n')[0]] === list).map(([, j]) => j.into)]));
+  // Live versions here that a deletion row replaced.
+  const replaced = new Map();
   const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
   const seen = [];
   const judge = [];
@@ -227,7 +229,9 @@ export function syncMerge(local, rows, opts) {
         const last = lastLive.get(kind + '\n' + r.id);
         const from = liveEntry(L) && (!last || newer(L, last)) ? L : last;
         if (from) for (const [k, v] of Object.entries(from)) if (!Object.hasOwn(r, k) && !['localOnly', 'draft', 'seed'].includes(k)) r[k] = clone(v);
+        if (from) r.editedAt = from.updatedAt;
       }
+      if (kind !== 'category' && r.deletedAt && liveEntry(L)) replaced.set(kind + '\n' + r.id, L);
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
@@ -265,25 +269,8 @@ export function syncMerge(local, rows, opts) {
     append(list, kind, r);
     judge.push([r, kind, 'arrive']);
   }
-  // An edit of a joined record made where the join was not known, whose
-  // kept one a user deleted who did not know of it either (one who did
-  // deleted the joined one too, later than the edit): the edited one lives
-  // on as that one record; as the kept one was at its deletion when that is
-  // the newer version and the deletion carries it, else as its own edit
-  // with the keys it gave up to the kept one.
-  const outlive = (e, K, kind) => {
-    const from = String(K.updatedAt) > String(e.updatedAt) && !bare(K) ? K : e;
-    const r = ownKeys(clone(from));
-    r.id = e.id;
-    delete r.joinedTo;
-    delete r.wasJoinedTo;
-    r.deletedAt = null;
-    if (from === e && r.keys === e.keys && r.keys2 === e.keys2) return;
-    r.updatedAt = justAfter(e.updatedAt, stamp);
-    takeOver(LIST_OF_KIND[kind], kind, e, r);
-    resend.push({ kind, id: r.id });
-    judge.push([r, kind, 'collide']);
-  };
+  // Edits of joined records whose kept one a user deleted (below).
+  const outlived = [];
   // An edit made to a record after it was joined into another, on a
   // computer that did not know of the join yet, is an edit of the kept one:
   // that one takes it when it is the newer version, and the joined one is
@@ -294,7 +281,7 @@ export function syncMerge(local, rows, opts) {
     const e = ix.ids[list].get(id);
     if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
-    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlive(e, K, kind); continue; }
+    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;
     // Keys it gave up to a record it collided with here are its user's: as
     // the kept one it is judged anew.
@@ -326,16 +313,29 @@ export function syncMerge(local, rows, opts) {
     }
   }
   // A record joined into one that a row deleted was deleted by no one who
-  // knew of the join: it comes back, a millisecond after its join, the same
-  // on every computer, so that the revivals are echoes of each other.
+  // knew of the join: it comes back, a millisecond after its join or after
+  // the version it takes, the same on every computer that knows that
+  // version, so that the revivals are echoes of each other.
   // It comes back as the kept one was when a user deleted it after the
   // join, when the deletion carries it (a "Geheim" switch carries nothing):
-  // the edits made to the two after the join are in there, and every
-  // computer reads the same row.
-  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo']);
-  const lastOf = (e, list) => {
-    const K = joinedInto(e, list);
-    return K && String(K.updatedAt) > String(e.updatedAt) && Object.keys(K).some(k => !HEAD.has(k)) ? K : e;
+  // the edits made to the two after the join are in there.
+  // Of the kept one's versions the newest edit counts: a deletion made
+  // where edits from elsewhere had not arrived carries an older version than
+  // the one this computer held, or the rows hold. A deletion that does not
+  // say when its version was made (an older program's) counts as newest.
+  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'editedAt']);
+  // Answers the version and the time of its edit, when known.
+  const lastOf = (e, list, kind) => keptVersion(joinedInto(e, list), e, kind);
+  const keptVersion = (K, e, kind) => {
+    if (!K || !(String(K.updatedAt) > String(e.updatedAt))) return [e, null];
+    const k = kind + '\n' + K.id;
+    const carried = Object.keys(K).some(f => !HEAD.has(f)) ? K : null;
+    let best = carried, t = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : String(e.updatedAt);
+    let known = carried && typeof K.editedAt === 'string' ? t : null;
+    for (const v of [replaced.get(k), lastLive.get(k)]) {
+      if (v && String(v.updatedAt) > t) { best = v; known = t = String(v.updatedAt); }
+    }
+    return best ? [best, known] : [e, null];
   };
   // A join made with an out-of-date copy of the kept one still made the two
   // one record, and the joined version is the newer: the kept one takes it
@@ -376,12 +376,16 @@ export function syncMerge(local, rows, opts) {
         continue;
       }
       if (K && linkOf(K) == null && (!heirs.has(K) || String(e.id) < heirs.get(K))) heirs.set(K, String(e.id));
-      const r = clone(lastOf(e, list));
+      const [v, t] = lastOf(e, list, kind);
+      const r = clone(v);
+      delete r.editedAt;
       r.id = e.id;
       delete r.joinedTo;
       delete r.wasJoinedTo;
       r.deletedAt = null;
-      r.updatedAt = justAfter(e.updatedAt, stamp);
+      // Just after the version it takes: a computer that knew a newer one
+      // brings that back later, and it wins.
+      r.updatedAt = justAfter(t && t > String(e.updatedAt) ? t : e.updatedAt, stamp);
       takeOver(list, kind, e, r);
       resend.push({ kind, id: r.id });
       arrive(r, kind);
@@ -396,6 +400,50 @@ export function syncMerge(local, rows, opts) {
       takeOver(list, kind, K, r);
       resend.push({ kind, id: r.id });
     }
+  }
+  // One that came back elsewhere for a kept one that a deletion took here,
+  // from an older version than this computer held: it takes this one, just
+  // after its time, as it would have come back here.
+  for (const [kind, id, join] of seen) {
+    const list = LIST_OF_KIND[kind];
+    const e = ix.ids[list].get(id);
+    const L = join ? replaced.get(kind + '\n' + join.into) : null;
+    if (!L) continue;
+    const K = ix.ids[list].get(join.into);
+    // Newer than every version of it known here, the one that came back included.
+    const t = String(L.updatedAt), rows = lastLive.get(kind + '\n' + join.into);
+    if (!liveEntry(e) || e.localOnly || !joinedInto({ deletedAt: true, joinedTo: join.into }, list) || K === e ||
+      !(t > String(e.updatedAt) && t > String(K.editedAt || '') && t >= String(rows ? rows.updatedAt : ''))) continue;
+    const r = clone(L);
+    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    r.id = e.id;
+    r.deletedAt = null;
+    r.updatedAt = justAfter(L.updatedAt, stamp);
+    takeOver(list, kind, e, r);
+    resend.push({ kind, id: r.id });
+    arrive(r, kind);
+  }
+  // An edit of a joined record made where the join was not known, whose
+  // kept one a user deleted who did not know of it either (one who did
+  // deleted the joined one too, later than the edit): the edited one lives
+  // on as that one record, as the kept one's newest version when that is
+  // newer (just after it, as a revival), else as its own edit with the keys
+  // it gave up to the kept one.
+  for (const [e, K, kind] of outlived) {
+    const list = LIST_OF_KIND[kind];
+    if (ix.ids[list].get(e.id) !== e || !liveEntry(e)) continue;
+    const [k, t] = keptVersion(K, e, kind);
+    // A version of unknown time (an older program's deletion) counts as newest.
+    const v = k !== e && (t == null || t > String(e.updatedAt)) ? k : e;
+    const r = ownKeys(clone(v));
+    if (v === e && r.keys === e.keys && r.keys2 === e.keys2) continue;
+    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    r.id = e.id;
+    r.deletedAt = null;
+    r.updatedAt = justAfter(v !== e && t ? t : e.updatedAt, stamp);
+    takeOver(list, kind, e, r);
+    resend.push({ kind, id: r.id });
+    collide(ix, kind, r, touch, joinTwin);
   }
   // The same where the user deleted it here and a row tells of an older join.
   for (const [key, join] of rowJoins) {
@@ -437,6 +485,22 @@ export function syncMerge(local, rows, opts) {
     }
   }
   if (tidyCategories(out, stamp, touch)) changed = true;
+  // A record this computer gave up at its first sign-in for the account's
+  // identical one, alive again from a computer that held it too, while that
+  // one is deleted: it lives on for that one, as one that came back for a
+  // deleted one does. The deleted one links to it, on every computer, and
+  // menu entries follow.
+  for (const g of Array.isArray(opts.gaveUp) ? opts.gaveUp : []) {
+    const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
+    const e = list ? ix.ids[list].get(g.id) : null;
+    const K = e ? ix.ids[list].get(g.into) : null;
+    if (!liveEntry(e) || e.localOnly || !isObj(K) || !K.deletedAt || K.localOnly || linkOf(K) != null || K === e) continue;
+    const r = clone(K);
+    r.wasJoinedTo = e.id;
+    r.updatedAt = justAfter(K.updatedAt, stamp);
+    takeOver(list, g.kind, K, r);
+    resend.push({ kind: g.kind, id: r.id });
+  }
   // What names a record follows every join this computer knows of, its own
   // and those the rows told of.
   const kept = (kind, id) => {

@@ -27,6 +27,8 @@ export function rowRecord(row) {
   r.id = row.id;
   r.updatedAt = row.updatedAt;
   r.deletedAt = row.deleted ? (typeof r.deletedAt === 'string' && r.deletedAt ? r.deletedAt : row.updatedAt) : null;
+  // The time of the version a deletion carries means nothing on a live one.
+  if (!row.deleted) delete r.editedAt;
   delete r.localOnly;
   delete r.draft;
   delete r.seed;

@@ -2,6 +2,7 @@
 // editors make them, and the choices of a first sign-in's dialog, each noted
 // in the model (sync-model.js) at its own time.
 import { setLocalOnly } from '../../src/rules/model.js';
+import { markDeleted } from '../../src/rules/base.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { liveRec } from './sync-model.js';
 
@@ -25,6 +26,10 @@ export function randomEdit(ctx, pc, d) {
   // On the other account the user only makes and edits: what it deletes
   // or keeps "Geheim" there never reaches this one.
   const away = pc.email !== EMAIL;
+  // Signed in to another account whose first pass has not ended yet: a
+  // "Geheim" switch now waits for the account it leaves and would go to
+  // neither, as one not sent when it changes account.
+  const moving = !!(d.sync && d.sync.userEmail && d.sync.userEmail !== pc.email);
   const put = (kind, e) => model.put(pc.name, kind, e, e.updatedAt);
   const trig = (own = '') => { const t = pick(TRIGGERS); return triggerTaken(d, t, own, '') ? null : t; };
   if (r < 0.14) {
@@ -62,11 +67,11 @@ export function randomEdit(ctx, pc, d) {
   } else if (r < 0.36 && !away) {
     const s = pick(liveOf('snippets'));
     if (s) {
-      s.deletedAt = s.updatedAt = now();
+      markDeleted(s, now());
       if (!s.localOnly) model.del(pc.name, 'snippet', s.id, s.updatedAt, d);
       what = 'delete ' + s.id;
     }
-  } else if (r < 0.45 && !away) {
+  } else if (r < 0.45 && !away && !moving) {
     const s = pick(liveOf('snippets').concat(liveOf('dateStrings')));
     if (s) {
       const kind = d.snippets.includes(s) ? 'snippet' : 'date';
@@ -96,7 +101,7 @@ export function randomEdit(ctx, pc, d) {
       if (x.localOnly) what = 'edit local date ' + x.id;
       else { put('date', x); what = 'edit date ' + x.id + ' ' + f; }
       if (chance(0.3) && !away) {
-        x.deletedAt = x.updatedAt = now();
+        markDeleted(x, now());
         if (!x.localOnly) model.del(pc.name, 'date', x.id, x.updatedAt, d);
         what = 'delete date ' + x.id;
       }
@@ -142,7 +147,7 @@ export function randomEdit(ctx, pc, d) {
     }
   } else if (r < 0.83 && !away) {
     const h = pick(liveOf('hotkeys'));
-    if (h) { h.deletedAt = h.updatedAt = now(); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
+    if (h) { markDeleted(h, now()); model.del(pc.name, 'hotkey', h.id, h.updatedAt, d); what = 'delete hotkey ' + h.id; }
   } else if (r < 0.92) {
     what = editMenus(ctx, pc, d);
   } else {

@@ -13,6 +13,7 @@ import { acct, run, syncNow, syncRound, setFirstSignIn } from '../../src/feature
 import { syncFirst } from '../../src/features/sync-first.js';
 import { xs } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
+import { markDeleted } from '../../src/rules/base.js';
 
 const dom = installFakeDom();
 dom.querySelector = () => null;
@@ -354,6 +355,75 @@ test('a join made with an out-of-date copy ends as one record, the newer version
       for (const p of [A, C, B, A, C, B]) await w.pass(p);
       for (const p of [A, B, C]) {
         assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.keys]), [['h1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
+  // D deletes the kept record without knowing of the join nor of A's edit.
+  const cases = [
+    { name: 'A edits after D, A\'s edit reached the service first', dFirst: true, aSends: true, want: [['mfg', 'von A', true]] },
+    { name: 'A edits after D, the deletion reaches A before A sends', dFirst: true, aSends: false, want: [['mfg', 'von A', true]] },
+    { name: 'D edits after A, then deletes', dFirst: false, aSends: true, want: [['mfg', 'Hallo', false]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('b-1', 'mfg')] });
+      const D = w.pc('D');
+      await w.pass(A);
+      await w.pass(D);
+      await w.pass(B);
+      assert.equal(find(B.data, 'b-1').joinedTo, '0-a', c.name + ': joined on B');
+      const dEdit = (d, now) => { const s = find(d, '0-a'); s.enabled = false; s.updatedAt = now(); };
+      const aEdit = (d, now) => { const s = find(d, '0-a'); s.text = 'von A'; s.updatedAt = now(); };
+      if (c.dFirst) { await w.edit(D, dEdit); await w.edit(A, aEdit); } else { await w.edit(A, aEdit); await w.edit(D, dEdit); }
+      if (c.aSends) await w.pass(A);
+      await w.edit(D, (d, now) => markDeleted(find(d, '0-a'), now()));
+      await w.pass(D);
+      for (const p of [A, B, D, A, B, D]) await w.pass(p);
+      for (const p of [A, B, D]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['b-1'], `${c.name}: the joined one lives on, on ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a record given up at a first sign-in for one deleted elsewhere lives on where it came back, and menu entries follow it', async t => {
+  const cases = [
+    { name: 'the deletion and x-1 reach the account together', held: 'together', want: ['a-w', 'x-1'], ref: 'x-1' },
+    { name: 'the deletion first, x-1 a pass later', held: 'later', want: ['a-w', 'x-1'], ref: 'x-1' },
+    { name: 'no other computer holds x-1: it went with a-k', held: 'never', want: ['a-w'], ref: 'a-k' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('a-k', 'mfg'), snip('a-w', 'adr', { text: 'A-Straße' })] });
+      await w.pass(A);
+      // B's user makes the same snippet under an id of its own, in a menu.
+      const B = w.pc('B', { settings: stamped(menus(['x-1'])) }, false);
+      await w.edit(B, (d, now) => d.snippets.push(snip('x-1', 'mfg', { updatedAt: now() })));
+      const x = clone(find(B.data, 'x-1'));
+      // A's user deletes a-k, and A comes to hold x-1 too (taken from
+      // another account); nothing of it is sent yet.
+      await w.edit(A, (d, now) => { markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
+      // B gives x-1 up for the account's identical a-k.
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      assert.equal(find(B.data, 'x-1'), undefined, c.name + ': x-1 became a-k on B');
+      assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-k'], c.name + ': B\'s menu names a-k');
+      for (const p of [A, B]) await w.pass(p);
+      if (c.held === 'later') {
+        // A comes back from the other account with x-1: a first sign-in again.
+        await w.edit(A, d => { d.snippets.push(x); d.sync.userEmail = 'zwei@rechner.de'; });
+        await w.firstSignIn(A);
+      }
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), c.want, `${c.name}: live on ${p.name}`);
+        assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), [c.ref], `${c.name}: the menu entry on ${p.name}`);
       }
     }));
   }

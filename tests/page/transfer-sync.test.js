@@ -780,6 +780,7 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
   // knew of no join, edited "h9" at T1; "h1" was deleted elsewhere.
   const J = JUST_AFTER_T0;
   const MID = '2026-01-15T00:00:00.000Z';
+  const LATER = '2026-02-15T00:00:00.000Z';
   const joined = doc({ hotkeys: [{ id: 'h1', keys: '^a', action: 'x', enabled: true, updatedAt: T0, deletedAt: null },
     { id: 'h9', keys: '^a', action: 'x', enabled: true, updatedAt: J, deletedAt: J, joinedTo: 'h1' }] });
   const edit = (extra = {}, t = T1) => row('hotkey', 'h9', t, { keys: '^a', action: 'x', enabled: false, ...extra });
@@ -788,6 +789,10 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
     { name: 'deleted after the edit, carrying the kept one\'s version: that is the newer', rows: [edit(), gone(T2)],
       want: ['^a', true, 'neu', JUST_AFTER_T1] },
     { name: 'deleted before the edit: the edit stands', rows: [edit(), gone(MID)], want: ['^a', false, undefined, T1] },
+    { name: 'deleted after the edit, carrying a version made before it: the edit stands',
+      rows: [edit(), gone(T2, { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' }, editedAt: MID })], want: ['^a', false, undefined, T1] },
+    { name: 'carrying a version made after the edit: that one, just after its time',
+      rows: [edit(), gone(T2, { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' }, editedAt: LATER })], want: ['^a', true, 'neu', '2026-02-15T00:00:00.001Z'] },
     { name: 'a deletion that carries nothing ("Geheim" elsewhere): the edit stands', rows: [edit(), gone(T2, { id: 'h1' })],
       want: ['^a', false, undefined, T1] },
     { name: 'the edit had lost its keys to the kept one in a collision: it takes them back', rows: [edit({ keys: '', yielded: { keys: '^a', at: JUST_AFTER_T1 } }, JUST_AFTER_T1), gone(MID)],
