@@ -323,7 +323,7 @@ export function syncMerge(local, rows, opts) {
   // where edits from elsewhere had not arrived carries an older version than
   // the one this computer held, or the rows hold. A deletion that does not
   // say when its version was made (an older program's) counts as newest.
-  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'editedAt']);
+  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo', 'editedAt']);
   // Answers the version and the time of its edit, when known.
   const lastOf = (e, list, kind) => keptVersion(joinedInto(e, list), e, kind);
   const keptVersion = (K, e, kind) => {

@@ -795,6 +795,8 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
       rows: [edit(), gone(T2, { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' }, editedAt: LATER })], want: ['^a', true, 'neu', '2026-02-15T00:00:00.001Z'] },
     { name: 'a deletion that carries nothing ("Geheim" elsewhere): the edit stands', rows: [edit(), gone(T2, { id: 'h1' })],
       want: ['^a', false, undefined, T1] },
+    { name: 'nor does one that carries only where the deleted one lives on', rows: [edit(), gone(T2, { id: 'h1', wasJoinedTo: 'h0' })],
+      want: ['^a', false, undefined, T1] },
     { name: 'the edit had lost its keys to the kept one in a collision: it takes them back', rows: [edit({ keys: '', yielded: { keys: '^a', at: JUST_AFTER_T1 } }, JUST_AFTER_T1), gone(MID)],
       want: ['^a', false, undefined, '2026-02-01T00:00:00.002Z'] },
   ];
