@@ -432,9 +432,9 @@ export function syncMerge(local, rows, opts) {
   for (const [e, K, kind] of outlived) {
     const list = LIST_OF_KIND[kind];
     if (ix.ids[list].get(e.id) !== e || !liveEntry(e)) continue;
-    const [k, t] = keptVersion(K, e, kind);
+    const [latest, t] = keptVersion(K, e, kind);
     // A version of unknown time (an older program's deletion) counts as newest.
-    const v = k !== e && (t == null || t > String(e.updatedAt)) ? k : e;
+    const v = latest !== e && (t == null || t > String(e.updatedAt)) ? latest : e;
     const r = ownKeys(clone(v));
     if (v === e && r.keys === e.keys && r.keys2 === e.keys2) continue;
     for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
