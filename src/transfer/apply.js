@@ -197,15 +197,20 @@ export function apply(local, items, sel, opts = {}) {
         declined(it);
         continue;
       }
+      const own = t.joined;
       for (const k of Object.keys(t)) if (k !== 'id') delete t[k];
       const src = clone(it.inc);
       delete src.id;
+      // What was joined into the account's record was joined under its id.
+      if (t.id !== it.inc.id) delete src.joined;
+      if (t.id !== it.inc.id && own !== undefined) src.joined = own;
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {
       const e = clone(it.inc);
       if (res === 'both' || e.id == null || ids[list].has(e.id)) e.id = opts.uuid();
+      if (e.id !== it.inc.id) delete e.joined;
       if (res === 'both' && it.kind === 'hotkey') {
         e.keys = '';
         if ('keys2' in e) e.keys2 = '';

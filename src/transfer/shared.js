@@ -42,7 +42,7 @@ export function stable(v) {
   return JSON.stringify(v);
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'yielded'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];

@@ -9,6 +9,12 @@ import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
+// Kinds whose kept record names what was joined into it: older versions
+// compare hotkeys whole, and would no longer take one that does for a twin.
+const LISTED = new Set(['snippet', 'date']);
+// The joins a kept record names, as {id: time of the join}.
+const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
+  ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
 const LISTS = SYNC_KINDS.map(k => k.list);
 // What a merge changes on its own: names on collisions, categories on
 // tidying. (Keys it only takes away: a kept one that lost them is given
@@ -87,12 +93,21 @@ export function syncMerge(local, rows, opts) {
   // and what referred to it follows the other (at the end, along every
   // join); answers whether that was r. The joined one names the one it was
   // joined into, until a deletion of that one decides its fate (below).
+  // The kept one names it too, with the time of the join: a service that
+  // keeps only a record's last row drops the join's row once an edit of
+  // the joined one made elsewhere arrives, and the computer that made that
+  // edit learns of the join from the kept one.
   const joinTwin = (r, twin, kind) => {
     const [gone, kept] = r.id < String(twin.id) ? [twin, r] : [r, twin];
     ix.untrack(gone);
     delete gone.seed;
     gone.deletedAt = touch(gone, kind);
     gone.joinedTo = kept.id;
+    // An untouched default stays one, as the rules for defaults look for those.
+    if (LISTED.has(kind) && !isSeed(kept)) {
+      kept.joined = { ...(isObj(kept.joined) ? kept.joined : {}), [gone.id]: gone.deletedAt };
+      touch(kept, kind);
+    }
     return gone === r;
   };
   const where = {};
@@ -158,14 +173,20 @@ export function syncMerge(local, rows, opts) {
   }
 
   // Joins the rows tell of, each record's newest: a computer may learn of a
-  // join only from the joined record's deletion row.
+  // join only from the joined record's deletion row, or from the kept one.
   const rowJoins = new Map();
+  const tell = (key, into, t) => {
+    const had = rowJoins.get(key);
+    if (!had || t > had.t) rowJoins.set(key, { into, t });
+  };
+  // Records a kept one names as joined into it, whether or not their own
+  // rows came.
+  const named = [];
   for (const row of valid) {
+    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
-    const key = row.kind + '\n' + row.id;
-    const had = rowJoins.get(key);
-    if (!had || row.updatedAt > had.t) rowJoins.set(key, { into, t: row.updatedAt });
+    tell(row.kind + '\n' + row.id, into, row.updatedAt);
   }
   // Each record's newest live version among the rows, and the ids that
   // records held here are joined into.
@@ -269,6 +290,12 @@ export function syncMerge(local, rows, opts) {
     append(list, kind, r);
     judge.push([r, kind, 'arrive']);
   }
+  for (const [kind, id] of named) {
+    const L = ix.ids[LIST_OF_KIND[kind]].get(id);
+    const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;
+    const told = rowJoins.get(kind + '\n' + id);
+    seen.push([kind, id, own && (!told || own.t > told.t) ? own : told]);
+  }
   // Edits of joined records whose kept one a user deleted (below).
   const outlived = [];
   // An edit made to a record after it was joined into another, on a
@@ -289,6 +316,7 @@ export function syncMerge(local, rows, opts) {
     asK.id = K.id;
     delete asK.joinedTo;
     delete asK.wasJoinedTo;
+    if (isObj(K.joined)) asK.joined = clone(K.joined); else delete asK.joined;
     if (newer(asK, K)) {
       takeOver(list, kind, K, asK);
       resend.push({ kind, id: K.id });
@@ -351,6 +379,8 @@ export function syncMerge(local, rows, opts) {
       r.id = K.id;
       delete r.joinedTo;
       delete r.wasJoinedTo;
+      // It names what was joined into it, this one too.
+      if (LISTED.has(kind)) r.joined = { ...(isObj(K.joined) ? K.joined : {}), [e.id]: String(e.deletedAt) }; else delete r.joined;
       r.deletedAt = null;
       r.updatedAt = justAfter(e.updatedAt, stamp);
       takeOver(list, kind, K, r);
@@ -382,6 +412,7 @@ export function syncMerge(local, rows, opts) {
       r.id = e.id;
       delete r.joinedTo;
       delete r.wasJoinedTo;
+      if (isObj(e.joined)) r.joined = clone(e.joined); else delete r.joined;
       r.deletedAt = null;
       // Just after the version it takes: a computer that knew a newer one
       // brings that back later, and it wins.
@@ -439,6 +470,7 @@ export function syncMerge(local, rows, opts) {
     if (v === e && r.keys === e.keys && r.keys2 === e.keys2) continue;
     for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
     r.id = e.id;
+    if (isObj(e.joined)) r.joined = clone(e.joined); else delete r.joined;
     r.deletedAt = null;
     r.updatedAt = justAfter(v !== e && t ? t : e.updatedAt, stamp);
     takeOver(list, kind, e, r);

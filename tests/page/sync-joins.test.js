@@ -428,3 +428,50 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
     }));
   }
 });
+
+// The editing computer's row replaces the join's in a service that keeps
+// only each record's last row: it and a third computer learn of the join
+// from the kept record, in the same two passes as with every row kept.
+test('an edit of a joined copy sent after the join, to a service that keeps only the last row, is an edit of the kept one everywhere', async t => {
+  const date = (id, trigger) => ({ id, trigger, format: 'dd.MM.yyyy', mode: 'instant', updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const text = (s, v) => { s.text = v; };
+  const cases = [
+    { name: 'the edit is newer than the kept one', want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: 'the kept one was edited after it', keptEdit: true, want: [['mfg', 'Hallo', false]] },
+    // B has not passed since the first edit was settled.
+    { name: 'then edited on another computer too', secondEdit: true, order: 'ACBBCA', want: [['mfg', 'Servus', true]] },
+    { name: 'date strings', list: 'dateStrings', make: date, change: (s, v) => { s.format = v; }, value: 'yyyy-MM-dd', want: [['mfg', 'yyyy-MM-dd', true]] },
+  ];
+  for (const c of cases) {
+    const { list = 'snippets', make = snip, change = text } = c;
+    const rec = (d, id) => d[list].find(s => s.id === id);
+    const got = p => live(p.data[list]).map(s => [s.trigger, list === 'snippets' ? s.text : s.format, s.enabled !== false]);
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: true });
+      const A = w.pc('A', { [list]: [make('0-a', 'mfg')] });
+      const B = w.pc('B', { [list]: [make('b-1', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(C);
+      // C's user edits its copy of B's record; C does not pass yet.
+      await w.edit(C, (d, now) => { const s = rec(d, 'b-1'); change(s, c.value || 'Hallo und tschüss'); s.updatedAt = now(); });
+      // A meets B's record as its twin and joins it.
+      await w.pass(A);
+      assert.equal(rec(A.data, 'b-1').joinedTo, '0-a', `${c.name}: joined on A`);
+      if (c.keptEdit) await w.edit(A, (d, now) => { const s = rec(d, '0-a'); s.enabled = false; s.updatedAt = now(); });
+      if (c.secondEdit) {
+        for (const p of [C, A]) await w.pass(p);
+        await w.edit(B, (d, now) => { const s = rec(d, 'b-1'); change(s, 'Servus'); s.updatedAt = now(); });
+      }
+      // Two passes each; the edit replaces the join's row, and the
+      // computers that knew of the join settle it only after the editor's
+      // last pass.
+      const pcs = { A, B, C };
+      for (const n of c.order || 'ACBCBA') await w.pass(pcs[n]);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(got(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data[list]).map(s => s.id), ['0-a'], `${c.name}: one record on ${p.name}`);
+      }
+    }));
+  }
+});

@@ -68,7 +68,7 @@ export function makeModel(open) {
 
   // What the user sees of a record and can edit: names up to a collision's
   // number, categories by name, sealed texts opened.
-  function view(kind, e) {
+  function view(kind, e, known = () => true) {
     if (kind === 'category') return { name: lc(e.name) };
     if (kind === 'hotkey') {
       return { module: e.module, action: e.action, keys: lc(e.keys), keys2: lc(e.keys2), enabled: e.enabled !== false, params: e.params ?? null };
@@ -76,13 +76,16 @@ export function makeModel(open) {
     const v = { trigger: lc(e.trigger), mode: e.mode || 'confirm', enabled: e.enabled !== false };
     if (kind === 'date') return { ...v, format: e.format, ask: !!e.ask };
     // A snippet in a category a user deleted shows under "Ohne Kategorie".
-    const gone = id => { const l = acts.get(key('category', id)) || []; return l.length && l.at(-1).type === 'del'; };
+    const gone = id => { const l = (acts.get(key('category', id)) || []).filter(known); return l.length && l.at(-1).type === 'del'; };
     return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted,
       cat: e.categoryId && !gone(e.categoryId) ? catName.get(e.categoryId) ?? '?' : '' };
   }
   // Two versions a join may take for one: equal in all the user edits.
-  function twins(kind, a, b) {
-    const x = view(kind, a), y = view(kind, b);
+  // Categories as the joining computer pc could know them: a deletion
+  // made elsewhere counts once a pass has taken it from its computer.
+  function twins(kind, a, b, pc) {
+    const known = x => x.pc === pc || (passes.get(x.pc) || []).some(p => p > x.t);
+    const x = view(kind, a, known), y = view(kind, b, known);
     if (x.trigger !== undefined) { x.trigger = base(x.trigger); y.trigger = base(y.trigger); }
     if (kind === 'hotkey' && (!x.keys || !y.keys)) { x.keys = y.keys = x.keys2 = y.keys2 = ''; }
     return stable(x) === stable(y);
@@ -166,7 +169,7 @@ export function makeModel(open) {
             const r = root(key(kind, into));
             const versions = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
               .filter(a => a.type === 'put' && !a.void);
-            if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e))) {
+            if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e, pc))) {
               failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
             }

@@ -450,6 +450,25 @@ test('apply, sync mode: "Beide behalten" keeps both versions, identical twins ta
   assert.equal(byId(plain.data.snippets, 'a').updatedAt, T0);
 });
 
+// `joined` names what was joined into a record under its own id.
+test('apply: a record that takes the account\'s version under another id does not name what was joined into that one', () => {
+  const J = { 'z-old': T1 };
+  const cases = [
+    { name: 'replaced, with joins of its own', local: snip('a', 'x', 'mine', { joined: { 'a-old': T0 } }), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: { 'a-old': T0 } },
+    { name: 'replaced, without', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: undefined },
+    { name: 'replaced by its own record\'s version', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'replace', id: 'b', want: J },
+    { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined },
+    { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined },
+  ];
+  for (const c of cases) {
+    for (const sync of [true, false]) {
+      const r = run(state({ snippets: [c.local] }), state({ snippets: [c.inc] }), [take(c.res)], { sync });
+      assert.equal(byId(r.data.snippets, c.id).text, 'theirs', `${c.name}, sync ${sync}: taken`);
+      assert.deepEqual(byId(r.data.snippets, c.id).joined, c.want, `${c.name}, sync ${sync}`);
+    }
+  }
+});
+
 test('apply, sync mode: a record the account holds under its own id is not given up for an identical one', () => {
   // Here "s1" is the account's "s1" in another version, and equal to the
   // account's "s2": taking "s2"'s id would leave the account's "s1" with no

@@ -170,11 +170,19 @@ test('syncMerge: defaults, twins and seed keys', () => {
         assert.equal(d.snippets[0].deletedAt, NOW);
         assert.deepEqual(d.snippets.filter(s => !s.deletedAt).map(s => [s.id, s.trigger]), [['acc', 'mfg']]);
       } },
-    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too',
+    { name: 'an identical twin with a greater id is kept as deleted and sent again, so its computer deletes it too; the kept one names it',
       local: { snippets: [sn('mine', 'Gruss', { text: 'Hallo' })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
       check: (d, m) => {
         assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['mine', null], ['theirs', JUST_AFTER_T1]]);
+        assert.deepEqual([d.snippets[0].joined, d.snippets[0].updatedAt], [{ theirs: JUST_AFTER_T1 }, JUST_AFTER_T0]);
         assert.deepEqual(m.ignoredIds, []);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }, { kind: 'snippet', id: 'mine' }]);
+      } },
+    { name: 'an untouched default kept as the twin stays an untouched default',
+      local: { snippets: [sn('a-seed', 'gruss', { text: 'Hallo', seedKey: 'sk', seed: T0 })] }, rows: [row('snippet', 'theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
+      check: (d, m) => {
+        assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt, s.joinedTo]), [['a-seed', null, undefined], ['theirs', JUST_AFTER_T1, 'a-seed']]);
+        assert.equal(Transfer.isSeed(d.snippets[0]), true);
         assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'theirs' }]);
       } },
     { name: 'an identical twin with a smaller id replaces the local one, and the context menu follows',
@@ -182,7 +190,7 @@ test('syncMerge: defaults, twins and seed keys', () => {
       rows: [row('snippet', 'a-theirs', T1, { trigger: 'gruss', text: 'Hallo' })],
       check: (d, m) => {
         assert.deepEqual(d.snippets.map(s => [s.id, s.deletedAt]), [['z-mine', JUST_AFTER_T0], ['a-theirs', null]]);
-        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }]);
+        assert.deepEqual(m.resend, [{ kind: 'snippet', id: 'z-mine' }, { kind: 'snippet', id: 'a-theirs' }]);
         assert.deepEqual(d.settings.ctxMenus[0].items.map(i => i.ref), ['a-theirs', 'z-mine']);
         assert.equal(m.changed, true);
       } },
@@ -424,7 +432,7 @@ test('syncMerge judges the rows once they are all in, each record by its newest 
     { name: 'a "Geheim" entry first on the name does not hide the twin behind it',
       local: [sn('l', 'x', { text: 'same', localOnly: true }), sn('a', 'x', { text: 'same' })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
-      want: [['l', 'x', 'live', null], ['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+      want: [['l', 'x', 'live', null], ['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['a', 'b'] },
     { name: 'a loser renamed onto its twin becomes one with it, as where it arrives under that name',
       local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: '2' })],
@@ -432,11 +440,11 @@ test('syncMerge judges the rows once they are all in, each record by its newest 
     { name: 'where it arrives renamed, it is the same twin',
       local: [sn('a', 'x', { text: '1' }), sn('c', 'x2', { text: '2' })],
       rows: [row('snippet', 'b', JUST_AFTER_T1, { trigger: 'x2', text: '2' })],
-      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['c'] },
+      want: [['a', 'x', 'live', null], ['c', 'x2', 'deleted', 'b'], ['b', 'x2', 'live', null]], resend: ['b', 'c'] },
     { name: 'a record of this computer back from the account is judged as where it is new: its twin joins',
       local: [sn('a', 'x', { text: 'same' }), sn('b', 'x', { text: 'same', updatedAt: T1 })],
       rows: [row('snippet', 'b', T1, { trigger: 'x', text: 'same' })],
-      want: [['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['b'] },
+      want: [['a', 'x', 'live', null], ['b', 'x', 'deleted', 'a']], resend: ['a', 'b'] },
   ];
   for (const c of cases) {
     const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.local) }), c.rows, opts());
@@ -515,6 +523,9 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
   assert.deepEqual(back([row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss', deletedAt: T2 }, true)]),
     { id: 'b', trigger: 'gr', text: 'Tschüss', updatedAt: AFTER_J, deletedAt: null });
   assert.equal(back([row('snippet', 'a', T2, { id: 'a', deletedAt: T2 }, true)]).text, 'Hallo');
+  // What was joined into the deleted one stays named by it alone.
+  assert.deepEqual(back([row('snippet', 'a', T2, { trigger: 'gr', text: 'Tschüss', deletedAt: T2, joined: { b: J } }, true)]),
+    { id: 'b', trigger: 'gr', text: 'Tschüss', updatedAt: AFTER_J, deletedAt: null });
   // Deleted before the join was made: the joined one's own version is the newer.
   assert.equal(back([row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss', deletedAt: MID }, true)]).text, 'Hallo');
   // Two computers that revive compute the same record: an echo.
