@@ -1,6 +1,6 @@
 // The indexes a merge looks records up in, and what it judges with them:
 // twins, collisions and the records joined ones stand for.
-import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip } from './shared.js';
+import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip, noteYielded } from './shared.js';
 import { SYNC_KINDS } from './sync.js';
 import { isObj } from '../values.js';
 
@@ -178,20 +178,6 @@ function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
   return String(e.id) > String(o.id);
 }
-// The keys a hotkey gave up in a collision, noted with the version that
-// gave them up: should it turn out to be one record with the one it yielded
-// to (a join that was not known yet), that version is its user's keys.
-// Older readers carry the member along unread.
-function yielded(e, before, field, keys) {
-  const had = isObj(e.yielded) && e.yielded.at === before ? e.yielded : {};
-  e.yielded = { ...had, [field]: keys, at: e.updatedAt };
-}
-export function ownKeys(e) {
-  const y = e.yielded;
-  if (isObj(y) && y.at === e.updatedAt) for (const f of ['keys', 'keys2']) if (typeof y[f] === 'string' && !e[f]) e[f] = y[f];
-  delete e.yielded;
-  return e;
-}
 export function collide(ix, kind, e, touch, join) {
   if (!liveEntry(e)) return;
   if (kind === 'snippet' || kind === 'date') {
@@ -233,7 +219,7 @@ export function collide(ix, kind, e, touch, join) {
         const before = loser.updatedAt, gave = loser[field];
         loser[field] = '';
         touch(loser, 'hotkey');
-        yielded(loser, before, field, gave);
+        noteYielded(loser, before, { [field]: gave });
         ix.track(loser, 'hotkey');
         // Without keys now, it may be the twin of one that never had any:
         // joined here as where it arrives without keys.

@@ -2,8 +2,8 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, stable, strip } from './shared.js';
-import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, ownKeys } from './sync-index.js';
+import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys } from './shared.js';
+import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
