@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs, stable, justAfter } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter, noteYielded } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../values.js';
 
@@ -95,8 +95,11 @@ export function apply(local, items, sel, opts = {}) {
   const finish = (e, kind, inc, copy = false) => {
     e.updatedAt = stamp;
     e.deletedAt = null;
+    const gave = {};
     if (kind === 'hotkey') {
+      const had = { keys: e.keys, keys2: lc(e.keys2) === lc(e.keys) ? '' : e.keys2 };
       target.fixKeys(e);
+      for (const f of ['keys', 'keys2']) if (had[f] && !e[f]) gave[f] = had[f];
     } else {
       if (kind === 'snippet') e.categoryId = category(e.categoryId);
       e.trigger = target.uniqueTrigger(e.trigger, e.id, e.pcId);
@@ -104,6 +107,8 @@ export function apply(local, items, sel, opts = {}) {
     if (sync && (inc.id === e.id || copy) && typeof inc.updatedAt === 'string') {
       const moved = RETAKEN.some(k => stable(e[k]) !== stable(inc[k]));
       e.updatedAt = moved ? justAfter(inc.updatedAt, stamp) : inc.updatedAt;
+      // Keys it gave up to one held here, noted as a merge notes them.
+      if (Object.keys(gave).length) noteYielded(e, inc.updatedAt, gave);
     }
     target.track(e, kind);
   };

@@ -1,5 +1,6 @@
 // Rules that import and synchronisation share: what is live, what clashes,
 // and when two entries are the same.
+import { isObj } from '../values.js';
 
 export function clone(x) { return x === undefined ? undefined : JSON.parse(JSON.stringify(x)); }
 export function live(list) {
@@ -42,11 +43,29 @@ export function stable(v) {
   return JSON.stringify(v);
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];
   return out;
+}
+
+// The keys a hotkey gave up to another that held them (a collision, or a
+// first sign-in that takes the account's record beside one holding its
+// keys), noted with the version that gave them up: should the two turn out
+// to be one record (a join that was not known yet), that version's keys
+// are its user's. `before`: the time of the version the note carries on
+// from. Older readers carry the member along unread.
+export function noteYielded(e, before, gave) {
+  const had = isObj(e.yielded) && e.yielded.at === before ? e.yielded : {};
+  e.yielded = { ...had, ...gave, at: e.updatedAt };
+}
+// The version with the keys its own note says it gave up, without the note.
+export function ownKeys(e) {
+  const y = e.yielded;
+  if (isObj(y) && y.at === e.updatedAt) for (const f of ['keys', 'keys2']) if (typeof y[f] === 'string' && !e[f]) e[f] = y[f];
+  delete e.yielded;
+  return e;
 }
 
 // One millisecond after t; a record without a readable time takes `fallback`.

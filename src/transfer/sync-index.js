@@ -1,6 +1,6 @@
 // The indexes a merge looks records up in, and what it judges with them:
 // twins, collisions and the records joined ones stand for.
-import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip } from './shared.js';
+import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip, noteYielded } from './shared.js';
 import { SYNC_KINDS } from './sync.js';
 import { isObj } from '../values.js';
 
@@ -216,8 +216,10 @@ export function collide(ix, kind, e, touch, join) {
         const eLost = yields(e, o);
         const [loser, field] = eLost ? [e, f] : [o, g];
         ix.untrack(loser);
+        const before = loser.updatedAt, gave = loser[field];
         loser[field] = '';
         touch(loser, 'hotkey');
+        noteYielded(loser, before, { [field]: gave });
         ix.track(loser, 'hotkey');
         // Without keys now, it may be the twin of one that never had any:
         // joined here as where it arrives without keys.

@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, stable, strip } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
@@ -16,8 +16,10 @@ const LISTED = new Set(['snippet', 'date']);
 const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
 const LISTS = SYNC_KINDS.map(k => k.list);
-// What a merge changes on its own: names on collisions, categories on tidying.
-const RENAMED = ['trigger', 'keys', 'keys2', 'categoryId'];
+// What a merge changes on its own: names on collisions, categories on
+// tidying. (Keys it only takes away: a kept one that lost them is given
+// them back by a newer version and judged again.)
+const RENAMED = ['trigger', 'categoryId'];
 
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
@@ -143,8 +145,8 @@ export function syncMerge(local, rows, opts) {
     return kept && kept.deletedAt && kept.joinedTo == null ? kept : null;
   };
   // Joined into an older version of a record that was already different in
-  // more than what a merge renames: the join took an out-of-date copy for
-  // its twin.
+  // more than what a merge renames: the join took an out-of-date copy of
+  // the kept one for its twin.
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
@@ -302,6 +304,8 @@ export function syncMerge(local, rows, opts) {
     const told = rowJoins.get(kind + '\n' + id);
     seen.push([kind, id, own && (!told || own.t > told.t) ? own : told]);
   }
+  // Edits of joined records whose kept one a user deleted (below).
+  const outlived = [];
   // An edit made to a record after it was joined into another, on a
   // computer that did not know of the join yet, is an edit of the kept one:
   // that one takes it when it is the newer version, and the joined one is
@@ -312,8 +316,11 @@ export function syncMerge(local, rows, opts) {
     const e = ix.ids[list].get(id);
     if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
+    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;
-    const asK = clone(e);
+    // Keys it gave up to a record it collided with here are its user's: as
+    // the kept one it is judged anew.
+    const asK = ownKeys(clone(e));
     asK.id = K.id;
     delete asK.joinedTo;
     delete asK.wasJoinedTo;
@@ -323,7 +330,7 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: K.id });
       judge.push([asK, kind, 'collide']);
     }
-    const gone = clone(e);
+    const gone = ownKeys(clone(e));
     delete gone.seed;
     gone.updatedAt = gone.deletedAt = justAfter(e.updatedAt, stamp);
     gone.joinedTo = K.id;
@@ -352,10 +359,10 @@ export function syncMerge(local, rows, opts) {
   // where edits from elsewhere had not arrived carries an older version than
   // the one this computer held, or the rows hold. A deletion that does not
   // say when its version was made (an older program's) counts as newest.
-  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'editedAt']);
+  const HEAD = new Set(['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo', 'editedAt']);
   // Answers the version and the time of its edit, when known.
-  const lastOf = (e, list, kind) => {
-    const K = joinedInto(e, list);
+  const lastOf = (e, list, kind) => keptVersion(joinedInto(e, list), e, kind);
+  const keptVersion = (K, e, kind) => {
     if (!K || !(String(K.updatedAt) > String(e.updatedAt))) return [e, null];
     const k = kind + '\n' + K.id;
     const carried = Object.keys(K).some(f => !HEAD.has(f)) ? K : null;
@@ -366,9 +373,32 @@ export function syncMerge(local, rows, opts) {
     }
     return best ? [best, known] : [e, null];
   };
+  // A join made with an out-of-date copy of the kept one still made the two
+  // one record, and the joined version is the newer: the kept one takes it
+  // (the newest such join's), just after the join, alike on every computer.
+  // An edit of the kept one made after the join beats it.
+  const newestFirst = (a, b) => (String(a.updatedAt) !== String(b.updatedAt) ? (String(a.updatedAt) > String(b.updatedAt) ? -1 : 1) : String(a.id) < String(b.id) ? -1 : 1);
+  for (const { kind, list } of RECORDS) {
+    const stale = out[list].filter(o => staleJoin(o, list)).sort(newestFirst);
+    for (const e of stale) {
+      if (!staleJoin(e, list)) continue;
+      const K = keptOf(e, list);
+      const r = ownKeys(clone(e));
+      r.id = K.id;
+      delete r.joinedTo;
+      delete r.wasJoinedTo;
+      // It names what was joined into it, this one too.
+      if (LISTED.has(kind)) r.joined = { ...(isObj(K.joined) ? K.joined : {}), [e.id]: String(e.deletedAt) }; else delete r.joined;
+      r.deletedAt = null;
+      r.updatedAt = justAfter(e.updatedAt, stamp);
+      takeOver(list, kind, K, r);
+      resend.push({ kind, id: r.id });
+      collide(ix, kind, r, touch, joinTwin);
+    }
+  }
   for (const { kind, list } of RECORDS) {
     const heirs = new Map();
-    for (const e of out[list].filter(o => joinedInto(o, list) || staleJoin(o, list))) {
+    for (const e of out[list].filter(o => joinedInto(o, list))) {
       const K = joinedInto(e, list);
       // The deleted one already lives on in another that came back for it
       // (where this join was not known): this one is that record too, and
@@ -431,6 +461,29 @@ export function syncMerge(local, rows, opts) {
     takeOver(list, kind, e, r);
     resend.push({ kind, id: r.id });
     arrive(r, kind);
+  }
+  // An edit of a joined record made where the join was not known, whose
+  // kept one a user deleted who did not know of it either (one who did
+  // deleted the joined one too, later than the edit): the edited one lives
+  // on as that one record, as the kept one's newest version when that is
+  // newer (just after it, as a revival), else as its own edit with the keys
+  // it gave up to the kept one.
+  for (const [e, K, kind] of outlived) {
+    const list = LIST_OF_KIND[kind];
+    if (ix.ids[list].get(e.id) !== e || !liveEntry(e)) continue;
+    const [latest, t] = keptVersion(K, e, kind);
+    // A version of unknown time (an older program's deletion) counts as newest.
+    const v = latest !== e && (t == null || t > String(e.updatedAt)) ? latest : e;
+    const r = ownKeys(clone(v));
+    if (v === e && r.keys === e.keys && r.keys2 === e.keys2) continue;
+    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    r.id = e.id;
+    if (isObj(e.joined)) r.joined = clone(e.joined); else delete r.joined;
+    r.deletedAt = null;
+    r.updatedAt = justAfter(v !== e && t ? t : e.updatedAt, stamp);
+    takeOver(list, kind, e, r);
+    resend.push({ kind, id: r.id });
+    collide(ix, kind, r, touch, joinTwin);
   }
   // The same where the user deleted it here and a row tells of an older join.
   for (const [key, join] of rowJoins) {

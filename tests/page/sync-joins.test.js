@@ -328,6 +328,38 @@ test('a later first sign-in leaves a category deleted when its last user action 
   }
 });
 
+test('a join made with an out-of-date copy ends as one record, the newer version, on every computer', async t => {
+  const hk = (id, keys, extra = {}) => ({ id, module: 'google', action: 'youtube', keys, enabled: true, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null, ...extra });
+  const cases = [
+    { name: 'the other keys were given before the join: the joined version wins', lastOnly: false, late: false, want: '^b' },
+    { name: 'the same, with a service that keeps only the last row of a record', lastOnly: true, late: false, want: '^b' },
+    { name: 'the other keys were given after the join: they win', lastOnly: false, late: true, want: '^c' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { hotkeys: [hk('h1', '^b')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      await w.pass(A);
+      await w.pass(B);
+      const moveKeys = (d, now) => { const h = d.hotkeys.find(e => e.id === 'h1'); h.keys = '^c'; h.updatedAt = now(); };
+      // A's user gives the shortcut other keys; B has not seen that yet.
+      if (!c.late) await w.edit(A, moveKeys);
+      // C's user makes the same shortcut; B joins it into its (old) h1.
+      await w.edit(C, (d, now) => d.hotkeys.push(hk('h9', '^b', { updatedAt: now() })));
+      await w.pass(C);
+      await w.pass(B);
+      assert.equal(B.data.hotkeys.find(e => e.id === 'h9').joinedTo, 'h1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, moveKeys);
+      for (const p of [A, C, B, A, C, B]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.keys]), [['h1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
   // D deletes the kept record without knowing of the join nor of A's edit.
   const cases = [

@@ -204,8 +204,11 @@ export function makeModel(open) {
       const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
       // An edit that its computer switched "Geheim" or deleted before any
       // pass never left it as a version: the others (and the records joined
-      // with it) cannot know it, and its user took it back.
-      const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
+      // with it) cannot know it, and its user took it back. But a deletion
+      // carries the record as it was, and a record joined into the deleted
+      // one comes back as that (where its user did not know of the join).
+      const keptOne = id => [...parent.values()].includes(key(kind, id));
+      const unsent = a => all.some(x => x.type !== 'put' && !(x.type === 'del' && keptOne(a.id)) && x.pc === a.pc && x.id === a.id && x.t > a.t &&
         !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);

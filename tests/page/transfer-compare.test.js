@@ -585,3 +585,16 @@ test('apply, sync mode: a category copied from the account keeps the account\'s 
     [{ kind: 'category', id: 'c-work', updatedAt: T2, deleted: true, body: { id: 'c-work', name: 'Arbeit', deletedAt: T2 } }], { ignored: [], now: () => NOW, uuid: () => 'u' });
   assert.equal(later.data.categories[0].deletedAt, T2);
 });
+
+test('apply, sync mode: the account\'s shortcut that gives its keys up to one held here is the version a merge makes of it', () => {
+  // The other computers' merges make the same change of the same version:
+  // the two must be one row, or a service that keeps only a record's last
+  // row leaves the computers apart.
+  const local = state({ hotkeys: [hk('h-mine', { keys: '^q' }), hk('h-theirs', { keys: '^e', action: 'gmaps' })] });
+  const theirs = hk('h-theirs', { keys: '^q', keys2: '^W', action: 'gmaps', updatedAt: T1 });
+  const taken = byId(run(local, state({ hotkeys: [theirs] }), () => take('replace'), { sync: true }).data.hotkeys, 'h-theirs');
+  const merged = byId(T.syncMerge(local, [{ kind: 'hotkey', id: theirs.id, updatedAt: T1, deleted: false, body: theirs }],
+    { ignored: [], now: () => NOW, uuid: () => 'u' }).data.hotkeys, 'h-theirs');
+  assert.deepEqual([taken.keys, taken.keys2], ['', '^W']);
+  assert.deepEqual(taken, merged);
+});

@@ -499,8 +499,8 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
       d: byUser(x.data, 'a', T2), rows: [], want: [T2, T2, null], resend: true },
     { name: 'and the revival of a computer that did not know loses against it',
       d: merge(byUser(x.data, 'a', T2), []).data, rows: [row('snippet', 'b', AFTER_J, hallo)], want: [T2, T2, null] },
-    { name: 'joined into an out-of-date copy: the kept one was already different before the join (back, it yields the name)',
-      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: ['2026-02-01T00:00:00.003Z', null, null], resend: true },
+    { name: 'joined into an out-of-date copy: the kept one was already different before the join, and stays one record with it',
+      d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })], want: [J, J, 'a'] },
     { name: 'an older version that differs only in a name a collision gave it is no out-of-date copy',
       d: x.data, rows: [row('snippet', 'a', MID, { trigger: 'gr2', text: 'Hallo' })], want: [J, J, 'a'] },
     { name: 'an edit of the kept one after the join is an edit of both',
@@ -513,6 +513,10 @@ test('syncMerge: a twin joined into a record shares its fate only where the join
     assert.deepEqual(state(m.data, 'b'), c.want, c.name);
     assert.equal(m.resend.some(r => r.id === 'b'), !!c.resend, c.name + ': sent again');
   }
+  // That one record is the newer version, the joined one's, just after the join.
+  const outOfDate = merge(structuredClone(x.data), [row('snippet', 'a', MID, { trigger: 'gr', text: 'Tschüss' })]);
+  assert.deepEqual(['text', 'updatedAt', 'deletedAt'].map(k => outOfDate.data.snippets.find(s => s.id === 'a')[k]), ['Hallo', AFTER_J, null]);
+  assert.ok(outOfDate.resend.some(r => r.id === 'a'), 'the kept one is sent again');
   // Edited before that deletion: it comes back as the deleted one was (the
   // same row everywhere); a "Geheim" switch carries nothing, so as joined.
   const back = rows => merge(structuredClone(x.data), rows).data.snippets.find(s => s.id === 'b');
@@ -727,5 +731,90 @@ test('syncMerge: a join that meets an edit of the joined record made after it en
       assert.deepEqual(got, c.want, `${c.name}: ${p.name}`);
       assert.ok(m.resend.some(r => r.id === 'r'), `${c.name}: ${p.name} sends the join again`);
     }
+  }
+});
+
+test('syncMerge: a shortcut edited where its join was not yet known hands the kept one the keys its user gave it', () => {
+  // Computer X joined "h9" (made elsewhere) into its twin "h1"; the user of
+  // computer Y, which holds "h9" alone, switches it off at T2, after the join.
+  const J = JUST_AFTER_T0;
+  const K = { keys: '^a', action: 'x', enabled: true };
+  const kept = row('hotkey', 'h1', T1, K);
+  const join = row('hotkey', 'h9', J, { ...K, deletedAt: J, joinedTo: 'h1' }, true);
+  const mine = (keys, t = T2) => doc({ hotkeys: [{ id: 'h9', keys, action: 'x', enabled: false, updatedAt: t, deletedAt: null }] });
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts()).data;
+  const cases = [
+    { name: 'kept one and join in one answer', d: mine('^a'), steps: [[kept, join]], want: '^a' },
+    { name: 'the kept one first: it took the keys in a collision, the join gives them back', d: mine('^a'), steps: [[kept], [join]], want: '^a' },
+    { name: 'the user cleared the keys after the join', d: mine(''), steps: [[kept, join]], want: '' },
+    { name: 'the user saved it again without keys after that collision', d: mine('^a'),
+      steps: [[kept], d => { const h = d.hotkeys.find(e => e.id === 'h9'); h.updatedAt = '2026-04-01T00:00:00.000Z'; }, [join]], want: '' },
+  ];
+  for (const c of cases) {
+    let d = structuredClone(c.d);
+    for (const s of c.steps) { if (typeof s === 'function') s(d); else d = merge(d, s); }
+    const h1 = d.hotkeys.find(e => e.id === 'h1'), h9 = d.hotkeys.find(e => e.id === 'h9');
+    assert.deepEqual([h1.keys, h1.enabled, h1.deletedAt], [c.want, false, null], c.name);
+    assert.deepEqual([!!h9.deletedAt, h9.joinedTo], [true, 'h1'], c.name);
+  }
+});
+
+test('syncMerge: a join made with an out-of-date copy of the kept one keeps one record, as the newer version', () => {
+  // Computer X held "h1" on ^b when "h9" came, identical, and joined it;
+  // meanwhile, before the join, a user had moved "h1" to ^c elsewhere.
+  const J = JUST_AFTER_T1;
+  const AFTER_J = '2026-02-01T00:00:00.002Z';
+  const MID = '2026-01-15T00:00:00.000Z';
+  const merge = (d, rows) => Transfer.syncMerge(d, rows, opts());
+  const x = merge(doc({ hotkeys: [{ id: 'h1', keys: '^b', action: 'x', updatedAt: T0, deletedAt: null }] }), [row('hotkey', 'h9', T1, { keys: '^b', action: 'x' })]);
+  assert.deepEqual(x.data.hotkeys.map(h => [h.id, h.deletedAt, h.joinedTo]), [['h1', null, undefined], ['h9', J, 'h1']]);
+  const joinRow = row('hotkey', 'h9', J, structuredClone(x.data.hotkeys[1]), true);
+  const y = doc({ hotkeys: [{ id: 'h1', keys: '^c', action: 'x', updatedAt: MID, deletedAt: null }] });
+  const state = d => d.hotkeys.map(h => [h.id, h.keys, h.updatedAt, h.deletedAt, h.joinedTo ?? null]).sort();
+  const cases = [
+    { name: 'the older edit reaches the joining computer', d: x.data, rows: [row('hotkey', 'h1', MID, { keys: '^c', action: 'x' })],
+      want: [['h1', '^b', AFTER_J, null, null], ['h9', '^b', J, J, 'h1']], resend: true },
+    { name: 'the join reaches the computer that made that edit', d: y, rows: [row('hotkey', 'h9', T1, { keys: '^b', action: 'x' }), joinRow],
+      want: [['h1', '^b', AFTER_J, null, null], ['h9', '^b', J, J, 'h1']], resend: true },
+    { name: 'an edit made after the join wins', d: x.data, rows: [row('hotkey', 'h1', T2, { keys: '^c', action: 'x' })],
+      want: [['h1', '^c', T2, null, null], ['h9', '^b', J, J, 'h1']], resend: false },
+  ];
+  for (const c of cases) {
+    const m = merge(structuredClone(c.d), c.rows);
+    assert.deepEqual(state(m.data), c.want, c.name);
+    assert.equal(m.resend.some(r => r.id === 'h1'), c.resend, c.name + ': sent again');
+  }
+});
+
+test('syncMerge: a shortcut edited where its join was not known outlives a deletion of the kept one that did not know it either', () => {
+  // This computer holds "h9" as joined into "h1"; another computer, which
+  // knew of no join, edited "h9" at T1; "h1" was deleted elsewhere.
+  const J = JUST_AFTER_T0;
+  const MID = '2026-01-15T00:00:00.000Z';
+  const LATER = '2026-02-15T00:00:00.000Z';
+  const joined = doc({ hotkeys: [{ id: 'h1', keys: '^a', action: 'x', enabled: true, updatedAt: T0, deletedAt: null },
+    { id: 'h9', keys: '^a', action: 'x', enabled: true, updatedAt: J, deletedAt: J, joinedTo: 'h1' }] });
+  const edit = (extra = {}, t = T1) => row('hotkey', 'h9', t, { keys: '^a', action: 'x', enabled: false, ...extra });
+  const gone = (t, body = { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' } }) => row('hotkey', 'h1', t, { ...body, deletedAt: t }, true);
+  const cases = [
+    { name: 'deleted after the edit, carrying the kept one\'s version: that is the newer', rows: [edit(), gone(T2)],
+      want: ['^a', true, 'neu', JUST_AFTER_T1] },
+    { name: 'deleted before the edit: the edit stands', rows: [edit(), gone(MID)], want: ['^a', false, undefined, T1] },
+    { name: 'deleted after the edit, carrying a version made before it: the edit stands',
+      rows: [edit(), gone(T2, { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' }, editedAt: MID })], want: ['^a', false, undefined, T1] },
+    { name: 'carrying a version made after the edit: that one, just after its time',
+      rows: [edit(), gone(T2, { keys: '^a', action: 'x', enabled: true, params: { q: 'neu' }, editedAt: LATER })], want: ['^a', true, 'neu', '2026-02-15T00:00:00.001Z'] },
+    { name: 'a deletion that carries nothing ("Geheim" elsewhere): the edit stands', rows: [edit(), gone(T2, { id: 'h1' })],
+      want: ['^a', false, undefined, T1] },
+    { name: 'nor does one that carries only where the deleted one lives on', rows: [edit(), gone(T2, { id: 'h1', wasJoinedTo: 'h0' })],
+      want: ['^a', false, undefined, T1] },
+    { name: 'the edit had lost its keys to the kept one in a collision: it takes them back', rows: [edit({ keys: '', yielded: { keys: '^a', at: JUST_AFTER_T1 } }, JUST_AFTER_T1), gone(MID)],
+      want: ['^a', false, undefined, '2026-02-01T00:00:00.002Z'] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(structuredClone(joined), c.rows, opts());
+    const h9 = m.data.hotkeys.find(h => h.id === 'h9');
+    assert.deepEqual([h9.keys, h9.enabled, h9.params?.q, h9.updatedAt, h9.deletedAt], [...c.want, null], c.name);
+    assert.equal(m.resend.some(r => r.id === 'h9'), c.want[3] !== T1, c.name + ': sent again');
   }
 });
