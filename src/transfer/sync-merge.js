@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
@@ -497,6 +497,17 @@ export function syncMerge(local, rows, opts) {
     if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
     const dead = clone(K);
     dead.updatedAt = dead.deletedAt = t;
+    // A category of the name made after that deletion carries the name on:
+    // what is filed under the deleted one, also by an edit that did not
+    // know of the deletion, belongs there. Stamped just after the deletion,
+    // so that it wins over the same deletion made where that category was
+    // not known yet.
+    const heir = out.categories.filter(c => liveEntry(c) && !c.localOnly && c !== K && lc(c.name) === lc(K.name) &&
+      String(c.updatedAt) > t).sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1))[0];
+    if (heir) {
+      dead.joinedTo = heir.id;
+      dead.updatedAt = justAfter(t, stamp);
+    }
     takeOver('categories', 'category', K, dead);
     resend.push({ kind: 'category', id: dead.id });
   }

@@ -220,6 +220,44 @@ test('a snippet filed under a category joined into another goes to the kept one 
   }
 });
 
+test('a snippet filed under a category whose name a user deleted elsewhere goes to the one of that name made after it', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: 'the deleting computer passes first', order: ['B', 'A'], lastOnly: false },
+    { name: 'the filing computer passes first', order: ['A', 'B'], lastOnly: false },
+    { name: 'the deleting computer passes first, service keeps only the last row of a record', order: ['B', 'A'], lastOnly: true },
+    { name: 'the filing computer passes first, service keeps only the last row of a record', order: ['A', 'B'], lastOnly: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'privat')], snippets: [snip('s1', 'mfg')] });
+      const B = w.pc('B', { categories: [cat('c2', 'Privat')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      // A joins B's "Privat" into its own.
+      await w.pass(A);
+      // B's user, not knowing of the join, deletes "Privat" and makes a new "privat".
+      await w.edit(B, (d, now) => {
+        const x = d.categories[0];
+        x.deletedAt = x.updatedAt = now();
+        d.categories.push({ ...cat('c3', 'privat'), updatedAt: now() });
+      });
+      // Later A's user, not knowing of that, files a snippet under its "privat".
+      await w.edit(A, (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); });
+      const pcs = { A, B };
+      for (const n of [...c.order, ...c.order]) await w.pass(pcs[n]);
+      await w.pass(C);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.categories).map(x => x.id), ['c3'], `${c.name}: the new "privat" alone on ${p.name}`);
+        const s = find(p.data, 's1');
+        const filed = p.data.categories.find(x => x.id === s.categoryId);
+        assert.ok(filed && !filed.deletedAt && filed.id === 'c3', `${c.name}: filed under "privat" on ${p.name}: ${JSON.stringify(s.categoryId)}`);
+      }
+    }));
+  }
+});
+
 test('twins only when everything the user can edit is equal; else the newer edit is kept', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [
