@@ -195,9 +195,10 @@ function editMenus(ctx, pc, d) {
 
 // A first sign-in's import step: what the user chose (or, without the
 // dialog, what the page takes for them) is their action at time t. held:
-// list → the ids this computer holds. Answers the records the step makes
-// under new ids ({kind, inc, t}), to be noted once they are there.
-export function firstSignInChoices(model, pc, x, { shown, held, t }) {
+// list → the ids this computer holds; live: list → its shared live ids.
+// Answers the records the step makes under new ids ({kind, inc, t}), to be
+// noted once they are there.
+export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
@@ -245,6 +246,10 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'add') {
       model.took(pc, kind, it.inc.id);
+      // Taken beside this computer's own records: the user saw it as
+      // another record, whatever made it one of them before (a first
+      // sign-in elsewhere that found this computer's copy identical).
+      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);
