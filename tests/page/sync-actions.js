@@ -234,6 +234,12 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
       continue;
     }
     const res = resolution(it);
+    // Shown beside this computer's own records, taken or not: the user saw
+    // it as another record, whatever made it one of them before (a first
+    // sign-in elsewhere that found this computer's copy identical to it).
+    if ((it.status === 'new' || it.status === 'clash') && res !== 'replace') {
+      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id);
+    }
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
       if (it.status === 'diff') keep(kind, it.local);
@@ -246,10 +252,6 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'add') {
       model.took(pc, kind, it.inc.id);
-      // Taken beside this computer's own records: the user saw it as
-      // another record, whatever made it one of them before (a first
-      // sign-in elsewhere that found this computer's copy identical).
-      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);
