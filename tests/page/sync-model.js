@@ -52,6 +52,17 @@ export function makeModel(open) {
     if (chain(kb).includes(ka)) parent.delete(kb);
     parent.set(ka, kb);
   }
+  // A kept one that a user deleted, or made "Geheim", without knowing of a
+  // join lives on in the one joined into it (the page names it as such):
+  // that one now stands for both, and where it is joined later, both go.
+  function heir(kind, k, j) {
+    const [kk, kj] = [key(kind, k), key(kind, j)];
+    if (kk === kj || !chain(kj).includes(kk)) return;
+    const up = parent.get(kk);
+    parent.delete(kj);
+    if (up !== undefined && up !== kj) parent.set(kj, up);
+    parent.set(kk, kj);
+  }
   // "Beide behalten" at a first sign-in: the user saw this computer's record
   // and the account's as two and kept both, whatever joined them before.
   function split(kind, localId, incId) {
@@ -148,6 +159,7 @@ export function makeModel(open) {
       for (const [kind, list] of KINDS) {
         for (const e of d[list]) {
           if (!e.deletedAt) continue;
+          if (e.joinedTo == null && e.wasJoinedTo != null && kind !== 'category') heir(kind, e.id, e.wasJoinedTo);
           let into = e.joinedTo;
           if (into == null && kind === 'category' && byMerge(e.deletedAt)) {
             const kept = d.categories.filter(c => liveRec(c) && lc(c.name) === lc(e.name) && c.id < e.id).sort((a, b) => (a.id < b.id ? -1 : 1))[0];
