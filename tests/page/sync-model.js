@@ -37,6 +37,7 @@ export function makeModel(open) {
   const adopted = new Map();   // kind:id → {pc, into: kind:id, travelled}, ids a first sign-in gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
+  const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
 
   const key = (kind, id) => kind + ':' + id;
   // Each record belongs where its newest join put it: one joined on two
@@ -186,6 +187,7 @@ export function makeModel(open) {
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
             }
           }
+          joinedInto.add(key(kind, e.id) + '>' + key(kind, into));
           join(kind, e.id, into);
         }
       }
@@ -216,9 +218,14 @@ export function makeModel(open) {
       const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
       // An edit that its computer switched "Geheim" or deleted before any
       // pass never left it as a version: the others (and the records joined
-      // with it) cannot know it, and its user took it back.
+      // with it) cannot know it, and its user took it back. But a deletion
+      // carries the version it deletes: a record joined into that one comes
+      // back with it when its computer did not hold the join (it then
+      // deleted only the one it knew), and takes the newest edit.
+      const comesBack = (x, id) => ks.some(k => joinedInto.has(k + '>' + key(kind, id)) &&
+        !all.some(y => y.type === 'del' && y.pc === x.pc && y.t === x.t && key(kind, y.id) === k));
       const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
-        !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
+        !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t) && !(x.type === 'del' && comesBack(x, a.id)));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
