@@ -58,7 +58,8 @@ export function makeModel(open) {
   // that one now stands for both, and where it is joined later, both go.
   function heir(kind, k, j) {
     const [kk, kj] = [key(kind, k), key(kind, j)];
-    if (kk === kj || !chain(kj).includes(kk)) return;
+    // Only where a user did delete it, or made it "Geheim".
+    if (kk === kj || !chain(kj).includes(kk) || !(acts.get(kk) || []).some(a => a.type !== 'put')) return;
     const up = parent.get(kk);
     parent.delete(kj);
     if (up !== undefined && up !== kj) parent.set(kj, up);
