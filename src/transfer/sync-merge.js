@@ -540,16 +540,19 @@ export function syncMerge(local, rows, opts) {
   // identical one, alive again from a computer that held it too, while that
   // one is deleted: it lives on for that one, as one that came back for a
   // deleted one does. The deleted one links to it, on every computer, and
-  // menu entries follow.
+  // menu entries follow. So too the other way round: held by the account as
+  // deleted, the given-up one lives on here in the one it became.
   for (const g of Array.isArray(opts.gaveUp) ? opts.gaveUp : []) {
     const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
     const e = list ? ix.ids[list].get(g.id) : null;
     const K = e ? ix.ids[list].get(g.into) : null;
-    if (!liveEntry(e) || e.localOnly || !isObj(K) || !K.deletedAt || K.localOnly || linkOf(K) != null || K === e) continue;
-    const r = clone(K);
-    r.wasJoinedTo = e.id;
-    r.updatedAt = justAfter(K.updatedAt, stamp);
-    takeOver(list, g.kind, K, r);
+    if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
+    const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
+    if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
+    const r = clone(dead);
+    r.wasJoinedTo = heir.id;
+    r.updatedAt = justAfter(dead.updatedAt, stamp);
+    takeOver(list, g.kind, dead, r);
     resend.push({ kind: g.kind, id: r.id });
   }
   // What names a record follows every join this computer knows of, its own

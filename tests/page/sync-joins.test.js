@@ -467,6 +467,38 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
   }
 });
 
+// The account's record this computer gave its own up for stands for it: a
+// deletion of its own made elsewhere, which the account held before, names
+// that one, so menu entries that name the deleted one follow it everywhere.
+test('a record given up at a first sign-in that the account holds as deleted names the one it became, and menu entries follow it', async t => {
+  const cases = [
+    { name: 'given up after its deletion elsewhere', editFirst: false },
+    { name: 'its last edit here made before that deletion', editFirst: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('x-9', 'sig')], settings: stamped(menus(['x-9'])) });
+      await w.pass(A);
+      // B holds x-9 from another account; its user gives it A's text and trigger there.
+      const B = w.pc('B', { snippets: [snip('x-9', 'sig')] }, false);
+      const toMfg = () => w.edit(B, (d, now) => { const s = find(d, 'x-9'); s.trigger = 'mfg'; s.updatedAt = now(); });
+      if (c.editFirst) await toMfg();
+      // A's user deletes x-9 and makes the same snippet as B's anew.
+      await w.edit(A, (d, now) => { markDeleted(find(d, 'x-9'), now()); d.snippets.push(snip('a-1', 'mfg', { updatedAt: now() })); });
+      await w.pass(A);
+      if (!c.editFirst) await toMfg();
+      // B's x-9 becomes the account's identical a-1; B takes the account's menu.
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['a-1'], `${c.name}: live on ${p.name}`);
+        assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-1'], `${c.name}: the menu entry on ${p.name}`);
+      }
+    }));
+  }
+});
+
 // The editing computer's row replaces the join's in a service that keeps
 // only each record's last row: it and a third computer learn of the join
 // from the kept record, in the same two passes as with every row kept.
