@@ -9,9 +9,9 @@ import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
-// Kinds whose kept record names what was joined into it: older versions
-// compare hotkeys whole, and would no longer take one that does for a twin.
-const LISTED = new Set(['snippet', 'date']);
+// Kinds whose kept record names what was joined into it (categories join by
+// name, whichever row tells of it).
+const LISTED = new Set(['snippet', 'date', 'hotkey']);
 // The joins a kept record names, as {id: time of the join}.
 const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
