@@ -505,17 +505,20 @@ test('a record given up at a first sign-in that the account holds as deleted nam
 test('an edit of a joined copy sent after the join, to a service that keeps only the last row, is an edit of the kept one everywhere', async t => {
   const date = (id, trigger) => ({ id, trigger, format: 'dd.MM.yyyy', mode: 'instant', updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const text = (s, v) => { s.text = v; };
+  const key = id => ({ id, keys: '^m', module: 'google', action: 'search', updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [
     { name: 'the edit is newer than the kept one', want: [['mfg', 'Hallo und tschüss', true]] },
     { name: 'the kept one was edited after it', keptEdit: true, want: [['mfg', 'Hallo', false]] },
     // B has not passed since the first edit was settled.
     { name: 'then edited on another computer too', secondEdit: true, order: 'ACBBCA', want: [['mfg', 'Servus', true]] },
     { name: 'date strings', list: 'dateStrings', make: date, change: (s, v) => { s.format = v; }, value: 'yyyy-MM-dd', want: [['mfg', 'yyyy-MM-dd', true]] },
+    { name: 'shortcuts', list: 'hotkeys', make: key, change: (s, v) => { s.action = v; }, value: 'open', want: [['^m', 'open', true]] },
   ];
+  const shown = { snippets: s => [s.trigger, s.text], dateStrings: s => [s.trigger, s.format], hotkeys: s => [s.keys, s.action] };
   for (const c of cases) {
     const { list = 'snippets', make = snip, change = text } = c;
     const rec = (d, id) => d[list].find(s => s.id === id);
-    const got = p => live(p.data[list]).map(s => [s.trigger, list === 'snippets' ? s.text : s.format, s.enabled !== false]);
+    const got = p => live(p.data[list]).map(s => [...shown[list](s), s.enabled !== false]);
     await t.test(c.name, () => inTime(async () => {
       const w = world({ lastOnly: true });
       const A = w.pc('A', { [list]: [make('0-a', 'mfg')] });
