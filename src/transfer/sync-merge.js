@@ -311,16 +311,39 @@ export function syncMerge(local, rows, opts) {
   // that one takes it when it is the newer version, and the joined one is
   // joined again just after the edit, on every computer alike. A revival
   // (a millisecond after the join) is the merge's, not an edit.
+  // So too an edit that left its computer before a deletion that did not
+  // know of the join took the joined one (one deleted before any pass never
+  // left it): the kept one takes it, the deletion stays as it is.
+  const sentEdit = (kind, e) => {
+    if (!isObj(e) || !e.deletedAt || e.joinedTo != null || e.localOnly) return null;
+    const key = kind + '\n' + e.id;
+    const sent = t => typeof t === 'string' && typeof opts.sentSince === 'string' && t < opts.sentSince;
+    let v = null;
+    if (sent(e.editedAt)) {
+      v = clone(e);
+      v.updatedAt = e.editedAt;
+      v.deletedAt = null;
+      delete v.editedAt;
+    }
+    // What the rows hold came from the account; a version here that a
+    // deletion row replaced only when a pass before this one sent it.
+    const here = replaced.get(key);
+    for (const o of [sent(here && here.updatedAt) ? here : null, lastLive.get(key)]) if (o && (!v || newer(o, v))) v = o;
+    return v;
+  };
   for (const [kind, id, join] of seen) {
     const list = LIST_OF_KIND[kind];
     const e = ix.ids[list].get(id);
-    if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
+    const v = liveEntry(e) ? e : sentEdit(kind, e);
+    if (!join || !v || e.localOnly || !(String(v.updatedAt) > join.t) || v.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
-    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
+    if (v === e && isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;
     // Keys it gave up to a record it collided with here are its user's: as
     // the kept one it is judged anew.
-    const asK = ownKeys(clone(e));
+    const asK = ownKeys(clone(v));
+    asK.deletedAt = null;
+    delete asK.editedAt;
     asK.id = K.id;
     delete asK.joinedTo;
     delete asK.wasJoinedTo;
@@ -330,6 +353,7 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: K.id });
       judge.push([asK, kind, 'collide']);
     }
+    if (v !== e) continue;
     const gone = ownKeys(clone(e));
     delete gone.seed;
     gone.updatedAt = gone.deletedAt = justAfter(e.updatedAt, stamp);

@@ -48,6 +48,10 @@ function world({ lastOnly = false } = {}) {
           if (lastOnly) service.rows = service.rows.filter(x => x.row.kind !== r.kind || x.row.id !== r.id);
           service.rows.push({ seq: ++service.seq, row: clone(r) });
         }
+        // The user acts while the answer is on its way.
+        const during = service.during;
+        service.during = null;
+        if (during) during(state.data, () => new Date().toISOString());
         return Promise.resolve(clone({ changes: service.rows.filter(x => x.seq > since).map(x => x.row), seq: service.seq, more: false }));
       }
       if (name === 'account_info') return Promise.resolve({ email: EMAIL, online: true });
@@ -571,6 +575,39 @@ test('a version that a first pass sends after the account\'s newer deletion of i
       await w.pass(B);
       for (const p of [C, A, B, C]) await w.pass(p);
       for (const p of [A, B, C]) assert.deepEqual(liveSnips(p), c.want || [], `${c.name}: ${p.name}`);
+    }));
+  }
+});
+
+// The editing computer sent its edit, then its user deleted the copy before
+// the answer told of the join: the edit had left it and is the kept one's;
+// the deletion, made without knowing of the join, leaves the kept one be.
+// An edit deleted before any pass never left its computer.
+test('an edit of a joined copy that left its computer before the user deleted the copy is an edit of the kept one everywhere', async t => {
+  const cases = [
+    { name: 'deleted while the pass that sent the edit waits, every row kept', during: true, want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: 'deleted while the pass that sent the edit waits, only the last row kept', during: true, lastOnly: true, want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: 'edited and deleted before any pass', want: [['mfg', 'Hallo', true]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: !!c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('b-1', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(C);
+      await w.pass(A);
+      assert.equal(find(A.data, 'b-1').joinedTo, '0-a', `${c.name}: joined on A`);
+      // C's user edits its copy of B's record, not knowing of the join.
+      await w.edit(C, (d, now) => { const s = find(d, 'b-1'); s.text = 'Hallo und tschüss'; s.updatedAt = now(); });
+      const del = (d, now) => markDeleted(find(d, 'b-1'), now());
+      if (c.during) w.service.during = del; else await w.edit(C, del);
+      for (const p of [C, A, B, C, A, B]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['0-a'], `${c.name}: one record on ${p.name}`);
+      }
     }));
   }
 });

@@ -529,6 +529,7 @@ const REPLAY = [
   [1174, 60],
   [3091, 60], [2621, 60], [2749, 60], [2814, 60], [3352, 60],
   [2236, 60], [2940, 60], [3415, 60],
+  [4397, 60], [5200, 60], [2931, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
