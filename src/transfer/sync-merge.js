@@ -317,18 +317,14 @@ export function syncMerge(local, rows, opts) {
   const sentEdit = (kind, e) => {
     if (!isObj(e) || !e.deletedAt || e.joinedTo != null || e.localOnly) return null;
     const key = kind + '\n' + e.id;
-    const sent = t => typeof t === 'string' && typeof opts.sentSince === 'string' && t < opts.sentSince;
-    let v = null;
-    if (sent(e.editedAt)) {
-      v = clone(e);
-      v.updatedAt = e.editedAt;
-      v.deletedAt = null;
-      delete v.editedAt;
-    }
     // What the rows hold came from the account; a version here that a
-    // deletion row replaced only when a pass before this one sent it.
+    // deletion row replaced only when it was here as the last pass began.
+    // (The version a deletion carries may never have left its computer.)
     const here = replaced.get(key);
-    for (const o of [sent(here && here.updatedAt) ? here : null, lastLive.get(key)]) if (o && (!v || newer(o, v))) v = o;
+    const sent = !!here && typeof opts.sentSince === 'string' && String(here.updatedAt) < opts.sentSince;
+    let v = sent ? here : null;
+    const row = lastLive.get(key);
+    if (row && (!v || newer(row, v))) v = row;
     return v;
   };
   for (const [kind, id, join] of seen) {
@@ -572,6 +568,21 @@ export function syncMerge(local, rows, opts) {
     const K = e ? ix.ids[list].get(g.into) : null;
     if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
     const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
+    // An edit of the given-up id that left its computer before a deletion
+    // that did not know of this is an edit of the one it became.
+    const v = dead === e && liveEntry(K) ? sentEdit(g.kind, e) : null;
+    if (v) {
+      const r = ownKeys(clone(v));
+      for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+      r.id = K.id;
+      r.deletedAt = null;
+      if (isObj(K.joined)) r.joined = clone(K.joined); else delete r.joined;
+      if (newer(r, K)) {
+        takeOver(list, g.kind, K, r);
+        resend.push({ kind: g.kind, id: r.id });
+        collide(ix, g.kind, r, touch, joinTwin);
+      }
+    }
     if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
     const r = clone(dead);
     r.wasJoinedTo = heir.id;

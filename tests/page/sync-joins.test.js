@@ -611,3 +611,36 @@ test('an edit of a joined copy that left its computer before the user deleted th
     }));
   }
 });
+
+// B gives its x-9 up for the account's identical a-1, made before A's user
+// edited x-9 and then deleted it: A's edit had left A and is the newest
+// edit of the one record they are now; the deletion did not know of it.
+test('a record given up at a first sign-in for one made before an edit of its id elsewhere takes that edit', async t => {
+  const cases = [
+    { name: 'the edit sent before the deletion', sent: true, want: [['mfg', 'Servus', true]] },
+    { name: 'edited and deleted before any pass', sent: false, want: [['mfg', 'Hallo', true]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('x-9', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(A);
+      // B holds x-9 from another account.
+      const B = w.pc('B', { snippets: [snip('x-9', 'mfg')] }, false);
+      await w.edit(C, (d, now) => d.snippets.push(snip('a-1', 'mfg', { updatedAt: now() })));
+      await w.edit(A, (d, now) => { const s = find(d, 'x-9'); s.text = 'Servus'; s.updatedAt = now(); });
+      if (c.sent) await w.pass(A);
+      await w.edit(A, (d, now) => markDeleted(find(d, 'x-9'), now()));
+      await w.pass(A);
+      await w.pass(C);
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      assert.equal(find(B.data, 'x-9').deletedAt != null, true, c.name + ': x-9 became a-1 on B');
+      for (const p of [A, B, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['a-1'], `${c.name}: one record on ${p.name}`);
+      }
+    }));
+  }
+});
