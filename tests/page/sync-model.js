@@ -239,12 +239,14 @@ export function makeModel(open) {
       const lastOf = id => all.filter(a => a.id === id).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
       // An id given up at a first sign-in shares the fate of the one it
       // became, unless it travelled before to a computer that holds it
-      // still (one that gave it up too holds it no more).
+      // still (one that gave it up too holds it no more, nor one whose
+      // last word on it was "Geheim": merges leave its own copy be).
       const gaveUp = id => {
         const list = adopted.get(key(kind, id));
         const a = list && list.at(-1);
         const gave = new Set((list || []).map(x => x.pc));
-        if (!a || list.some(x => x.holders.some(p => !gave.has(p))) || all.some(x => x.id === id && !gave.has(x.pc))) return false;
+        const hidden = pc => all.filter(x => x.id === id && x.pc === pc).at(-1)?.type === 'secret';
+        if (!a || list.some(x => x.holders.some(p => !gave.has(p))) || all.some(x => x.id === id && !gave.has(x.pc) && !hidden(x.pc))) return false;
         const l = lastOf(id);
         const m = lastOf(a.into.slice(kind.length + 1));
         return !!m && m.type !== 'put' && (!l || m.t > l.t);
