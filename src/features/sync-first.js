@@ -51,6 +51,16 @@ async function accountKey(rows, remote, gen) {
   return isObj(wait) ? { wait } : {};
 }
 
+// A record this computer holds deleted is no new one of the account's, to be
+// added under another id: the pass after the comparison merges the two, and
+// the newer of the deletion and the account's version wins, as in any pass.
+function leaveDeleted(remote, d) {
+  for (const list of ['snippets', 'dateStrings', 'hotkeys']) {
+    const gone = new Set((Array.isArray(d[list]) ? d[list] : []).filter(e => isObj(e) && e.deletedAt).map(e => e.id));
+    if (gone.size) remote[list] = remote[list].filter(e => !gone.has(e.id));
+  }
+}
+
 export async function pullAll() {
   const gen = acct.gen;
   const rows = [];
@@ -71,6 +81,7 @@ export async function syncFirst() {
   const email = acct.info.email;
   const rows = await pullAll();
   const remote = Transfer.rowsToRemote(rows);
+  leaveDeleted(remote, state.data);
   const key = await accountKey(rows, remote, gen);
   const d = state.data;
   if (Transfer.dropSeeds(d, remote.deletedSeeds, now())) saveData(true);
