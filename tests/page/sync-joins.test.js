@@ -92,12 +92,13 @@ function world({ lastOnly = false } = {}) {
       await allSaved();
       leave();
     },
-    // A first sign-in; `dialog` takes the choices as they start when the
-    // import dialog opens.
-    async firstSignIn(p) {
+    // A first sign-in; the choices are as they start when the import dialog
+    // opens, or as `choose(xs)` sets them.
+    async firstSignIn(p, choose = null) {
       enter(p);
       await syncNow(true);
       const asked = !!(xs && xs.mode === 'import');
+      if (asked && choose) choose(xs);
       if (asked) assert.equal(await xImportGo(), true);
       for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
       assert.equal(run.busy, false, 'the run ended');
@@ -254,6 +255,35 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
         const filed = p.data.categories.find(x => x.id === s.categoryId);
         assert.ok(filed && !filed.deletedAt && filed.id === 'c3', `${c.name}: filed under "privat" on ${p.name}: ${JSON.stringify(s.categoryId)}`);
       }
+    }));
+  }
+});
+
+test('a record replaced by the account\'s at a first sign-in takes that version: an edit of it made elsewhere before the choice wins', async t => {
+  const cases = [
+    { name: 'this computer\'s id is the greater', mine: 'b-1' },
+    { name: 'this computer\'s id is the smaller', mine: '0-b' },
+    { name: 'this computer\'s id is the greater, service keeps only the last row of a record', mine: 'b-1', lastOnly: true },
+    { name: 'this computer\'s id is the smaller, service keeps only the last row of a record', mine: '0-b', lastOnly: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: !!c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('a-1', 'mfg')] });
+      await w.pass(A);
+      // A's user edits it; A does not pass yet.
+      await w.edit(A, (d, now) => { const s = find(d, 'a-1'); s.text = 'Hallo und tschüss'; s.updatedAt = now(); });
+      // Later B signs in and replaces its own "mfg" by the account's.
+      const B = w.pc('B', { snippets: [snip(c.mine, 'mfg', { text: 'Servus' })] }, false);
+      await w.firstSignIn(B, x => {
+        const it = x.items.find(i => i.status === 'clash');
+        x.choice[it.id] = { take: true, res: 'replace' };
+      });
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(liveSnips(p), [['mfg', 'Hallo und tschüss', true]], `${c.name}: ${p.name}`);
+      }
+      assert.deepEqual(live(A.data.snippets).map(s => s.id), live(B.data.snippets).map(s => s.id), `${c.name}: one record`);
     }));
   }
 });

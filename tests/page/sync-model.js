@@ -148,10 +148,10 @@ export function makeModel(open) {
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
-    adopt(pc, kind, localId, incId) {
+    adopt(pc, kind, localId, incId, t) {
       const k = key(kind, localId);
       join(kind, localId, incId);
-      adopted.set(k, { pc, into: key(kind, incId), travelled: [...(holders.get(k) || [])].some(p => p !== pc) });
+      adopted.set(k, { pc, t, into: key(kind, incId), travelled: [...(holders.get(k) || [])].some(p => p !== pc) });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -227,7 +227,11 @@ export function makeModel(open) {
         !all.some(y => y.type === 'del' && y.pc === x.pc && y.t === x.t && key(kind, y.id) === k));
       const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
         !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t) && !(x.type === 'del' && comesBack(x, a.id)));
-      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
+      // The two are one from the adoption on: an edit another computer made
+      // before it to the id given up without a trace is that record's, which
+      // the adopting computer never saw and no row carries over.
+      const before = a => { const ad = adopted.get(key(kind, a.id)); return !!ad && a.pc !== ad.pc && a.t < ad.t; };
+      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.

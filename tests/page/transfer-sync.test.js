@@ -74,6 +74,7 @@ test('rowsToRemote reads rows as a data state', () => {
   assert.deepEqual(r.settings, { theme: 'dark' });
   assert.deepEqual(r.snippets, [{ trigger: 'a', text: 'A', id: 's1', updatedAt: T1, deletedAt: null }]);
   assert.deepEqual(r.deletedSeeds, ['sk', 'hk']);
+  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1']);
   assert.equal(r.seedsOff, true);
   assert.equal(r.dateStrings.length, 1);
   assert.equal(r.categories.length, 1);
