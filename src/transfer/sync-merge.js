@@ -10,10 +10,11 @@ import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 // Kinds whose kept record names what was joined into it (categories join by
-// name, whichever row tells of it).
+// name, whichever row tells of it, and name their joins only for a deletion
+// made where the join was not known).
 const LISTED = new Set(['snippet', 'date', 'hotkey']);
 // The joins a kept record names, as {id: time of the join}.
-const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
+const joinedIn = r => ((LISTED.has(r.kind) || r.kind === 'category') && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
 const LISTS = SYNC_KINDS.map(k => k.list);
 // What a merge changes on its own: names on collisions, categories on
@@ -183,7 +184,10 @@ export function syncMerge(local, rows, opts) {
   // rows came.
   const named = [];
   for (const row of valid) {
-    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); }
+    for (const [id, t] of joinedIn(row)) {
+      tell(row.kind + '\n' + id, row.id, t);
+      if (row.kind !== 'category') named.push([row.kind, id]);
+    }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     tell(row.kind + '\n' + row.id, into, row.updatedAt);
@@ -221,6 +225,13 @@ export function syncMerge(local, rows, opts) {
     // made where the join was not known, it deleted the name, the kept one too.
     if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && r.deletedAt && r.joinedTo == null && !L.localOnly && newer(r, L)) {
       gone.push([L.joinedTo, r.deletedAt]);
+    }
+    // A revival of a category held here as joined into one a user deleted
+    // after it: the deletion of the name, made knowing of the join (or by
+    // name), takes it too.
+    if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && !r.deletedAt && !L.localOnly && newer(r, L)) {
+      const K = ix.ids.categories.get(L.joinedTo);
+      if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && String(K.deletedAt) > String(r.updatedAt)) gone.push([r.id, K.deletedAt]);
     }
     if (kind !== 'category') {
       const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;

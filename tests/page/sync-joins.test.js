@@ -259,6 +259,48 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
   }
 });
 
+test('a category a user deleted where its join was not known takes the kept one along, also where the service keeps only each record\'s last row', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Privat')] });
+      const B = w.pc('B', { categories: [cat('c2', 'privat')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      // B's user deletes "privat"; B does not pass yet. Meanwhile A joins it into its own.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      await w.pass(A);
+      for (const p of [B, A, C]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "privat" deleted on ${p.name}`);
+    }));
+  }
+});
+
+test('a category joined into one a user deleted knowing of the join stays deleted when an older deletion elsewhere brings it back', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B]) await w.pass(p);
+      // B's user deletes "Arbeit"; B does not pass yet.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      // Later C's user makes "Arbeit"; C's pass joins it into the account's.
+      await w.edit(C, (d, now) => d.categories.push({ ...cat('c2', 'Arbeit'), updatedAt: now() }));
+      await w.pass(C);
+      await w.pass(A);
+      // A's user, knowing of the join, deletes "Arbeit"; A does not pass yet.
+      await w.edit(A, (d, now) => { const x = d.categories.find(c => c.id === 'c1'); x.deletedAt = x.updatedAt = now(); });
+      // B's older deletion arrives: C's "Arbeit" was made after it and comes back.
+      for (const p of [B, C, A, B, C, A]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "Arbeit" deleted on ${p.name}`);
+    }));
+  }
+});
+
 test('a record replaced by the account\'s at a first sign-in takes that version: an edit of it made elsewhere before the choice wins', async t => {
   const cases = [
     { name: 'this computer\'s id is the greater', mine: 'b-1' },

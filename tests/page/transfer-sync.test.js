@@ -290,7 +290,10 @@ test('syncMerge: a merge\'s own changes never beat an edit or deletion made else
   const cats = Transfer.syncMerge(doc({ categories: [{ id: 'c2', name: 'Privat', updatedAt: T0 }], snippets: [sn('s', 'x', { categoryId: 'c2' })] }),
     [row('category', 'c1', T0, { name: 'privat' })], opts());
   assert.deepEqual([cats.data.snippets[0].categoryId, cats.data.snippets[0].updatedAt], ['c1', JUST_AFTER_T0]);
-  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c2', 'snippet:s']);
+  // The kept category names the join, just after its own version, and goes out again.
+  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c1', 'category:c2', 'snippet:s']);
+  const kept = cats.data.categories.find(c => c.id === 'c1');
+  assert.deepEqual([kept.updatedAt, kept.joined], [JUST_AFTER_T0, { c2: JUST_AFTER_T0 }]);
   const edited = Transfer.syncMerge(cats.data, [row('snippet', 's', T1, { trigger: 'x', text: 'neu', categoryId: 'c2' })], opts());
   // ... and is filed under the kept category just after it, not under the joined one.
   assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].categoryId, edited.data.snippets[0].updatedAt], ['neu', 'c1', JUST_AFTER_T1]);
