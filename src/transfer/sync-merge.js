@@ -3,7 +3,7 @@
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
 import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
-import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
+import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
@@ -147,11 +147,12 @@ export function syncMerge(local, rows, opts) {
   };
   // Joined into an older version of a record that was already different in
   // more than what a merge renames: the join took an out-of-date copy of
-  // the kept one for its twin.
+  // the kept one for its twin. A snippet filed under another category than
+  // one of the same name differs (a merge only moves it to the kept one).
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.

@@ -470,6 +470,35 @@ test('a join made with an out-of-date copy ends as one record, the newer version
   }
 });
 
+test('a join made with an out-of-date copy of a snippet filed elsewhere keeps the newer version\'s category', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: 'filed before the join: the joined version wins', late: false, want: null },
+    { name: 'filed after the join: that wins', late: true, want: 'c1' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')], snippets: [snip('s1', 'sig')] });
+      const B = w.pc('B');
+      await w.pass(A);
+      await w.pass(B);
+      const file = (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); };
+      // A's user files it under "Arbeit"; A does not pass yet.
+      if (!c.late) await w.edit(A, file);
+      // B's user makes the same snippet, without a category; B joins it into its (old) s1.
+      await w.edit(B, (d, now) => d.snippets.push(snip('s9', 'sig', { updatedAt: now() })));
+      await w.pass(B);
+      assert.equal(find(B.data, 's9').joinedTo, 's1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, file);
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => [s.id, s.categoryId ?? null]), [['s1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
   // D deletes the kept record without knowing of the join nor of A's edit.
   const cases = [
