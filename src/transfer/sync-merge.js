@@ -326,6 +326,29 @@ export function syncMerge(local, rows, opts) {
   for (const [kind, id, join] of seen) {
     const list = LIST_OF_KIND[kind];
     const e = ix.ids[list].get(id);
+    // So too an edit that a user's deletion made without knowing of the
+    // join carries, once sent as a version of its own: the deletion stays
+    // the joined one's.
+    const sent = isObj(e) && lastLive.get(kind + '\n' + id);
+    if (join && isObj(e) && e.deletedAt && e.joinedTo == null && !e.localOnly && typeof e.editedAt === 'string' && e.editedAt > join.t &&
+        sent && sent.updatedAt === e.editedAt &&
+        e.editedAt !== justAfter(join.t, '') && String(e.deletedAt) > join.t) {
+      const K = keptAlong(ix.ids[list], join.into);
+      if (!liveEntry(K) || K.localOnly || K === e) continue;
+      const asK = ownKeys(clone(e));
+      for (const f of ['joinedTo', 'wasJoinedTo', 'editedAt', 'seed']) delete asK[f];
+      if (Object.keys(asK).every(f => ['id', 'updatedAt', 'deletedAt'].includes(f))) continue;
+      asK.id = K.id;
+      asK.deletedAt = null;
+      asK.updatedAt = e.editedAt;
+      if (isObj(K.joined)) asK.joined = clone(K.joined); else delete asK.joined;
+      if (newer(asK, K)) {
+        takeOver(list, kind, K, asK);
+        resend.push({ kind, id: K.id });
+        judge.push([asK, kind, 'collide']);
+      }
+      continue;
+    }
     if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
     if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }

@@ -824,3 +824,20 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
     assert.equal(m.resend.some(r => r.id === 'h9'), c.want[3] !== T1, c.name + ': sent again');
   }
 });
+
+test('syncMerge: an edit of a joined record sent before a deletion that did not know of the join is an edit of the kept one', () => {
+  // Held here: "s9" joined into "s1". Another computer, not knowing of the
+  // join, edited "s9" (and sent it), then deleted it: the deletion carries that version.
+  const held = () => doc({ snippets: [sn('s1', 'sig', { joined: { s9: JUST_AFTER_T0 } }), sn('s9', 'sig', { updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0, joinedTo: 's1' })] });
+  const gone = row('snippet', 's9', T2, { trigger: 'sig', text: 'neu', editedAt: T1 }, true);
+  const cases = [
+    { name: 'sent as a version of its own', rows: [row('snippet', 's9', T1, { trigger: 'sig', text: 'neu' }), gone], want: ['neu', T1] },
+    { name: 'never sent before the deletion', rows: [gone], want: ['x', T0] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(held(), c.rows, opts());
+    const s1 = m.data.snippets.find(s => s.id === 's1');
+    assert.deepEqual([s1.text, s1.updatedAt, s1.deletedAt], [...c.want, null], c.name);
+    assert.ok(m.data.snippets.find(s => s.id === 's9').deletedAt, c.name + ': the joined one stays deleted');
+  }
+});
