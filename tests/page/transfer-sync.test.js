@@ -841,3 +841,20 @@ test('syncMerge: an edit of a joined record sent before a deletion that did not 
     assert.ok(m.data.snippets.find(s => s.id === 's9').deletedAt, c.name + ': the joined one stays deleted');
   }
 });
+
+test('syncMerge: menu entries naming records whose links cross name one of them, wherever they started', () => {
+  // Joins made on different computers crossed: each record links to the
+  // other. Every computer must name the same one, or the menus stay apart.
+  const menus = refs => ({ ctxMenus: [{ id: 'm', items: refs.map((ref, i) => ({ id: 'i' + i, kind: 'ref', src: 'snippet', ref })) }] });
+  const cases = [
+    { name: 'both deleted', snippets: [sn('a', 'gr', { deletedAt: T1, wasJoinedTo: 'b' }), sn('b', 'gr', { deletedAt: T1, wasJoinedTo: 'a' })], want: 'a' },
+    { name: 'one kept "Geheim" here, the other joined into it', snippets: [sn('z', 'gr', { localOnly: true, wasJoinedTo: 'b' }), sn('b', 'gr', { deletedAt: T1, joinedTo: 'z' })], want: 'z' },
+  ];
+  for (const c of cases) {
+    const ids = c.snippets.map(s => s.id);
+    for (const refs of [ids, [...ids].reverse()]) {
+      const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.snippets), settings: menus(refs) }), [], opts());
+      assert.deepEqual(m.data.settings.ctxMenus[0].items.map(i => i.ref), [c.want, c.want], `${c.name}: ${refs}`);
+    }
+  }
+});
