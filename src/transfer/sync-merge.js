@@ -3,17 +3,18 @@
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
 import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
-import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
+import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 // Kinds whose kept record names what was joined into it (categories join by
-// name, whichever row tells of it).
+// name, whichever row tells of it, and name their joins only for a deletion
+// made where the join was not known).
 const LISTED = new Set(['snippet', 'date', 'hotkey']);
 // The joins a kept record names, as {id: time of the join}.
-const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
+const joinedIn = r => ((LISTED.has(r.kind) || r.kind === 'category') && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
 const LISTS = SYNC_KINDS.map(k => k.list);
 // What a merge changes on its own: names on collisions, categories on
@@ -146,11 +147,12 @@ export function syncMerge(local, rows, opts) {
   };
   // Joined into an older version of a record that was already different in
   // more than what a merge renames: the join took an out-of-date copy of
-  // the kept one for its twin.
+  // the kept one for its twin. A snippet filed under another category than
+  // one of the same name differs (a merge only moves it to the kept one).
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.
@@ -183,7 +185,10 @@ export function syncMerge(local, rows, opts) {
   // rows came.
   const named = [];
   for (const row of valid) {
-    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); }
+    for (const [id, t] of joinedIn(row)) {
+      tell(row.kind + '\n' + id, row.id, t);
+      if (row.kind !== 'category') named.push([row.kind, id]);
+    }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     tell(row.kind + '\n' + row.id, into, row.updatedAt);
@@ -221,6 +226,13 @@ export function syncMerge(local, rows, opts) {
     // made where the join was not known, it deleted the name, the kept one too.
     if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && r.deletedAt && r.joinedTo == null && !L.localOnly && newer(r, L)) {
       gone.push([L.joinedTo, r.deletedAt]);
+    }
+    // A revival of a category held here as joined into one a user deleted
+    // after it: the deletion of the name, made knowing of the join (or by
+    // name), takes it too.
+    if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && !r.deletedAt && !L.localOnly && newer(r, L)) {
+      const K = ix.ids.categories.get(L.joinedTo);
+      if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && String(K.deletedAt) > String(r.updatedAt)) gone.push([r.id, K.deletedAt]);
     }
     if (kind !== 'category') {
       const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;

@@ -96,12 +96,13 @@ function world({ lastOnly = false } = {}) {
       await allSaved();
       leave();
     },
-    // A first sign-in; `dialog` takes the choices as they start when the
-    // import dialog opens.
-    async firstSignIn(p) {
+    // A first sign-in; the choices are as they start when the import dialog
+    // opens, or as `choose(xs)` sets them.
+    async firstSignIn(p, choose = null) {
       enter(p);
       await syncNow(true);
       const asked = !!(xs && xs.mode === 'import');
+      if (asked && choose) choose(xs);
       if (asked) assert.equal(await xImportGo(), true);
       for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
       assert.equal(run.busy, false, 'the run ended');
@@ -262,6 +263,77 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
   }
 });
 
+test('a category a user deleted where its join was not known takes the kept one along, also where the service keeps only each record\'s last row', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Privat')] });
+      const B = w.pc('B', { categories: [cat('c2', 'privat')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      // B's user deletes "privat"; B does not pass yet. Meanwhile A joins it into its own.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      await w.pass(A);
+      for (const p of [B, A, C]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "privat" deleted on ${p.name}`);
+    }));
+  }
+});
+
+test('a category joined into one a user deleted knowing of the join stays deleted when an older deletion elsewhere brings it back', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B]) await w.pass(p);
+      // B's user deletes "Arbeit"; B does not pass yet.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      // Later C's user makes "Arbeit"; C's pass joins it into the account's.
+      await w.edit(C, (d, now) => d.categories.push({ ...cat('c2', 'Arbeit'), updatedAt: now() }));
+      await w.pass(C);
+      await w.pass(A);
+      // A's user, knowing of the join, deletes "Arbeit"; A does not pass yet.
+      await w.edit(A, (d, now) => { const x = d.categories.find(c => c.id === 'c1'); x.deletedAt = x.updatedAt = now(); });
+      // B's older deletion arrives: C's "Arbeit" was made after it and comes back.
+      for (const p of [B, C, A, B, C, A]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "Arbeit" deleted on ${p.name}`);
+    }));
+  }
+});
+
+test('a record replaced by the account\'s at a first sign-in takes that version: an edit of it made elsewhere before the choice wins', async t => {
+  const cases = [
+    { name: 'this computer\'s id is the greater', mine: 'b-1' },
+    { name: 'this computer\'s id is the smaller', mine: '0-b' },
+    { name: 'this computer\'s id is the greater, service keeps only the last row of a record', mine: 'b-1', lastOnly: true },
+    { name: 'this computer\'s id is the smaller, service keeps only the last row of a record', mine: '0-b', lastOnly: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: !!c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('a-1', 'mfg')] });
+      await w.pass(A);
+      // A's user edits it; A does not pass yet.
+      await w.edit(A, (d, now) => { const s = find(d, 'a-1'); s.text = 'Hallo und tschüss'; s.updatedAt = now(); });
+      // Later B signs in and replaces its own "mfg" by the account's.
+      const B = w.pc('B', { snippets: [snip(c.mine, 'mfg', { text: 'Servus' })] }, false);
+      await w.firstSignIn(B, x => {
+        const it = x.items.find(i => i.status === 'clash');
+        x.choice[it.id] = { take: true, res: 'replace' };
+      });
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(liveSnips(p), [['mfg', 'Hallo und tschüss', true]], `${c.name}: ${p.name}`);
+      }
+      assert.deepEqual(live(A.data.snippets).map(s => s.id), live(B.data.snippets).map(s => s.id), `${c.name}: one record`);
+    }));
+  }
+});
+
 test('twins only when everything the user can edit is equal; else the newer edit is kept', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [
@@ -397,6 +469,35 @@ test('a join made with an out-of-date copy ends as one record, the newer version
       for (const p of [A, C, B, A, C, B]) await w.pass(p);
       for (const p of [A, B, C]) {
         assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.keys]), [['h1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a join made with an out-of-date copy of a snippet filed elsewhere keeps the newer version\'s category', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: 'filed before the join: the joined version wins', late: false, want: null },
+    { name: 'filed after the join: that wins', late: true, want: 'c1' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')], snippets: [snip('s1', 'sig')] });
+      const B = w.pc('B');
+      await w.pass(A);
+      await w.pass(B);
+      const file = (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); };
+      // A's user files it under "Arbeit"; A does not pass yet.
+      if (!c.late) await w.edit(A, file);
+      // B's user makes the same snippet, without a category; B joins it into its (old) s1.
+      await w.edit(B, (d, now) => d.snippets.push(snip('s9', 'sig', { updatedAt: now() })));
+      await w.pass(B);
+      assert.equal(find(B.data, 's9').joinedTo, 's1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, file);
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => [s.id, s.categoryId ?? null]), [['s1', c.want]], `${c.name}: ${p.name}`);
       }
     }));
   }

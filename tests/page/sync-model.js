@@ -148,11 +148,11 @@ export function makeModel(open) {
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
-    adopt(pc, kind, localId, incId) {
+    adopt(pc, kind, localId, incId, t) {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
