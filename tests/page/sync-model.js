@@ -241,7 +241,8 @@ export function makeModel(open) {
       // saw it, and the account it signed into holds no row of the id that
       // could carry it over. (Where that account held the id, its rows are
       // the given-up one's, and the edit is one of the record it became.)
-      const before = a => (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
+      // Unless a later join made that id the kept one: the edit is its own.
+      const before = a => key(kind, a.id) !== r && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
