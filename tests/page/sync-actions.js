@@ -268,6 +268,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);
+      if (it.status === 'clash') model.keptApart(pc, it.inc.id);
       if (it.status === 'diff') keep(kind, it.local);
     }
   }

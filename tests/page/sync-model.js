@@ -34,6 +34,7 @@ export function makeModel(open) {
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
+  const copiedOnly = new Map(); // pc → ids it holds only as a copy ("Beide behalten")
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
@@ -137,7 +138,11 @@ export function makeModel(open) {
     },
     decline(pc, id) { if (!declined.has(pc)) declined.set(pc, new Set()); declined.get(pc).add(id); },
     declinedBy: pc => declined.get(pc) || new Set(),
-    resetDeclined(pc) { declined.delete(pc); },
+    resetDeclined(pc) { declined.delete(pc); copiedOnly.delete(pc); },
+    // "Beide behalten" on a clash: this computer holds the account's record
+    // as a copy under a new id, not the record itself.
+    keptApart(pc, id) { if (!copiedOnly.has(pc)) copiedOnly.set(pc, new Set()); copiedOnly.get(pc).add(id); },
+    apartBy: pc => copiedOnly.get(pc) || new Set(),
     // The user took the account's version over its own at a first sign-in:
     // what it did to the record there since that version is dropped.
     drop(pc, kind, id, after, before) {

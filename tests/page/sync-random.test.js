@@ -447,8 +447,9 @@ async function runSeed(seed, steps) {
     if (process.env.VELQUOR_SYNC_DEBUG) debug(pcs, accounts, process.env.VELQUOR_SYNC_DEBUG);
     let found = findings(pcs, model);
     // The README's case: a record near one that a computer does not hold
-    // (declined at its first sign-in, or "Geheim" there) is joined or renamed
-    // only by the others, and that computer may learn of it at its third pass.
+    // (declined at its first sign-in, kept there only as a copy, or "Geheim"
+    // there) is joined or renamed only by the others, and that computer may
+    // learn of it at its third pass.
     if (found.length && rounds === 2 && found.every(f => nearBlind(pcs, model, f))) {
       log.push('-- a third pass for records near one a computer does not hold');
       await round();
@@ -486,13 +487,13 @@ function findings(pcs, model) {
 }
 
 // Ids that a computer takes no rows for, and those near them: joined into
-// one, or sharing a name series, category name or key combination with one
+// one or having one joined into them, or sharing a name series, category name or key combination with one
 // that lives on as shared elsewhere.
 function nearBlind(pcs, model, f) {
   if (!f.ids || !f.ids.length) return false;
   const blind = new Set();
   for (const pc of pcs) {
-    for (const id of model.declinedBy(pc.name)) blind.add(id);
+    for (const id of [...model.declinedBy(pc.name), ...model.apartBy(pc.name)]) blind.add(id);
     for (const [, list] of KINDS) for (const e of pc.data[list]) if (e.localOnly) blind.add(e.id);
   }
   const base = t => String(t || '').toLowerCase().replace(/\d+$/, '');
@@ -501,7 +502,8 @@ function nearBlind(pcs, model, f) {
   const near = new Set();
   const all = pcs.flatMap(pc => KINDS.flatMap(([, list]) => pc.data[list]));
   for (const e of all) if (blind.has(e.id) && liveRec(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
-  return f.ids.every(id => blind.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
+  return f.ids.every(id => blind.has(id) || all.some(e => (e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))) ||
+    (blind.has(e.id) && e.joinedTo === id)));
 }
 
 function report(found) {
@@ -543,7 +545,7 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
-  [7326, 60], [7402, 60], [7715, 60],
+  [7326, 60], [7402, 60], [7715, 60], [7728, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
