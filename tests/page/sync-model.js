@@ -175,7 +175,7 @@ export function makeModel(open) {
           // kept one's list of its joins still says so.
           if (into == null && e.wasJoinedTo != null && kind !== 'category') {
             const k = d[list].find(x => x.id === e.wasJoinedTo);
-            if (k && k.joined && typeof k.joined === 'object' && Object.hasOwn(k.joined, e.id)) into = e.wasJoinedTo;
+            if (k && k.deletedAt && k.joined && typeof k.joined === 'object' && Object.hasOwn(k.joined, e.id)) into = e.wasJoinedTo;
           }
           if (into == null && kind === 'category' && byMerge(e.deletedAt)) {
             const kept = d.categories.filter(c => liveRec(c) && lc(c.name) === lc(e.name) && c.id < e.id).sort((a, b) => (a.id < b.id ? -1 : 1))[0];
