@@ -263,6 +263,28 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
   }
 });
 
+test('a snippet filed under a category joined into one a user deleted goes to a live one of that name', () => inTime(async () => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const w = world();
+  const B = w.pc('B', { categories: [cat('c5', 'Arbeit')] });
+  const A = w.pc('A', { categories: [cat('c3', 'Arbeit')], snippets: [snip('s1', 'mfg')] });
+  const C = w.pc('C', { categories: [cat('c2', 'arbeit')] }, false);
+  await w.pass(B);
+  // A's user deletes its "Arbeit" while the pass that sends it is on its way.
+  w.service.during = (d, now) => { const x = d.categories.find(c => c.id === 'c3'); x.deletedAt = x.updatedAt = now(); };
+  await w.pass(A);
+  // Then the user files a snippet under the "Arbeit" A still shows.
+  await w.edit(A, (d, now) => { const s = find(d, 's1'); s.categoryId = live(d.categories)[0].id; s.updatedAt = now(); });
+  // B, which saw A's "Arbeit" before the deletion, joins its own into it.
+  for (const p of [B, A, B, A]) await w.pass(p);
+  C.data.sync = { userEmail: EMAIL, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
+  for (const p of [C, A, B, C, A, B]) await w.pass(p);
+  for (const p of [A, B, C]) {
+    assert.deepEqual(live(p.data.categories).map(x => x.id), ['c2'], `one "Arbeit" on ${p.name}`);
+    assert.equal(find(p.data, 's1').categoryId, 'c2', `filed under "Arbeit" on ${p.name}`);
+  }
+}));
+
 test('a category a user deleted where its join was not known takes the kept one along, also where the service keeps only each record\'s last row', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   for (const lastOnly of [false, true]) {
