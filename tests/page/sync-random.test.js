@@ -385,8 +385,8 @@ async function runSeed(seed, steps) {
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
-      // Even a pass that failed or lost its account may have sent rows.
-      model.passed(pc.name, now());
+      // What it sent is noted where rows reach the service: a pass that
+      // failed before, or found no account, took nothing from here.
       pc.offline = !!acct.info && acct.info.online !== true;
       // A first sign-in without the import step: nothing declined there now.
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
@@ -545,7 +545,7 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
-  [7326, 60], [7402, 60], [7715, 60], [7728, 60], [7833, 60],
+  [7326, 60], [7402, 60], [7715, 60], [7728, 60], [7833, 60], [7864, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
