@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys, lc } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
@@ -20,6 +20,12 @@ const LISTS = SYNC_KINDS.map(k => k.list);
 // tidying. (Keys it only takes away: a kept one that lost them is given
 // them back by a newer version and judged again.)
 const RENAMED = ['trigger', 'categoryId'];
+// A collision only appends a number to a trigger: one that differs in more
+// is a user's edit.
+const renamedOnly = (a, b) => {
+  const [x, y] = [lc(a), lc(b)].sort((p, q) => p.length - q.length);
+  return y.startsWith(x) && /^\d*$/.test(y.slice(x.length));
+};
 
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
@@ -150,7 +156,7 @@ export function syncMerge(local, rows, opts) {
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || !renamedOnly(kept.trigger, e.trigger));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.

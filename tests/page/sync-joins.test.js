@@ -360,6 +360,37 @@ test('a join made with an out-of-date copy ends as one record, the newer version
   }
 });
 
+test('a join made with an out-of-date copy of a snippet whose trigger was edited elsewhere ends as the newer version on every computer', async t => {
+  const cases = [
+    { name: 'the trigger was edited before the join: the joined version wins', lastOnly: false, late: false, want: 'gr' },
+    { name: 'the same, with a service that keeps only the last row of a record', lastOnly: true, late: false, want: 'gr' },
+    { name: 'the trigger was edited after the join: the edit wins', lastOnly: false, late: true, want: 'adr' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('s1', 'gr')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      await w.pass(A);
+      await w.pass(B);
+      const retrigger = (d, now) => { const e = find(d, 's1'); e.trigger = 'adr'; e.updatedAt = now(); };
+      // A's user gives the snippet another trigger; B has not seen that yet.
+      if (!c.late) await w.edit(A, retrigger);
+      // C's user makes the same snippet; B joins it into its (old) s1.
+      await w.edit(C, (d, now) => d.snippets.push(snip('s9', 'gr', { updatedAt: now() })));
+      await w.pass(C);
+      await w.pass(B);
+      assert.equal(find(B.data, 's9').joinedTo, 's1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, retrigger);
+      for (const p of [A, C, B, A, C, B]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.trigger]), [['s1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
   // D deletes the kept record without knowing of the join nor of A's edit.
   const cases = [
