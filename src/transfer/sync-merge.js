@@ -188,11 +188,17 @@ export function syncMerge(local, rows, opts) {
   // Records a kept one names as joined into it, whether or not their own
   // rows came.
   const named = [];
+  // When each record was last joined, as far as this computer knows (a
+  // deletion that keeps the link tells its own time, not the join's).
+  const joinedAt = new Map();
+  const joinTime = (key, t) => { if (!(joinedAt.get(key) >= t)) joinedAt.set(key, t); };
+  for (const { kind, list } of RECORDS) for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) joinTime(kind + '\n' + e.id, String(e.updatedAt));
   for (const row of valid) {
-    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); }
+    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); joinTime(row.kind + '\n' + id, t); }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     tell(row.kind + '\n' + row.id, into, row.updatedAt);
+    if (row.body.joinedTo != null && row.kind !== 'category') joinTime(row.kind + '\n' + row.id, row.updatedAt);
   }
   // Each record's newest live version among the rows, and the ids that
   // records held here are joined into.
@@ -342,6 +348,29 @@ export function syncMerge(local, rows, opts) {
     gone.joinedTo = K.id;
     takeOver(list, kind, e, gone);
     resend.push({ kind, id: gone.id });
+  }
+  // The same edit, when a user who did not know of the join either deleted
+  // the joined one after it: the deletion takes only that one, and the kept
+  // one still takes the edit when it is the newer version.
+  for (const [kind, id, join] of seen) {
+    const list = LIST_OF_KIND[kind];
+    const e = ix.ids[list].get(id);
+    const key = kind + '\n' + id;
+    const at = joinedAt.get(key);
+    if (!join || at === undefined || !isObj(e) || !e.deletedAt || e.joinedTo != null || e.localOnly) continue;
+    const v = [replaced.get(key), lastLive.get(key)].filter(Boolean).sort((a, b) => (newer(a, b) ? -1 : 1))[0];
+    if (!v || !(String(v.updatedAt) > at) || v.updatedAt === justAfter(at, '')) continue;
+    const K = keptAlong(ix.ids[list], join.into);
+    if (!liveEntry(K) || K.localOnly || K === e) continue;
+    const asK = ownKeys(clone(v));
+    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete asK[k];
+    asK.id = K.id;
+    asK.deletedAt = null;
+    if (isObj(K.joined)) asK.joined = clone(K.joined); else delete asK.joined;
+    if (!newer(asK, K)) continue;
+    takeOver(list, kind, K, asK);
+    resend.push({ kind, id: K.id });
+    judge.push([asK, kind, 'collide']);
   }
   // Judged once every row is in: a name that a later row frees (a deletion,
   // a new trigger) is no collision, as on a computer that got them together.
