@@ -2,16 +2,16 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, stable, strip, ownKeys, lc } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
-// Kinds whose kept record names what was joined into it: older versions
-// compare hotkeys whole, and would no longer take one that does for a twin.
-const LISTED = new Set(['snippet', 'date']);
+// Kinds whose kept record names what was joined into it (categories join by
+// name, whichever row tells of it).
+const LISTED = new Set(['snippet', 'date', 'hotkey']);
 // The joins a kept record names, as {id: time of the join}.
 const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
@@ -532,6 +532,17 @@ export function syncMerge(local, rows, opts) {
     if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
     const dead = clone(K);
     dead.updatedAt = dead.deletedAt = t;
+    // A category of the name made after that deletion carries the name on:
+    // what is filed under the deleted one, also by an edit that did not
+    // know of the deletion, belongs there. Stamped just after the deletion,
+    // so that it wins over the same deletion made where that category was
+    // not known yet.
+    const heir = out.categories.filter(c => liveEntry(c) && !c.localOnly && c !== K && lc(c.name) === lc(K.name) &&
+      String(c.updatedAt) > t).sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1))[0];
+    if (heir) {
+      dead.joinedTo = heir.id;
+      dead.updatedAt = justAfter(t, stamp);
+    }
     takeOver('categories', 'category', K, dead);
     resend.push({ kind: 'category', id: dead.id });
   }
@@ -564,16 +575,19 @@ export function syncMerge(local, rows, opts) {
   // identical one, alive again from a computer that held it too, while that
   // one is deleted: it lives on for that one, as one that came back for a
   // deleted one does. The deleted one links to it, on every computer, and
-  // menu entries follow.
+  // menu entries follow. So too the other way round: held by the account as
+  // deleted, the given-up one lives on here in the one it became.
   for (const g of Array.isArray(opts.gaveUp) ? opts.gaveUp : []) {
     const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
     const e = list ? ix.ids[list].get(g.id) : null;
     const K = e ? ix.ids[list].get(g.into) : null;
-    if (!liveEntry(e) || e.localOnly || !isObj(K) || !K.deletedAt || K.localOnly || linkOf(K) != null || K === e) continue;
-    const r = clone(K);
-    r.wasJoinedTo = e.id;
-    r.updatedAt = justAfter(K.updatedAt, stamp);
-    takeOver(list, g.kind, K, r);
+    if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
+    const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
+    if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
+    const r = clone(dead);
+    r.wasJoinedTo = heir.id;
+    r.updatedAt = justAfter(dead.updatedAt, stamp);
+    takeOver(list, g.kind, dead, r);
     resend.push({ kind: g.kind, id: r.id });
   }
   // What names a record follows every join this computer knows of, its own

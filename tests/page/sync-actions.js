@@ -195,9 +195,10 @@ function editMenus(ctx, pc, d) {
 
 // A first sign-in's import step: what the user chose (or, without the
 // dialog, what the page takes for them) is their action at time t. held:
-// list → the ids this computer holds. Answers the records the step makes
-// under new ids ({kind, inc, t}), to be noted once they are there.
-export function firstSignInChoices(model, pc, x, { shown, held, t }) {
+// list → the ids this computer holds; live: list → its shared live ids.
+// Answers the records the step makes under new ids ({kind, inc, t}), to be
+// noted once they are there.
+export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
@@ -237,6 +238,12 @@ export function firstSignInChoices(model, pc, x, { shown, held, t }) {
       continue;
     }
     const res = resolution(it);
+    // Shown beside this computer's own records, taken or not: the user saw
+    // it as another record, whatever made it one of them before (a first
+    // sign-in elsewhere that found this computer's copy identical to it).
+    if ((it.status === 'new' || it.status === 'clash') && res !== 'replace') {
+      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id);
+    }
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
       if (it.status === 'diff') keep(kind, it.local);

@@ -220,6 +220,44 @@ test('a snippet filed under a category joined into another goes to the kept one 
   }
 });
 
+test('a snippet filed under a category whose name a user deleted elsewhere goes to the one of that name made after it', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: 'the deleting computer passes first', order: ['B', 'A'], lastOnly: false },
+    { name: 'the filing computer passes first', order: ['A', 'B'], lastOnly: false },
+    { name: 'the deleting computer passes first, service keeps only the last row of a record', order: ['B', 'A'], lastOnly: true },
+    { name: 'the filing computer passes first, service keeps only the last row of a record', order: ['A', 'B'], lastOnly: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'privat')], snippets: [snip('s1', 'mfg')] });
+      const B = w.pc('B', { categories: [cat('c2', 'Privat')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      // A joins B's "Privat" into its own.
+      await w.pass(A);
+      // B's user, not knowing of the join, deletes "Privat" and makes a new "privat".
+      await w.edit(B, (d, now) => {
+        const x = d.categories[0];
+        x.deletedAt = x.updatedAt = now();
+        d.categories.push({ ...cat('c3', 'privat'), updatedAt: now() });
+      });
+      // Later A's user, not knowing of that, files a snippet under its "privat".
+      await w.edit(A, (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); });
+      const pcs = { A, B };
+      for (const n of [...c.order, ...c.order]) await w.pass(pcs[n]);
+      await w.pass(C);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.categories).map(x => x.id), ['c3'], `${c.name}: the new "privat" alone on ${p.name}`);
+        const s = find(p.data, 's1');
+        const filed = p.data.categories.find(x => x.id === s.categoryId);
+        assert.ok(filed && !filed.deletedAt && filed.id === 'c3', `${c.name}: filed under "privat" on ${p.name}: ${JSON.stringify(s.categoryId)}`);
+      }
+    }));
+  }
+});
+
 test('twins only when everything the user can edit is equal; else the newer edit is kept', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [
@@ -485,23 +523,58 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
   }
 });
 
+// The account's record this computer gave its own up for stands for it: a
+// deletion of its own made elsewhere, which the account held before, names
+// that one, so menu entries that name the deleted one follow it everywhere.
+test('a record given up at a first sign-in that the account holds as deleted names the one it became, and menu entries follow it', async t => {
+  const cases = [
+    { name: 'given up after its deletion elsewhere', editFirst: false },
+    { name: 'its last edit here made before that deletion', editFirst: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('x-9', 'sig')], settings: stamped(menus(['x-9'])) });
+      await w.pass(A);
+      // B holds x-9 from another account; its user gives it A's text and trigger there.
+      const B = w.pc('B', { snippets: [snip('x-9', 'sig')] }, false);
+      const toMfg = () => w.edit(B, (d, now) => { const s = find(d, 'x-9'); s.trigger = 'mfg'; s.updatedAt = now(); });
+      if (c.editFirst) await toMfg();
+      // A's user deletes x-9 and makes the same snippet as B's anew.
+      await w.edit(A, (d, now) => { markDeleted(find(d, 'x-9'), now()); d.snippets.push(snip('a-1', 'mfg', { updatedAt: now() })); });
+      await w.pass(A);
+      if (!c.editFirst) await toMfg();
+      // B's x-9 becomes the account's identical a-1; B takes the account's menu.
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['a-1'], `${c.name}: live on ${p.name}`);
+        assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-1'], `${c.name}: the menu entry on ${p.name}`);
+      }
+    }));
+  }
+});
+
 // The editing computer's row replaces the join's in a service that keeps
 // only each record's last row: it and a third computer learn of the join
 // from the kept record, in the same two passes as with every row kept.
 test('an edit of a joined copy sent after the join, to a service that keeps only the last row, is an edit of the kept one everywhere', async t => {
   const date = (id, trigger) => ({ id, trigger, format: 'dd.MM.yyyy', mode: 'instant', updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const text = (s, v) => { s.text = v; };
+  const key = id => ({ id, keys: '^m', module: 'google', action: 'search', updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [
     { name: 'the edit is newer than the kept one', want: [['mfg', 'Hallo und tschüss', true]] },
     { name: 'the kept one was edited after it', keptEdit: true, want: [['mfg', 'Hallo', false]] },
     // B has not passed since the first edit was settled.
     { name: 'then edited on another computer too', secondEdit: true, order: 'ACBBCA', want: [['mfg', 'Servus', true]] },
     { name: 'date strings', list: 'dateStrings', make: date, change: (s, v) => { s.format = v; }, value: 'yyyy-MM-dd', want: [['mfg', 'yyyy-MM-dd', true]] },
+    { name: 'shortcuts', list: 'hotkeys', make: key, change: (s, v) => { s.action = v; }, value: 'open', want: [['^m', 'open', true]] },
   ];
+  const shown = { snippets: s => [s.trigger, s.text], dateStrings: s => [s.trigger, s.format], hotkeys: s => [s.keys, s.action] };
   for (const c of cases) {
     const { list = 'snippets', make = snip, change = text } = c;
     const rec = (d, id) => d[list].find(s => s.id === id);
-    const got = p => live(p.data[list]).map(s => [s.trigger, list === 'snippets' ? s.text : s.format, s.enabled !== false]);
+    const got = p => live(p.data[list]).map(s => [...shown[list](s), s.enabled !== false]);
     await t.test(c.name, () => inTime(async () => {
       const w = world({ lastOnly: true });
       const A = w.pc('A', { [list]: [make('0-a', 'mfg')] });

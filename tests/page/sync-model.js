@@ -37,6 +37,7 @@ export function makeModel(open) {
   const adopted = new Map();   // kind:id → {pc, into: kind:id, travelled}, ids a first sign-in gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
+  const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
 
   const key = (kind, id) => kind + ':' + id;
   // Each record belongs where its newest join put it: one joined on two
@@ -51,6 +52,18 @@ export function makeModel(open) {
     if (ka === kb) return;
     if (chain(kb).includes(ka)) parent.delete(kb);
     parent.set(ka, kb);
+  }
+  // A kept one that a user deleted, or made "Geheim", without knowing of a
+  // join lives on in the one joined into it (the page names it as such):
+  // that one now stands for both, and where it is joined later, both go.
+  function heir(kind, k, j) {
+    const [kk, kj] = [key(kind, k), key(kind, j)];
+    // Only where a user did delete it, or made it "Geheim".
+    if (kk === kj || !chain(kj).includes(kk) || !(acts.get(kk) || []).some(a => a.type !== 'put')) return;
+    const up = parent.get(kk);
+    parent.delete(kj);
+    if (up !== undefined && up !== kj) parent.set(kj, up);
+    parent.set(kk, kj);
   }
   // "Beide behalten" at a first sign-in: the user saw this computer's record
   // and the account's as two and kept both, whatever joined them before.
@@ -148,6 +161,7 @@ export function makeModel(open) {
       for (const [kind, list] of KINDS) {
         for (const e of d[list]) {
           if (!e.deletedAt) continue;
+          if (e.joinedTo == null && e.wasJoinedTo != null && kind !== 'category') heir(kind, e.id, e.wasJoinedTo);
           let into = e.joinedTo;
           if (into == null && kind === 'category' && byMerge(e.deletedAt)) {
             const kept = d.categories.filter(c => liveRec(c) && lc(c.name) === lc(e.name) && c.id < e.id).sort((a, b) => (a.id < b.id ? -1 : 1))[0];
@@ -174,6 +188,7 @@ export function makeModel(open) {
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
             }
           }
+          joinedInto.add(key(kind, e.id) + '>' + key(kind, into));
           join(kind, e.id, into);
         }
       }
@@ -205,11 +220,13 @@ export function makeModel(open) {
       // An edit that its computer switched "Geheim" or deleted before any
       // pass never left it as a version: the others (and the records joined
       // with it) cannot know it, and its user took it back. But a deletion
-      // carries the record as it was, and a record joined into the deleted
-      // one comes back as that (where its user did not know of the join).
-      const keptOne = id => [...parent.values()].includes(key(kind, id));
-      const unsent = a => all.some(x => x.type !== 'put' && !(x.type === 'del' && keptOne(a.id)) && x.pc === a.pc && x.id === a.id && x.t > a.t &&
-        !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t));
+      // carries the version it deletes: a record joined into that one comes
+      // back with it when its computer did not hold the join (it then
+      // deleted only the one it knew), and takes the newest edit.
+      const comesBack = (x, id) => ks.some(k => joinedInto.has(k + '>' + key(kind, id)) &&
+        !all.some(y => y.type === 'del' && y.pc === x.pc && y.t === x.t && key(kind, y.id) === k));
+      const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
+        !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t) && !(x.type === 'del' && comesBack(x, a.id)));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;

@@ -75,6 +75,7 @@ async function runSeed(seed, steps) {
     // Some services keep only the newest row of each record (the older ones
     // leave gaps in the numbering).
     const page = 2 + Math.floor(rnd() * 30), lastOnly = chance(0.3);
+    log.push('service: ' + page + ' rows a page' + (lastOnly ? ', keeps only each record\'s last row' : ''));
     const accounts = new Map([EMAIL, EMAIL2].map(e => [e, { rows: [], page, gen: 0, lastOnly, at: new Map() }]));
     const account = () => accounts.get(cur.email);
     const pcs = Array.from({ length: PCS }, (_, i) => ({
@@ -311,7 +312,8 @@ async function runSeed(seed, steps) {
     function decide(pc, x, t) {
       pc.decided = true;
       const held = new Map(KINDS.map(([, l]) => [l, new Set(state.data[l].map(e => e.id))]));
-      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, t }));
+      const live = new Map(KINDS.map(([, l]) => [l, state.data[l].filter(e => liveRec(e) && !e.localOnly).map(e => e.id)]));
+      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, t }));
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
@@ -524,7 +526,10 @@ const REPLAY = [
   [848, 60], [1082, 60], [1989, 60],
   [397, 60], [1048, 60], [1568, 60], [1738, 60], [1735, 60], [757, 60],
   [3755, 60], [2303, 60], [2498, 60], [3962, 60], [3609, 60],
-  [3796, 60], [3128, 60],
+  [1174, 60],
+  [3091, 60], [2621, 60], [2749, 60], [2814, 60], [3352, 60],
+  [2236, 60], [2940, 60], [3415, 60],
+  [3796, 60], [3128, 60], [2931, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

@@ -212,7 +212,9 @@ test('syncMerge: defaults, twins and seed keys', () => {
       rows: [row('hotkey', 'h2', T1, { keys: '^a', action: 'x' })],
       check: (d, m) => {
         assert.deepEqual(d.hotkeys.map(h => [h.id, h.keys, h.deletedAt]), [['h1', '^a', null], ['h2', '^a', JUST_AFTER_T1]]);
-        assert.deepEqual(m.resend, [{ kind: 'hotkey', id: 'h2' }]);
+        // The kept one goes out again too: it names the one joined into it.
+        assert.deepEqual(m.resend, [{ kind: 'hotkey', id: 'h2' }, { kind: 'hotkey', id: 'h1' }]);
+        assert.deepEqual(d.hotkeys[0].joined, { h2: JUST_AFTER_T1 });
       } },
     { name: 'brought back with the smaller id, it stays and the other twin goes',
       local: { snippets: [sn('b', 'gr', { text: 'Hallo', updatedAt: T1 }), sn('a', 'gr', { text: 'Hallo', updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0 })] },
