@@ -376,8 +376,9 @@ async function runSeed(seed, steps) {
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
-      // Even a pass that failed or lost its account may have sent rows.
-      model.passed(pc.name, now());
+      // What a pass sent left this computer when the service took it (a
+      // request that failed after the service kept its rows included); an
+      // edit made while it waited for the answer did not leave with it.
       pc.offline = !!acct.info && acct.info.online !== true;
       // A first sign-in without the import step: nothing declined there now.
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
@@ -529,7 +530,7 @@ const REPLAY = [
   [1174, 60],
   [3091, 60], [2621, 60], [2749, 60], [2814, 60], [3352, 60],
   [2236, 60], [2940, 60], [3415, 60],
-  [3796, 60], [3128, 60], [2931, 60],
+  [3796, 60], [3128, 60], [2931, 60], [2162, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
