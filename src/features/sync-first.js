@@ -51,6 +51,17 @@ async function accountKey(rows, remote, gen) {
   return isObj(wait) ? { wait } : {};
 }
 
+// A record this computer holds deleted is no new one of the account's, to be
+// added under another id: the pass after the comparison merges the two, and
+// the newer of the deletion and the account's version wins, as in any pass.
+const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
+function leaveDeleted(remote, items, d) {
+  const gone = new Set(Object.entries(LIST_OF).flatMap(([kind, list]) =>
+    (Array.isArray(d[list]) ? d[list] : []).filter(e => isObj(e) && e.deletedAt).map(e => kind + '\n' + e.id)));
+  for (const [kind, list] of Object.entries(LIST_OF)) remote[list] = remote[list].filter(e => !gone.has(kind + '\n' + e.id));
+  return items.filter(it => !it.inc || !gone.has(it.kind + '\n' + it.inc.id));
+}
+
 export async function pullAll() {
   const gen = acct.gen;
   const rows = [];
@@ -84,8 +95,9 @@ export async function syncFirst() {
     toast(PUSHED);
     return PUSHED;
   }
-  const items = Transfer.compare(d, remote, xDescribe, { exact: true });
-  if (Transfer.dropUnmatchedSeeds(d, remote, items, now())) saveData(true);
+  const all = Transfer.compare(d, remote, xDescribe, { exact: true });
+  if (Transfer.dropUnmatchedSeeds(d, remote, all, now())) saveData(true);
+  const items = leaveDeleted(remote, all, d);
   const open = items.filter(it => it.status !== 'same');
   if (!open.length) {
     freshState(email, [], key);

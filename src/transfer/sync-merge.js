@@ -595,19 +595,23 @@ export function syncMerge(local, rows, opts) {
   const kept = (kind, id) => {
     const list = LIST_OF_KIND[kind];
     if (!list || kind === 'category') return id;
-    const visited = new Set();
+    const path = [];
     let at = id;
-    while (!visited.has(at)) {
-      visited.add(at);
+    while (!path.includes(at)) {
+      path.push(at);
       const e = ix.ids[list].get(at);
       const told = rowJoins.get(kind + '\n' + at);
       // A "Geheim" record is not the account's: its menu entries follow the
       // account's record as the other computers' do.
       const into = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) ?? ((e.deletedAt || e.localOnly) && told ? told.into : null) : told ? told.into : null;
-      if (into == null) break;
+      if (into == null) return at;
       at = into;
     }
-    return at;
+    // Records that link to each other in a ring (joins that crossed) stand
+    // for one: every computer names the same of them, wherever its entry
+    // started; the one alive here ("Geheim"), else the smallest id.
+    const ring = path.slice(path.indexOf(at)).sort();
+    return ring.find(x => liveEntry(ix.ids[list].get(x))) ?? ring[0];
   };
   // A deletion held here that a row shows was joined before: it keeps the
   // link from now on, and sends it, as a service that keeps only a record's

@@ -630,3 +630,39 @@ test('a version that a first pass sends after the account\'s newer deletion of i
     }));
   }
 });
+
+// B deleted the record while signed in elsewhere and then signs in to this
+// account again: the account's version is no new record beside the
+// deletion; the newer of the two wins, as in any pass.
+test('a first sign-in on a computer that holds the account\'s record as deleted adds no copy of it', async t => {
+  const cases = [
+    { name: 'deleted after the account\'s version', want: [] },
+    { name: 'the account\'s version edited after the deletion', editAfter: true, want: [['mfg', 'A-Text', true]] },
+  ];
+  for (const c of cases) {
+    for (const own of [false, true]) {
+      await t.test(`${c.name}${own ? ', B asked for its own record' : ''}`, () => inTime(async () => {
+        const w = world();
+        const A = w.pc('A', { snippets: [snip('a-1', 'mfg')] });
+        await w.pass(A);
+        const B = w.pc('B', own ? { snippets: [snip('b-own', 'adr', { text: 'nur B' })] } : {});
+        await w.pass(B);
+        const editA = () => w.edit(A, (d, now) => { const s = find(d, 'a-1'); s.text = 'A-Text'; s.updatedAt = now(); });
+        if (!c.editAfter) await editA();
+        await w.pass(A);
+        // B's user changes to another account, deletes the record there, and comes back.
+        await w.edit(B, (d, now) => { markDeleted(find(d, 'a-1'), now()); delete d.sync; });
+        if (c.editAfter) {
+          await editA();
+          await w.pass(A);
+        }
+        await w.firstSignIn(B);
+        for (const p of [A, B, A, B]) await w.pass(p);
+        for (const p of [A, B]) {
+          assert.deepEqual(liveSnips(p).filter(s => s[0] === 'mfg'), c.want, `${c.name}: ${p.name}`);
+          assert.ok(live(p.data.snippets).every(s => s.trigger !== 'mfg' || s.id === 'a-1'), `${c.name}: no copy on ${p.name}`);
+        }
+      }));
+    }
+  }
+});

@@ -415,9 +415,16 @@ export function makeModel(open) {
     }
     for (const k of SETTINGS) {
       const vs = pcs.map(pc => stable(pc.data.settings[k]));
-      if (new Set(vs).size > 1) found.push(fail('computers apart', `setting ${k}: ${vs.join(' / ')}`, []));
+      if (new Set(vs).size > 1) found.push(fail('computers apart', `setting ${k}: ${vs.join(' / ')}`, k === 'ctxMenus' ? unsharedRefs(pcs) : []));
     }
   }
+}
+
+// The records menu entries name on some computers but not on all: menus
+// apart only there follow those records, and settle when they do.
+function unsharedRefs(pcs) {
+  const refs = pcs.map(pc => new Set((pc.data.settings.ctxMenus || []).flatMap(m => (m.items || []).filter(i => i.kind === 'ref').map(i => i.ref))));
+  return [...new Set(refs.flatMap(r => [...r]))].filter(id => !refs.every(r => r.has(id)));
 }
 
 export function fail(kind, text, ids) { return { kind, text, ids }; }

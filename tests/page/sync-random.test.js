@@ -208,9 +208,26 @@ async function runSeed(seed, steps) {
       else { acct.confirmDel = true; accAction('acc-del-go'); }
     }
 
+    // "Beide behalten" made a record of the account's under a new id: its
+    // version is what the record holds before its user edits it, during the
+    // pass that follows the import step or after it.
+    function putCopies(pc, d) {
+      for (const c of pc.copies.splice(0)) {
+        const [, list] = KINDS.find(k => k[0] === c.kind);
+        // Live, or already joined into a twin by the pass that followed.
+        const made = d[list].filter(e => !model.known(c.kind, e.id));
+        const e = made.find(liveRec) || made[0];
+        // The account's version under a new id, not an edit of it: an edit
+        // made elsewhere after that version and before the choice is newer.
+        const t = typeof c.inc.updatedAt === 'string' && c.inc.updatedAt < c.t ? c.inc.updatedAt : c.t;
+        if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, t);
+      }
+    }
+
     // One random edit as the editors make it, saved; the model notes it.
     function edit(pc, when = '') {
       busyUser = true;
+      if (pc.copies) putCopies(pc, state.data);
       const what = randomEdit(ctx, pc, state.data);
       if (what) {
         saveData();
@@ -362,17 +379,7 @@ async function runSeed(seed, steps) {
       } else if (run.error && !failed) {
         throw fail('run error', pc.name + ': ' + run.error, []);
       }
-      // "Beide behalten" made a record of the account's under a new id.
-      for (const c of pc.copies) {
-        const [, list] = KINDS.find(k => k[0] === c.kind);
-        // Live, or already joined into a twin by the pass that followed.
-        const made = d[list].filter(e => !model.known(c.kind, e.id));
-        const e = made.find(liveRec) || made[0];
-        // The account's version under a new id, not an edit of it: an edit
-        // made elsewhere after that version and before the choice is newer.
-        const t = typeof c.inc.updatedAt === 'string' && c.inc.updatedAt < c.t ? c.inc.updatedAt : c.t;
-        if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, t);
-      }
+      putCopies(pc, d);
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
@@ -530,6 +537,7 @@ const REPLAY = [
   [1174, 60],
   [3091, 60], [2621, 60], [2749, 60], [2814, 60], [3352, 60],
   [2236, 60], [2940, 60], [3415, 60],
+  [5416, 60], [4207, 60], [4465, 60], [5932, 60], [5248, 60],
   [3796, 60], [3128, 60], [2931, 60], [2162, 60],
 ];
 

@@ -820,3 +820,20 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
     assert.equal(m.resend.some(r => r.id === 'h9'), c.want[3] !== T1, c.name + ': sent again');
   }
 });
+
+test('syncMerge: menu entries naming records whose links cross name one of them, wherever they started', () => {
+  // Joins made on different computers crossed: each record links to the
+  // other. Every computer must name the same one, or the menus stay apart.
+  const menus = refs => ({ ctxMenus: [{ id: 'm', items: refs.map((ref, i) => ({ id: 'i' + i, kind: 'ref', src: 'snippet', ref })) }] });
+  const cases = [
+    { name: 'both deleted', snippets: [sn('a', 'gr', { deletedAt: T1, wasJoinedTo: 'b' }), sn('b', 'gr', { deletedAt: T1, wasJoinedTo: 'a' })], want: 'a' },
+    { name: 'one kept "Geheim" here, the other joined into it', snippets: [sn('z', 'gr', { localOnly: true, wasJoinedTo: 'b' }), sn('b', 'gr', { deletedAt: T1, joinedTo: 'z' })], want: 'z' },
+  ];
+  for (const c of cases) {
+    const ids = c.snippets.map(s => s.id);
+    for (const refs of [ids, [...ids].reverse()]) {
+      const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.snippets), settings: menus(refs) }), [], opts());
+      assert.deepEqual(m.data.settings.ctxMenus[0].items.map(i => i.ref), [c.want, c.want], `${c.name}: ${refs}`);
+    }
+  }
+});
