@@ -140,6 +140,12 @@ export function apply(local, items, sel, opts = {}) {
   // earlier item put in stays, whatever the order of the items.
   const gaveUp = new Map();
   const retaken = new Set();
+  // Ids the account holds, deleted ones too; how many items name each
+  // local record.
+  const accountIds = new Set((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => it.kind + '\n' + it.inc.id));
+  for (const k of (opts.incoming && Array.isArray(opts.incoming.deletedIds) && opts.incoming.deletedIds) || []) accountIds.add(k);
+  const named = new Map();
+  for (const it of items || []) if (it.kind !== 'settings' && it.local) named.set(it.kind + '\n' + it.local.id, (named.get(it.kind + '\n' + it.local.id) || 0) + 1);
   const adopt = it => {
     if (!sync || it.kind === 'settings' || !it.local || !it.inc || it.inc.id == null) return;
     const list = LIST_OF[it.kind];
@@ -211,6 +217,32 @@ export function apply(local, items, sel, opts = {}) {
       if (!t) {
         summary.skipped++;
         declined(it);
+        continue;
+      }
+      // Sync mode: this computer's record that a clash replaces becomes the
+      // account's record, under its id and in its version, and leaves no
+      // trace: the user chose that record over their own, so an edit of it
+      // made elsewhere before the choice is newer, and the text given up
+      // does not come back. Not one the account holds under its own id,
+      // deleted ones too (it is the account's record then), nor where this
+      // computer holds the account's id, nor one another item names too
+      // (that one's version is put in as the choice's).
+      if (sync && it.status === 'clash' && it.inc.id != null && t === ids[list].get(it.local.id) && named.get(it.kind + '\n' + t.id) === 1 &&
+          !ids[list].has(it.inc.id) && !accountIds.has(it.kind + '\n' + t.id)) {
+        const from = t.id;
+        target.untrack(t);
+        for (const k of Object.keys(t)) delete t[k];
+        Object.assign(t, clone(it.inc));
+        delete t.draft;
+        delete t.seed;
+        ids[list].delete(from);
+        ids[list].set(t.id, t);
+        gaveUp.set(it.kind + '\n' + from, t.id);
+        renameRefs(out.settings, it.kind, from, t.id);
+        (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: t.id });
+        finish(t, it.kind, it.inc);
+        retaken.add(t);
+        summary.replaced++;
         continue;
       }
       const own = t.joined;

@@ -141,7 +141,7 @@ export function keptAlong(ids, id) {
 }
 // A snippet's category as twins must share it: the name of the live
 // category it is filed under after the joins of categories, else none.
-function categoryKey(ix, e) {
+export function categoryKey(ix, e) {
   if (e.categoryId == null || e.categoryId === '') return '';
   const c = keptAlong(ix.ids.categories, e.categoryId);
   return isObj(c) && !c.deletedAt ? lc(c.name) : '';

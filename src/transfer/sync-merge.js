@@ -3,17 +3,18 @@
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
 import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
-import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide } from './sync-index.js';
+import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
 // Kinds whose kept record names what was joined into it (categories join by
-// name, whichever row tells of it).
+// name, whichever row tells of it, and name their joins only for a deletion
+// made where the join was not known).
 const LISTED = new Set(['snippet', 'date', 'hotkey']);
 // The joins a kept record names, as {id: time of the join}.
-const joinedIn = r => (LISTED.has(r.kind) && !r.deleted && isObj(r.body) && isObj(r.body.joined)
+const joinedIn = r => ((LISTED.has(r.kind) || r.kind === 'category') && !r.deleted && isObj(r.body) && isObj(r.body.joined)
   ? Object.entries(r.body.joined).filter(([id, t]) => id !== '' && typeof t === 'string') : []);
 const LISTS = SYNC_KINDS.map(k => k.list);
 // What a merge changes on its own: names on collisions, categories on
@@ -152,11 +153,13 @@ export function syncMerge(local, rows, opts) {
   };
   // Joined into an older version of a record that was already different in
   // more than what a merge renames: the join took an out-of-date copy of
-  // the kept one for its twin.
+  // the kept one for its twin. A snippet filed under another category than
+  // one of the same name differs (a merge only moves it to the kept one).
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || !renamedOnly(kept.trigger, e.trigger));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || !renamedOnly(kept.trigger, e.trigger) ||
+        (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.
@@ -188,17 +191,14 @@ export function syncMerge(local, rows, opts) {
   // Records a kept one names as joined into it, whether or not their own
   // rows came.
   const named = [];
-  // When each record was last joined, as far as this computer knows (a
-  // deletion that keeps the link tells its own time, not the join's).
-  const joinedAt = new Map();
-  const joinTime = (key, t) => { if (!(joinedAt.get(key) >= t)) joinedAt.set(key, t); };
-  for (const { kind, list } of RECORDS) for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) joinTime(kind + '\n' + e.id, String(e.updatedAt));
   for (const row of valid) {
-    for (const [id, t] of joinedIn(row)) { tell(row.kind + '\n' + id, row.id, t); named.push([row.kind, id]); joinTime(row.kind + '\n' + id, t); }
+    for (const [id, t] of joinedIn(row)) {
+      tell(row.kind + '\n' + id, row.id, t);
+      if (row.kind !== 'category') named.push([row.kind, id]);
+    }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     tell(row.kind + '\n' + row.id, into, row.updatedAt);
-    if (row.body.joinedTo != null && row.kind !== 'category') joinTime(row.kind + '\n' + row.id, row.updatedAt);
   }
   // Each record's newest live version among the rows, and the ids that
   // records held here are joined into.
@@ -233,6 +233,13 @@ export function syncMerge(local, rows, opts) {
     // made where the join was not known, it deleted the name, the kept one too.
     if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && r.deletedAt && r.joinedTo == null && !L.localOnly && newer(r, L)) {
       gone.push([L.joinedTo, r.deletedAt]);
+    }
+    // A revival of a category held here as joined into one a user deleted
+    // after it: the deletion of the name, made knowing of the join (or by
+    // name), takes it too.
+    if (kind === 'category' && L && L.deletedAt && L.joinedTo != null && !r.deletedAt && !L.localOnly && newer(r, L)) {
+      const K = ix.ids.categories.get(L.joinedTo);
+      if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && String(K.deletedAt) > String(r.updatedAt)) gone.push([r.id, K.deletedAt]);
     }
     if (kind !== 'category') {
       const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;
@@ -323,16 +330,35 @@ export function syncMerge(local, rows, opts) {
   // that one takes it when it is the newer version, and the joined one is
   // joined again just after the edit, on every computer alike. A revival
   // (a millisecond after the join) is the merge's, not an edit.
+  // So too an edit that left its computer before a deletion that did not
+  // know of the join took the joined one (one deleted before any pass never
+  // left it): the kept one takes it, the deletion stays as it is.
+  const sentEdit = (kind, e) => {
+    if (!isObj(e) || !e.deletedAt || e.joinedTo != null || e.localOnly) return null;
+    const key = kind + '\n' + e.id;
+    // What the rows hold came from the account; a version here that a
+    // deletion row replaced only when it was here as the last pass began.
+    // (The version a deletion carries may never have left its computer.)
+    const here = replaced.get(key);
+    const sent = !!here && typeof opts.sentSince === 'string' && String(here.updatedAt) < opts.sentSince;
+    let v = sent ? here : null;
+    const row = lastLive.get(key);
+    if (row && (!v || newer(row, v))) v = row;
+    return v;
+  };
   for (const [kind, id, join] of seen) {
     const list = LIST_OF_KIND[kind];
     const e = ix.ids[list].get(id);
-    if (!join || !liveEntry(e) || e.localOnly || !(String(e.updatedAt) > join.t) || e.updatedAt === justAfter(join.t, '')) continue;
+    const v = liveEntry(e) ? e : sentEdit(kind, e);
+    if (!join || !v || e.localOnly || !(String(v.updatedAt) > join.t) || v.updatedAt === justAfter(join.t, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
-    if (isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
+    if (v === e && isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;
     // Keys it gave up to a record it collided with here are its user's: as
     // the kept one it is judged anew.
-    const asK = ownKeys(clone(e));
+    const asK = ownKeys(clone(v));
+    asK.deletedAt = null;
+    delete asK.editedAt;
     asK.id = K.id;
     delete asK.joinedTo;
     delete asK.wasJoinedTo;
@@ -342,35 +368,13 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: K.id });
       judge.push([asK, kind, 'collide']);
     }
+    if (v !== e) continue;
     const gone = ownKeys(clone(e));
     delete gone.seed;
     gone.updatedAt = gone.deletedAt = justAfter(e.updatedAt, stamp);
     gone.joinedTo = K.id;
     takeOver(list, kind, e, gone);
     resend.push({ kind, id: gone.id });
-  }
-  // The same edit, when a user who did not know of the join either deleted
-  // the joined one after it: the deletion takes only that one, and the kept
-  // one still takes the edit when it is the newer version.
-  for (const [kind, id, join] of seen) {
-    const list = LIST_OF_KIND[kind];
-    const e = ix.ids[list].get(id);
-    const key = kind + '\n' + id;
-    const at = joinedAt.get(key);
-    if (!join || at === undefined || !isObj(e) || !e.deletedAt || e.joinedTo != null || e.localOnly) continue;
-    const v = [replaced.get(key), lastLive.get(key)].filter(Boolean).sort((a, b) => (newer(a, b) ? -1 : 1))[0];
-    if (!v || !(String(v.updatedAt) > at) || v.updatedAt === justAfter(at, '')) continue;
-    const K = keptAlong(ix.ids[list], join.into);
-    if (!liveEntry(K) || K.localOnly || K === e) continue;
-    const asK = ownKeys(clone(v));
-    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete asK[k];
-    asK.id = K.id;
-    asK.deletedAt = null;
-    if (isObj(K.joined)) asK.joined = clone(K.joined); else delete asK.joined;
-    if (!newer(asK, K)) continue;
-    takeOver(list, kind, K, asK);
-    resend.push({ kind, id: K.id });
-    judge.push([asK, kind, 'collide']);
   }
   // Judged once every row is in: a name that a later row frees (a deletion,
   // a new trigger) is no collision, as on a computer that got them together.
@@ -583,6 +587,21 @@ export function syncMerge(local, rows, opts) {
     const K = e ? ix.ids[list].get(g.into) : null;
     if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
     const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
+    // An edit of the given-up id that left its computer before a deletion
+    // that did not know of this is an edit of the one it became.
+    const v = dead === e && liveEntry(K) ? sentEdit(g.kind, e) : null;
+    if (v) {
+      const r = ownKeys(clone(v));
+      for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+      r.id = K.id;
+      r.deletedAt = null;
+      if (isObj(K.joined)) r.joined = clone(K.joined); else delete r.joined;
+      if (newer(r, K)) {
+        takeOver(list, g.kind, K, r);
+        resend.push({ kind: g.kind, id: r.id });
+        collide(ix, g.kind, r, touch, joinTwin);
+      }
+    }
     if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
     const r = clone(dead);
     r.wasJoinedTo = heir.id;

@@ -69,6 +69,14 @@ export function tidyCategories(d, stamp, touch = null) {
     byCat.delete(go.id);
     softDelete(go, mark(go, 'category'));
     go.joinedTo = stay.id;
+    // In a merge the kept one names the join too: a service that keeps only
+    // a record's last row drops the joined one's row once a user's deletion
+    // of it made elsewhere arrives, and that computer learns of the join
+    // from the kept one.
+    if (touch && !isSeed(stay)) {
+      stay.joined = { ...(isObj(stay.joined) ? stay.joined : {}), [go.id]: go.deletedAt };
+      touch(stay, 'category');
+    }
     changed = true;
   }
   for (const c of cats) {

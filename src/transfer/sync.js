@@ -99,9 +99,10 @@ export function collectChanges(data, since) {
 // sent, so one record or setting may come several times: only the row the
 // merge would keep counts (of settings with equal times the first), and a
 // record whose newest row is a deletion is no entry; such rows only tell
-// which defaults the account deleted or switched off.
+// which defaults the account deleted or switched off, and which ids the
+// account holds as deleted (`deletedIds`, "kind\nid").
 export function rowsToRemote(rows) {
-  const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false };
+  const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false, deletedIds: [] };
   const last = new Map();
   for (const r of Array.isArray(rows) ? rows : []) {
     if (!isObj(r)) continue;
@@ -119,6 +120,7 @@ export function rowsToRemote(rows) {
       continue;
     }
     if (r.deleted) {
+      out.deletedIds.push(r.kind + '\n' + r.id);
       if (typeof body.seedKey === 'string' && body.seedKey) out.deletedSeeds.push(body.seedKey);
       if (body.seedOff === true) out.seedsOff = true;
       continue;

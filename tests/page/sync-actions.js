@@ -195,10 +195,11 @@ function editMenus(ctx, pc, d) {
 
 // A first sign-in's import step: what the user chose (or, without the
 // dialog, what the page takes for them) is their action at time t. held:
-// list → the ids this computer holds; live: list → its shared live ids.
+// list → the ids this computer holds; live: list → its shared live ids;
+// accountIds: "kind:id" of every record the account holds, deleted ones too.
 // Answers the records the step makes under new ids ({kind, inc, t}), to be
 // noted once they are there.
-export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
+export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds = new Set(), t }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
@@ -229,7 +230,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
     const kind = it.kind;
     if (it.status === 'same') {
       // Identical: the two become one record.
-      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id);
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id, t);
       continue;
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.
@@ -250,7 +251,15 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, t }) {
       else model.decline(pc, it.inc.id);
     } else if (res === 'replace') {
       if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
-      else if (lastReplace.get(kind + ':' + it.local.id) === it) model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
+      else if (!held.get(LIST_OF[kind]).has(it.inc.id) && x.items.filter(o => o.kind === kind && o.local && o.local.id === it.local.id).length === 1 &&
+          !accountIds.has(kind + ':' + it.local.id)) {
+        // The user chose the account's record over this computer's own: the
+        // own one becomes that record, and what was done to it here is given
+        // up. No edit of the account's record: one made elsewhere before the
+        // choice stays its newest.
+        model.drop(pc, kind, it.local.id, '', t);
+        model.adopt(pc, kind, it.local.id, it.inc.id, t);
+      } else if (lastReplace.get(kind + ':' + it.local.id) === it) model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
     } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
       // Its id is held here as deleted: taken under a new one.
       copies.push({ kind, inc: it.inc, t });

@@ -48,6 +48,10 @@ function world({ lastOnly = false } = {}) {
           if (lastOnly) service.rows = service.rows.filter(x => x.row.kind !== r.kind || x.row.id !== r.id);
           service.rows.push({ seq: ++service.seq, row: clone(r) });
         }
+        // The user acts while the answer is on its way.
+        const during = service.during;
+        service.during = null;
+        if (during) during(state.data, () => new Date().toISOString());
         return Promise.resolve(clone({ changes: service.rows.filter(x => x.seq > since).map(x => x.row), seq: service.seq, more: false }));
       }
       if (name === 'account_info') return Promise.resolve({ email: EMAIL, online: true });
@@ -92,12 +96,13 @@ function world({ lastOnly = false } = {}) {
       await allSaved();
       leave();
     },
-    // A first sign-in; `dialog` takes the choices as they start when the
-    // import dialog opens.
-    async firstSignIn(p) {
+    // A first sign-in; the choices are as they start when the import dialog
+    // opens, or as `choose(xs)` sets them.
+    async firstSignIn(p, choose = null) {
       enter(p);
       await syncNow(true);
       const asked = !!(xs && xs.mode === 'import');
+      if (asked && choose) choose(xs);
       if (asked) assert.equal(await xImportGo(), true);
       for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
       assert.equal(run.busy, false, 'the run ended');
@@ -254,6 +259,77 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
         const filed = p.data.categories.find(x => x.id === s.categoryId);
         assert.ok(filed && !filed.deletedAt && filed.id === 'c3', `${c.name}: filed under "privat" on ${p.name}: ${JSON.stringify(s.categoryId)}`);
       }
+    }));
+  }
+});
+
+test('a category a user deleted where its join was not known takes the kept one along, also where the service keeps only each record\'s last row', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Privat')] });
+      const B = w.pc('B', { categories: [cat('c2', 'privat')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      // B's user deletes "privat"; B does not pass yet. Meanwhile A joins it into its own.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      await w.pass(A);
+      for (const p of [B, A, C]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "privat" deleted on ${p.name}`);
+    }));
+  }
+});
+
+test('a category joined into one a user deleted knowing of the join stays deleted when an older deletion elsewhere brings it back', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B]) await w.pass(p);
+      // B's user deletes "Arbeit"; B does not pass yet.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      // Later C's user makes "Arbeit"; C's pass joins it into the account's.
+      await w.edit(C, (d, now) => d.categories.push({ ...cat('c2', 'Arbeit'), updatedAt: now() }));
+      await w.pass(C);
+      await w.pass(A);
+      // A's user, knowing of the join, deletes "Arbeit"; A does not pass yet.
+      await w.edit(A, (d, now) => { const x = d.categories.find(c => c.id === 'c1'); x.deletedAt = x.updatedAt = now(); });
+      // B's older deletion arrives: C's "Arbeit" was made after it and comes back.
+      for (const p of [B, C, A, B, C, A]) await w.pass(p);
+      for (const p of [A, B, C]) assert.deepEqual(live(p.data.categories).map(x => x.id), [], `${lastOnly}: "Arbeit" deleted on ${p.name}`);
+    }));
+  }
+});
+
+test('a record replaced by the account\'s at a first sign-in takes that version: an edit of it made elsewhere before the choice wins', async t => {
+  const cases = [
+    { name: 'this computer\'s id is the greater', mine: 'b-1' },
+    { name: 'this computer\'s id is the smaller', mine: '0-b' },
+    { name: 'this computer\'s id is the greater, service keeps only the last row of a record', mine: 'b-1', lastOnly: true },
+    { name: 'this computer\'s id is the smaller, service keeps only the last row of a record', mine: '0-b', lastOnly: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: !!c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('a-1', 'mfg')] });
+      await w.pass(A);
+      // A's user edits it; A does not pass yet.
+      await w.edit(A, (d, now) => { const s = find(d, 'a-1'); s.text = 'Hallo und tschüss'; s.updatedAt = now(); });
+      // Later B signs in and replaces its own "mfg" by the account's.
+      const B = w.pc('B', { snippets: [snip(c.mine, 'mfg', { text: 'Servus' })] }, false);
+      await w.firstSignIn(B, x => {
+        const it = x.items.find(i => i.status === 'clash');
+        x.choice[it.id] = { take: true, res: 'replace' };
+      });
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(liveSnips(p), [['mfg', 'Hallo und tschüss', true]], `${c.name}: ${p.name}`);
+      }
+      assert.deepEqual(live(A.data.snippets).map(s => s.id), live(B.data.snippets).map(s => s.id), `${c.name}: one record`);
     }));
   }
 });
@@ -454,6 +530,35 @@ test('an edit of a joined record made where the join was not known outlives a la
   }
 });
 
+test('a join made with an out-of-date copy of a snippet filed elsewhere keeps the newer version\'s category', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const cases = [
+    { name: 'filed before the join: the joined version wins', late: false, want: null },
+    { name: 'filed after the join: that wins', late: true, want: 'c1' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')], snippets: [snip('s1', 'sig')] });
+      const B = w.pc('B');
+      await w.pass(A);
+      await w.pass(B);
+      const file = (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); };
+      // A's user files it under "Arbeit"; A does not pass yet.
+      if (!c.late) await w.edit(A, file);
+      // B's user makes the same snippet, without a category; B joins it into its (old) s1.
+      await w.edit(B, (d, now) => d.snippets.push(snip('s9', 'sig', { updatedAt: now() })));
+      await w.pass(B);
+      assert.equal(find(B.data, 's9').joinedTo, 's1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, file);
+      for (const p of [A, B, A, B]) await w.pass(p);
+      for (const p of [A, B]) {
+        assert.deepEqual(live(p.data.snippets).map(s => [s.id, s.categoryId ?? null]), [['s1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record that comes back for a kept one deleted elsewhere takes the kept one\'s newest edit, whoever made it', async t => {
   // D deletes the kept record without knowing of the join nor of A's edit.
   const cases = [
@@ -627,6 +732,72 @@ test('a version that a first pass sends after the account\'s newer deletion of i
       await w.pass(B);
       for (const p of [C, A, B, C]) await w.pass(p);
       for (const p of [A, B, C]) assert.deepEqual(liveSnips(p), c.want || [], `${c.name}: ${p.name}`);
+    }));
+  }
+});
+
+// The editing computer sent its edit, then its user deleted the copy before
+// the answer told of the join: the edit had left it and is the kept one's;
+// the deletion, made without knowing of the join, leaves the kept one be.
+// An edit deleted before any pass never left its computer.
+test('an edit of a joined copy that left its computer before the user deleted the copy is an edit of the kept one everywhere', async t => {
+  const cases = [
+    { name: 'deleted while the pass that sent the edit waits, every row kept', during: true, want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: 'deleted while the pass that sent the edit waits, only the last row kept', during: true, lastOnly: true, want: [['mfg', 'Hallo und tschüss', true]] },
+    { name: 'edited and deleted before any pass', want: [['mfg', 'Hallo', true]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: !!c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('b-1', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(C);
+      await w.pass(A);
+      assert.equal(find(A.data, 'b-1').joinedTo, '0-a', `${c.name}: joined on A`);
+      // C's user edits its copy of B's record, not knowing of the join.
+      await w.edit(C, (d, now) => { const s = find(d, 'b-1'); s.text = 'Hallo und tschüss'; s.updatedAt = now(); });
+      const del = (d, now) => markDeleted(find(d, 'b-1'), now());
+      if (c.during) w.service.during = del; else await w.edit(C, del);
+      for (const p of [C, A, B, C, A, B]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['0-a'], `${c.name}: one record on ${p.name}`);
+      }
+    }));
+  }
+});
+
+// B gives its x-9 up for the account's identical a-1, made before A's user
+// edited x-9 and then deleted it: A's edit had left A and is the newest
+// edit of the one record they are now; the deletion did not know of it.
+test('a record given up at a first sign-in for one made before an edit of its id elsewhere takes that edit', async t => {
+  const cases = [
+    { name: 'the edit sent before the deletion', sent: true, want: [['mfg', 'Servus', true]] },
+    { name: 'edited and deleted before any pass', sent: false, want: [['mfg', 'Hallo', true]] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip('x-9', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(A);
+      // B holds x-9 from another account.
+      const B = w.pc('B', { snippets: [snip('x-9', 'mfg')] }, false);
+      await w.edit(C, (d, now) => d.snippets.push(snip('a-1', 'mfg', { updatedAt: now() })));
+      await w.edit(A, (d, now) => { const s = find(d, 'x-9'); s.text = 'Servus'; s.updatedAt = now(); });
+      if (c.sent) await w.pass(A);
+      await w.edit(A, (d, now) => markDeleted(find(d, 'x-9'), now()));
+      await w.pass(A);
+      await w.pass(C);
+      assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
+      assert.equal(find(B.data, 'x-9').deletedAt != null, true, c.name + ': x-9 became a-1 on B');
+      for (const p of [A, B, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(liveSnips(p), c.want, `${c.name}: ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id), ['a-1'], `${c.name}: one record on ${p.name}`);
+      }
     }));
   }
 });

@@ -34,7 +34,7 @@ export function makeModel(open) {
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
-  const adopted = new Map();   // kind:id → {pc, into: kind:id, travelled}, ids a first sign-in gave up for the account's
+  const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
@@ -148,10 +148,11 @@ export function makeModel(open) {
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
-    adopt(pc, kind, localId, incId) {
+    adopt(pc, kind, localId, incId, t) {
       const k = key(kind, localId);
       join(kind, localId, incId);
-      adopted.set(k, { pc, into: key(kind, incId), travelled: [...(holders.get(k) || [])].some(p => p !== pc) });
+      if (!adopted.has(k)) adopted.set(k, []);
+      adopted.get(k).push({ pc, t, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -237,10 +238,15 @@ export function makeModel(open) {
       // knowing of the join lives on, an edit after a deletion revives.
       const lastOf = id => all.filter(a => a.id === id).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
       // An id given up at a first sign-in shares the fate of the one it
-      // became, unless it travelled before (another computer holds it).
+      // became, unless it travelled before to a computer that holds it
+      // still (one that gave it up too holds it no more, nor one whose
+      // last word on it was "Geheim": merges leave its own copy be).
       const gaveUp = id => {
-        const a = adopted.get(key(kind, id));
-        if (!a || a.travelled || all.some(x => x.id === id && x.pc !== a.pc)) return false;
+        const list = adopted.get(key(kind, id));
+        const a = list && list.at(-1);
+        const gave = new Set((list || []).map(x => x.pc));
+        const hidden = pc => all.filter(x => x.id === id && x.pc === pc).at(-1)?.type === 'secret';
+        if (!a || list.some(x => x.holders.some(p => !gave.has(p))) || all.some(x => x.id === id && !gave.has(x.pc) && !hidden(x.pc))) return false;
         const l = lastOf(id);
         const m = lastOf(a.into.slice(kind.length + 1));
         return !!m && m.type !== 'put' && (!l || m.t > l.t);

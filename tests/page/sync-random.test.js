@@ -330,7 +330,9 @@ async function runSeed(seed, steps) {
       pc.decided = true;
       const held = new Map(KINDS.map(([, l]) => [l, new Set(state.data[l].map(e => e.id))]));
       const live = new Map(KINDS.map(([, l]) => [l, state.data[l].filter(e => liveRec(e) && !e.localOnly).map(e => e.id)]));
-      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, t }));
+      // Every id the account holds a row for, deleted ones too.
+      const accountIds = new Set(account().rows.filter(Boolean).map(r => r.kind + ':' + r.id));
+      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, accountIds, t }));
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
@@ -536,9 +538,12 @@ const REPLAY = [
   [3755, 60], [2303, 60], [2498, 60], [3962, 60], [3609, 60],
   [1174, 60],
   [3091, 60], [2621, 60], [2749, 60], [2814, 60], [3352, 60],
+  [3262, 60], [1686, 60], [3568, 60], [3307, 60], [2072, 60], [2549, 60], [2594, 60], [3857, 60], [3379, 60], [2931, 60], [1518, 60], [2342, 60], [2713, 60],
   [2236, 60], [2940, 60], [3415, 60],
   [5416, 60], [4207, 60], [4465, 60], [5932, 60], [5248, 60],
-  [3796, 60], [3128, 60], [2931, 60], [2162, 60], [7864, 60],
+  [4397, 60], [5200, 60], [2931, 60], [5443, 60],
+  [5845, 60], [5203, 60], [4823, 60],
+  [3796, 60], [3128, 60], [2162, 60], [7864, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

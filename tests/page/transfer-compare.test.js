@@ -416,6 +416,41 @@ test('apply: sync mode', () => {
   assert.deepEqual(r2.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['z'] }, 'a replace without target is skipped');
 });
 
+test('apply, sync mode: a record replaced by a clashing one of the account becomes that record, in its version', () => {
+  const menu = ref => ({ ctxMenus: [{ id: 'm', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref }] }] });
+  const cases = [
+    { name: 'taken under the account\'s id and time; the one given up leaves no trace',
+      local: [snip('b-1', 'gr', 'Servus')], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: true,
+      all: [['a-1', 'Hallo', T1, null]], ref: 'a-1' },
+    { name: 'a record the account holds under its own id too keeps it',
+      local: [snip('b-1', 'gr', 'Servus')], inc: [snip('b-1', 'gr', 'Servus'), snip('a-1', 'GR', 'Hallo', { updatedAt: T1 })], sync: true,
+      all: [['b-1', 'Hallo', NOW, null]], ref: 'b-1' },
+    { name: 'a record the account holds as deleted keeps its id',
+      local: [snip('b-1', 'gr', 'Servus')], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], deleted: ['snippet\nb-1'], sync: true,
+      all: [['b-1', 'Hallo', NOW, null]], ref: 'b-1' },
+    { name: 'this computer holds the account\'s id as deleted: the record keeps its own',
+      local: [snip('b-1', 'gr', 'Servus'), snip('a-1', 'alt', 'weg', { deletedAt: T0 })], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: true,
+      all: [['a-1', 'weg', T0, T0], ['b-1', 'Hallo', NOW, null]], ref: 'b-1' },
+    { name: 'a "Geheim" record too: the user gave it up',
+      local: [snip('b-1', 'gr', 'Servus', { localOnly: true })], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: true,
+      all: [['a-1', 'Hallo', T1, null]], ref: 'a-1' },
+    { name: 'an import outside sync mode replaces the text in place',
+      local: [snip('b-1', 'gr', 'Servus')], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: false,
+      all: [['b-1', 'Hallo', NOW, null]], ref: 'b-1' },
+  ];
+  for (const c of cases) {
+    const local = state({ snippets: c.local, settings: menu('b-1') });
+    const r = run(local, { ...state({ snippets: c.inc }), deletedIds: c.deleted || [] }, it => (it.status === 'clash' ? take('replace') : undefined), { sync: c.sync });
+    assert.deepEqual(r.data.snippets.map(s => [s.id, s.text, s.updatedAt, s.deletedAt ?? null]).sort(), c.all, c.name);
+    // Noted as given up, so that the one it became follows it where it comes back.
+    const became = c.all.find(e => !e[3])[0];
+    assert.deepEqual(r.summary.gaveUp || [], became === 'b-1' ? [] : [{ kind: 'snippet', id: 'b-1', into: became }], c.name + ': given up');
+    assert.equal(r.data.settings.ctxMenus[0].items[0].ref, c.ref, c.name + ': the menu entry');
+    assert.equal(r.summary.replaced, 1, c.name);
+    assert.deepEqual(r.summary.ignoredIds || [], [], c.name + ': nothing declined');
+  }
+});
+
 test('apply, sync mode: "Beide behalten" keeps both versions, identical twins take the account\'s id', () => {
   const local = state({
     snippets: [snip('a', 'x', 'mine'), snip('z-twin', 'gr', 'Hallo'), snip('secret', 'pw', 'p', { localOnly: true })],
@@ -454,8 +489,9 @@ test('apply, sync mode: "Beide behalten" keeps both versions, identical twins ta
 test('apply: a record that takes the account\'s version under another id does not name what was joined into that one', () => {
   const J = { 'z-old': T1 };
   const cases = [
-    { name: 'replaced, with joins of its own', local: snip('a', 'x', 'mine', { joined: { 'a-old': T0 } }), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: { 'a-old': T0 } },
-    { name: 'replaced, without', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: undefined },
+    // In sync mode it becomes the account's record, with what was joined into that.
+    { name: 'replaced, with joins of its own', local: snip('a', 'x', 'mine', { joined: { 'a-old': T0 } }), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: { 'a-old': T0 }, synced: ['b', J] },
+    { name: 'replaced, without', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: undefined, synced: ['b', J] },
     { name: 'replaced by its own record\'s version', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'replace', id: 'b', want: J },
     { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined },
     { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined },
@@ -463,8 +499,9 @@ test('apply: a record that takes the account\'s version under another id does no
   for (const c of cases) {
     for (const sync of [true, false]) {
       const r = run(state({ snippets: [c.local] }), state({ snippets: [c.inc] }), [take(c.res)], { sync });
-      assert.equal(byId(r.data.snippets, c.id).text, 'theirs', `${c.name}, sync ${sync}: taken`);
-      assert.deepEqual(byId(r.data.snippets, c.id).joined, c.want, `${c.name}, sync ${sync}`);
+      const [id, want] = sync && c.synced ? c.synced : [c.id, c.want];
+      assert.equal(byId(r.data.snippets, id).text, 'theirs', `${c.name}, sync ${sync}: taken`);
+      assert.deepEqual(byId(r.data.snippets, id).joined, want, `${c.name}, sync ${sync}`);
     }
   }
 });

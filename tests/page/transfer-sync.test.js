@@ -74,6 +74,7 @@ test('rowsToRemote reads rows as a data state', () => {
   assert.deepEqual(r.settings, { theme: 'dark' });
   assert.deepEqual(r.snippets, [{ trigger: 'a', text: 'A', id: 's1', updatedAt: T1, deletedAt: null }]);
   assert.deepEqual(r.deletedSeeds, ['sk', 'hk']);
+  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1']);
   assert.equal(r.seedsOff, true);
   assert.equal(r.dateStrings.length, 1);
   assert.equal(r.categories.length, 1);
@@ -289,7 +290,10 @@ test('syncMerge: a merge\'s own changes never beat an edit or deletion made else
   const cats = Transfer.syncMerge(doc({ categories: [{ id: 'c2', name: 'Privat', updatedAt: T0 }], snippets: [sn('s', 'x', { categoryId: 'c2' })] }),
     [row('category', 'c1', T0, { name: 'privat' })], opts());
   assert.deepEqual([cats.data.snippets[0].categoryId, cats.data.snippets[0].updatedAt], ['c1', JUST_AFTER_T0]);
-  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c2', 'snippet:s']);
+  // The kept category names the join, just after its own version, and goes out again.
+  assert.deepEqual(cats.resend.map(r => r.kind + ':' + r.id).sort(), ['category:c1', 'category:c2', 'snippet:s']);
+  const kept = cats.data.categories.find(c => c.id === 'c1');
+  assert.deepEqual([kept.updatedAt, kept.joined], [JUST_AFTER_T0, { c2: JUST_AFTER_T0 }]);
   const edited = Transfer.syncMerge(cats.data, [row('snippet', 's', T1, { trigger: 'x', text: 'neu', categoryId: 'c2' })], opts());
   // ... and is filed under the kept category just after it, not under the joined one.
   assert.deepEqual([edited.data.snippets[0].text, edited.data.snippets[0].categoryId, edited.data.snippets[0].updatedAt], ['neu', 'c1', JUST_AFTER_T1]);
@@ -818,6 +822,23 @@ test('syncMerge: a shortcut edited where its join was not known outlives a delet
     const h9 = m.data.hotkeys.find(h => h.id === 'h9');
     assert.deepEqual([h9.keys, h9.enabled, h9.params?.q, h9.updatedAt, h9.deletedAt], [...c.want, null], c.name);
     assert.equal(m.resend.some(r => r.id === 'h9'), c.want[3] !== T1, c.name + ': sent again');
+  }
+});
+
+test('syncMerge: an edit of a joined record sent before a deletion that did not know of the join is an edit of the kept one', () => {
+  // Held here: "s9" joined into "s1". Another computer, not knowing of the
+  // join, edited "s9" (and sent it), then deleted it: the deletion carries that version.
+  const held = () => doc({ snippets: [sn('s1', 'sig', { joined: { s9: JUST_AFTER_T0 } }), sn('s9', 'sig', { updatedAt: JUST_AFTER_T0, deletedAt: JUST_AFTER_T0, joinedTo: 's1' })] });
+  const gone = row('snippet', 's9', T2, { trigger: 'sig', text: 'neu', editedAt: T1 }, true);
+  const cases = [
+    { name: 'sent as a version of its own', rows: [row('snippet', 's9', T1, { trigger: 'sig', text: 'neu' }), gone], want: ['neu', T1] },
+    { name: 'never sent before the deletion', rows: [gone], want: ['x', T0] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(held(), c.rows, opts());
+    const s1 = m.data.snippets.find(s => s.id === 's1');
+    assert.deepEqual([s1.text, s1.updatedAt, s1.deletedAt], [...c.want, null], c.name);
+    assert.ok(m.data.snippets.find(s => s.id === 's9').deletedAt, c.name + ': the joined one stays deleted');
   }
 });
 
