@@ -7,6 +7,7 @@ import {
   togglePh, dedupeCursor, phTip, modeOf,
 } from '../rules/snippets.js';
 import { triggerTaken } from '../rules/shortcuts.js';
+import { keptAlong } from '../transfer/sync-index.js';
 import { esc, ic, $id, textArea } from '../frame/markup.js';
 import { pcSelect } from '../frame/pc.js';
 import { io } from '../frame/io.js';
@@ -57,8 +58,13 @@ export function placeholderButtons() {
 
 // A category deleted while the editor holds it leaves the working copy
 // without one, as the list shows the snippet: never a gone id to store.
+// One joined into another of its name stands for the kept one, as the
+// snippets filed under it do.
 function dropGoneCat(f) {
-  if (f.cat && !catIndex(state.data).has(f.cat)) f.cat = '';
+  const cats = catIndex(state.data);
+  if (!f.cat || cats.has(f.cat)) return;
+  const kept = keptAlong(new Map((state.data.categories || []).map(c => [c && c.id, c])), f.cat);
+  f.cat = kept && cats.has(kept.id) ? kept.id : '';
 }
 
 // Makes the working copies when the editor draws another snippet than it holds.

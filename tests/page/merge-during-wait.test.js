@@ -228,3 +228,28 @@ test('a sealed text left locked goes with the edit when the deleted record still
     }
   }
 });
+
+// The editor holds the snippet filed under "Privat" (c-b); while the text is
+// sealed, a merge brings a category of that name (joined: c-b goes into c-a)
+// or another computer's deletion of c-b. The choice follows the join; a
+// deleted category leaves the snippet without one.
+test('the category chosen in the editor follows a join a merge during the wait made of it', async () => {
+  const cases = [
+    { name: 'joined into one of its name', rows: [{ kind: 'category', id: 'c-a', updatedAt: LATER, deleted: false, body: { name: 'privat', sortOrder: 1 } }], want: 'c-a' },
+    { name: 'deleted elsewhere', rows: [{ kind: 'category', id: 'c-b', updatedAt: LATER, deleted: true, body: null }], want: null },
+  ];
+  for (const c of cases) {
+    editing({ crypto: META });
+    state.data.categories = [{ id: 'c-b', name: 'Privat', sortOrder: 0, updatedAt: T0, deletedAt: null }];
+    state.data.snippets[0].categoryId = 'c-b';
+    snip.ed = { ...formOf(state.data.snippets[0], catIndex(state.data)), enc: true, text: 'Pin 4711 neu' };
+    assert.equal(snip.ed.cat, 'c-b', c.name + ': the editor shows the category');
+    const calls = bridge({ save_data: null, crypto_status: { unlocked: true }, crypto_encrypt: () => { assert.equal(syncApplyRows(c.rows), true); return SEALED; } });
+    await saveSnippet();
+    await allSaved();
+    assert.equal(dom.byId('toast').innerHTML, 'Gespeichert', c.name);
+    for (const [where, d] of [['page', state.data], ['data.json', stored(calls)]]) {
+      assert.equal(d.snippets.find(x => x.id === 's1').categoryId, c.want, `${c.name}: filed in the ${where}`);
+    }
+  }
+});

@@ -148,11 +148,13 @@ export function makeModel(open) {
     // At a first sign-in this computer's record identical to the account's
     // becomes the account's record under its id: from then on the two are
     // one, and a deletion of it anywhere is one of both.
-    adopt(pc, kind, localId, incId, t) {
+    // held: the account signed into held the given-up id (deleted ones too),
+    // so it stays there as that record's; else it leaves without a trace.
+    adopt(pc, kind, localId, incId, t, held = false) {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, t, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, held, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -228,7 +230,13 @@ export function makeModel(open) {
         !all.some(y => y.type === 'del' && y.pc === x.pc && y.t === x.t && key(kind, y.id) === k));
       const unsent = a => all.some(x => x.type !== 'put' && x.pc === a.pc && x.id === a.id && x.t > a.t &&
         !(passes.get(a.pc) || []).some(p => p > a.t && p <= x.t) && !(x.type === 'del' && comesBack(x, a.id)));
-      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && unsent(a))).sort((a, b) => (a.t < b.t ? -1 : 1));
+      // An edit another computer made before the adoption to an id that
+      // left without a trace stays that id's: the adopting computer never
+      // saw it, and the account it signed into holds no row of the id that
+      // could carry it over. (Where that account held the id, its rows are
+      // the given-up one's, and the edit is one of the record it became.)
+      const before = a => (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
+      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.
