@@ -199,10 +199,25 @@ export function makeModel(open) {
     check: pcs => check(pcs),
   };
 
+  // An id a first sign-in gave up, that the account signed into did not
+  // hold, and that another computer had edited before: it stays a record of
+  // its own with those edits (the user who gave it up never saw them), not
+  // one with the record it became there.
+  function apartIds() {
+    const cut = new Set();
+    for (const [k, list] of adopted) {
+      const ad = list.at(-1);
+      if (ad.held || parent.get(k) !== ad.into) continue;
+      if ((acts.get(k) || []).some(a => a.type === 'put' && !a.void && !list.some(x => x.pc === a.pc) && a.t < ad.t)) cut.add(k);
+    }
+    return cut;
+  }
   function groups() {
     const out = new Map();
+    const cut = apartIds();
+    const rootOf = k => { for (const x of chain(k)) if (cut.has(x)) return x; return root(k); };
     for (const k of acts.keys()) {
-      const r = root(k);
+      const r = rootOf(k);
       if (!out.has(r)) out.set(r, []);
       out.get(r).push(k);
     }

@@ -543,6 +543,7 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
+  [6246, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
