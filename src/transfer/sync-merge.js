@@ -292,7 +292,9 @@ export function syncMerge(local, rows, opts) {
       continue;
     }
     if (r.deletedAt) {
-      if (!ignored.has(r.id) && wasLive.has(kind + '\n' + r.id)) append(list, kind, r);
+      // Held too when a record is joined into it: deleted by a user who did
+      // not know of the join, it lets that one come back.
+      if (!ignored.has(r.id) && (wasLive.has(kind + '\n' + r.id) || (kind !== 'category' && joinedOnto(list).has(r.id)))) append(list, kind, r);
       if (r.seedKey && dropSeeds(out, [r.seedKey], stamp)) {
         for (const { kind: k, list: l } of SYNC_KINDS) for (const e of ix.seeds[l].get(r.seedKey) || []) ix.track(e, k);
         changed = true;

@@ -14,6 +14,7 @@ import { syncFirst } from '../../src/features/sync-first.js';
 import { xs } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
 import { markDeleted } from '../../src/rules/base.js';
+import { setLocalOnly } from '../../src/rules/model.js';
 
 const dom = installFakeDom();
 dom.querySelector = () => null;
@@ -810,5 +811,33 @@ test('a first sign-in on a computer that holds the account\'s record as deleted 
         }
       }));
     }
+  }
+});
+
+// A's join reached the account, but the kept one's only row there is the
+// "Geheim" switch of its computer, whose user did not know of the join: a
+// computer that never held the kept one brings the joined one back too.
+test('a record joined into one switched "Geheim" where the join was not known comes back on a computer that never held the kept one', async t => {
+  for (const lastOnly of [false, true]) {
+    const name = lastOnly ? 'service keeps only the last row of a record' : 'service keeps every row';
+    await t.test(name, () => inTime(async () => {
+      const w = world({ lastOnly });
+      // "a-1" is smaller than "b-1": A's snippet is joined into B's.
+      const A = w.pc('A', { snippets: [snip('b-1', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('a-1', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(A);
+      assert.equal(find(A.data, 'b-1').joinedTo, 'a-1', `${name}: joined on A`);
+      const secret = (d, now) => { const s = find(d, 'a-1'); s.updatedAt = now(); setLocalOnly(s, 'snippet', true, d); };
+      // B's user keeps the record to this computer before B learns of the join; so does A's.
+      await w.edit(B, secret);
+      await w.edit(A, secret);
+      for (const p of [B, A, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        const shared = live(p.data.snippets).filter(s => !s.localOnly);
+        assert.deepEqual(shared.map(s => [s.id, s.text]), [['b-1', 'Hallo']], `${name}: the joined one lives on on ${p.name}`);
+      }
+    }));
   }
 });

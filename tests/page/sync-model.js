@@ -150,11 +150,13 @@ export function makeModel(open) {
     // one, and a deletion of it anywhere is one of both.
     // held: the account signed into held the given-up id (deleted ones too),
     // so it stays there as that record's; else it leaves without a trace.
-    adopt(pc, kind, localId, incId, t, held = false) {
+    // seen: the time of the version given up; an edit made elsewhere up to
+    // it is in it, or older.
+    adopt(pc, kind, localId, incId, t, held = false, seen = '') {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, t, held, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -199,10 +201,28 @@ export function makeModel(open) {
     check: pcs => check(pcs),
   };
 
+  // An id a first sign-in gave up, that the account signed into did not
+  // hold, and that another computer had edited before: it stays a record of
+  // its own with those edits (the user who gave it up never saw them), not
+  // one with the record it became there.
+  // Made elsewhere before the adoption, and newer than the version given
+  // up: the adopting computer did not hold it.
+  function unseen(a, ad) { return a.t < ad.t && a.t > ad.seen; }
+  function apartIds() {
+    const cut = new Set();
+    for (const [k, list] of adopted) {
+      const ad = list.at(-1);
+      if (ad.held || parent.get(k) !== ad.into) continue;
+      if ((acts.get(k) || []).some(a => a.type === 'put' && !a.void && !list.some(x => x.pc === a.pc) && unseen(a, ad))) cut.add(k);
+    }
+    return cut;
+  }
   function groups() {
     const out = new Map();
+    const cut = apartIds();
+    const rootOf = k => { for (const x of chain(k)) if (cut.has(x)) return x; return root(k); };
     for (const k of acts.keys()) {
-      const r = root(k);
+      const r = rootOf(k);
       if (!out.has(r)) out.set(r, []);
       out.get(r).push(k);
     }
@@ -235,7 +255,7 @@ export function makeModel(open) {
       // saw it, and the account it signed into holds no row of the id that
       // could carry it over. (Where that account held the id, its rows are
       // the given-up one's, and the edit is one of the record it became.)
-      const before = a => (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
+      const before = a => (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;

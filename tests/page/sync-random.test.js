@@ -502,7 +502,9 @@ function nearBlind(pcs, model, f) {
   const near = new Set();
   const all = pcs.flatMap(pc => KINDS.flatMap(([, list]) => pc.data[list]));
   for (const e of all) if (blind.has(e.id) && liveRec(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
-  return f.ids.every(id => blind.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
+  // One that a blind record was joined into (by the others) is near it too.
+  const keptFor = new Set(all.filter(e => blind.has(e.id) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo));
+  return f.ids.every(id => blind.has(id) || keptFor.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
 }
 
 function report(found) {
@@ -545,6 +547,7 @@ const REPLAY = [
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
   [3796, 60], [2162, 60], [7864, 60],
+  [6246, 60], [6386, 60], [6517, 60], [6856, 60], [7274, 60], [7728, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
