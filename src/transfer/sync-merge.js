@@ -21,6 +21,12 @@ const LISTS = SYNC_KINDS.map(k => k.list);
 // tidying. (Keys it only takes away: a kept one that lost them is given
 // them back by a newer version and judged again.)
 const RENAMED = ['trigger', 'categoryId'];
+// A collision only appends a number to a trigger: one that differs in more
+// is a user's edit.
+const renamedOnly = (a, b) => {
+  const [x, y] = [lc(a), lc(b)].sort((p, q) => p.length - q.length);
+  return y.startsWith(x) && /^\d*$/.test(y.slice(x.length));
+};
 
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
@@ -152,7 +158,8 @@ export function syncMerge(local, rows, opts) {
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || !renamedOnly(kept.trigger, e.trigger) ||
+        (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.
@@ -285,7 +292,9 @@ export function syncMerge(local, rows, opts) {
       continue;
     }
     if (r.deletedAt) {
-      if (!ignored.has(r.id) && wasLive.has(kind + '\n' + r.id)) append(list, kind, r);
+      // Held too when a record is joined into it: deleted by a user who did
+      // not know of the join, it lets that one come back.
+      if (!ignored.has(r.id) && (wasLive.has(kind + '\n' + r.id) || (kind !== 'category' && joinedOnto(list).has(r.id)))) append(list, kind, r);
       if (r.seedKey && dropSeeds(out, [r.seedKey], stamp)) {
         for (const { kind: k, list: l } of SYNC_KINDS) for (const e of ix.seeds[l].get(r.seedKey) || []) ix.track(e, k);
         changed = true;

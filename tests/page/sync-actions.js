@@ -230,7 +230,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     const kind = it.kind;
     if (it.status === 'same') {
       // Identical: the two become one record.
-      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id));
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id), it.local.updatedAt);
       continue;
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.
@@ -268,7 +268,6 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);
-      if (it.status === 'clash') model.keptApart(pc, it.inc.id);
       if (it.status === 'diff') keep(kind, it.local);
     }
   }

@@ -34,7 +34,6 @@ export function makeModel(open) {
   const catName = new Map();   // category id → lower-cased name
   const failures = [];         // found while the run goes on
   const checkedJoins = new Set();
-  const copiedOnly = new Map(); // pc → ids it holds only as a copy ("Beide behalten")
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
@@ -138,11 +137,7 @@ export function makeModel(open) {
     },
     decline(pc, id) { if (!declined.has(pc)) declined.set(pc, new Set()); declined.get(pc).add(id); },
     declinedBy: pc => declined.get(pc) || new Set(),
-    resetDeclined(pc) { declined.delete(pc); copiedOnly.delete(pc); },
-    // "Beide behalten" on a clash: this computer holds the account's record
-    // as a copy under a new id, not the record itself.
-    keptApart(pc, id) { if (!copiedOnly.has(pc)) copiedOnly.set(pc, new Set()); copiedOnly.get(pc).add(id); },
-    apartBy: pc => copiedOnly.get(pc) || new Set(),
+    resetDeclined(pc) { declined.delete(pc); },
     // The user took the account's version over its own at a first sign-in:
     // what it did to the record there since that version is dropped.
     drop(pc, kind, id, after, before) {
@@ -155,11 +150,13 @@ export function makeModel(open) {
     // one, and a deletion of it anywhere is one of both.
     // held: the account signed into held the given-up id (deleted ones too),
     // so it stays there as that record's; else it leaves without a trace.
-    adopt(pc, kind, localId, incId, t, held = false) {
+    // seen: the time of the version given up; an edit made elsewhere up to
+    // it is in it, or older.
+    adopt(pc, kind, localId, incId, t, held = false, seen = '') {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, t, held, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -210,10 +207,28 @@ export function makeModel(open) {
     check: pcs => check(pcs),
   };
 
+  // An id a first sign-in gave up, that the account signed into did not
+  // hold, and that another computer had edited before: it stays a record of
+  // its own with those edits (the user who gave it up never saw them), not
+  // one with the record it became there.
+  // Made elsewhere before the adoption, and newer than the version given
+  // up: the adopting computer did not hold it.
+  function unseen(a, ad) { return a.t < ad.t && a.t > ad.seen; }
+  function apartIds() {
+    const cut = new Set();
+    for (const [k, list] of adopted) {
+      const ad = list.at(-1);
+      if (ad.held || parent.get(k) !== ad.into) continue;
+      if ((acts.get(k) || []).some(a => a.type === 'put' && !a.void && !list.some(x => x.pc === a.pc) && unseen(a, ad))) cut.add(k);
+    }
+    return cut;
+  }
   function groups() {
     const out = new Map();
+    const cut = apartIds();
+    const rootOf = k => { for (const x of chain(k)) if (cut.has(x)) return x; return root(k); };
     for (const k of acts.keys()) {
-      const r = root(k);
+      const r = rootOf(k);
       if (!out.has(r)) out.set(r, []);
       out.get(r).push(k);
     }
@@ -247,7 +262,7 @@ export function makeModel(open) {
       // could carry it over. (Where that account held the id, its rows are
       // the given-up one's, and the edit is one of the record it became.)
       // Unless a later join made that id the kept one: the edit is its own.
-      const before = a => key(kind, a.id) !== r && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
+      const before = a => key(kind, a.id) !== r && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;

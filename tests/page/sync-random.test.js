@@ -385,8 +385,9 @@ async function runSeed(seed, steps) {
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
-      // What it sent is noted where rows reach the service: a pass that
-      // failed before, or found no account, took nothing from here.
+      // What a pass sent left this computer when the service took it (a
+      // request that failed after the service kept its rows included); an
+      // edit made while it waited for the answer did not leave with it.
       pc.offline = !!acct.info && acct.info.online !== true;
       // A first sign-in without the import step: nothing declined there now.
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
@@ -447,9 +448,8 @@ async function runSeed(seed, steps) {
     if (process.env.VELQUOR_SYNC_DEBUG) debug(pcs, accounts, process.env.VELQUOR_SYNC_DEBUG);
     let found = findings(pcs, model);
     // The README's case: a record near one that a computer does not hold
-    // (declined at its first sign-in, kept there only as a copy, or "Geheim"
-    // there) is joined or renamed only by the others, and that computer may
-    // learn of it at its third pass.
+    // (declined at its first sign-in, or "Geheim" there) is joined or renamed
+    // only by the others, and that computer may learn of it at its third pass.
     if (found.length && rounds === 2 && found.every(f => nearBlind(pcs, model, f))) {
       log.push('-- a third pass for records near one a computer does not hold');
       await round();
@@ -487,13 +487,13 @@ function findings(pcs, model) {
 }
 
 // Ids that a computer takes no rows for, and those near them: joined into
-// one or having one joined into them, or sharing a name series, category name or key combination with one
+// one, or sharing a name series, category name or key combination with one
 // that lives on as shared elsewhere.
 function nearBlind(pcs, model, f) {
   if (!f.ids || !f.ids.length) return false;
   const blind = new Set();
   for (const pc of pcs) {
-    for (const id of [...model.declinedBy(pc.name), ...model.apartBy(pc.name)]) blind.add(id);
+    for (const id of model.declinedBy(pc.name)) blind.add(id);
     for (const [, list] of KINDS) for (const e of pc.data[list]) if (e.localOnly) blind.add(e.id);
   }
   const base = t => String(t || '').toLowerCase().replace(/\d+$/, '');
@@ -502,8 +502,9 @@ function nearBlind(pcs, model, f) {
   const near = new Set();
   const all = pcs.flatMap(pc => KINDS.flatMap(([, list]) => pc.data[list]));
   for (const e of all) if (blind.has(e.id) && liveRec(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
-  return f.ids.every(id => blind.has(id) || all.some(e => (e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))) ||
-    (blind.has(e.id) && e.joinedTo === id)));
+  // One that a blind record was joined into (by the others) is near it too.
+  const keptFor = new Set(all.filter(e => blind.has(e.id) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo));
+  return f.ids.every(id => blind.has(id) || keptFor.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
 }
 
 function report(found) {
@@ -545,7 +546,9 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
-  [7326, 60], [7402, 60], [7715, 60], [7728, 60], [7833, 60], [7864, 60],
+  [3796, 60], [2162, 60], [7864, 60],
+  [6246, 60], [6386, 60], [6517, 60], [6856, 60], [7274, 60], [7728, 60],
+  [7326, 60], [7402, 60], [7715, 60], [7833, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
