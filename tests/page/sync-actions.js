@@ -243,7 +243,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     // it as another record, whatever made it one of them before (a first
     // sign-in elsewhere that found this computer's copy identical to it).
     if ((it.status === 'new' || it.status === 'clash') && res !== 'replace') {
-      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id);
+      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id, false);
     }
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).

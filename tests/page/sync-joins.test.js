@@ -528,6 +528,31 @@ test('a join made with an out-of-date copy of a snippet whose trigger was edited
   }
 });
 
+test('an edit of a joined record made where the join was not known outlives a later deletion of it by a user who did not know either: the kept one takes it', async t => {
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'a service that keeps only the last row of a record' : 'a service that keeps every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { snippets: [snip('s1', 'tel')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B, C]) await w.pass(p);
+      // B's user makes the same snippet again; B's pass joins s1 into it.
+      await w.edit(B, (d, now) => d.snippets.push(snip('s0', 'tel', { updatedAt: now() })));
+      await w.pass(B);
+      await w.pass(B);
+      assert.equal(find(B.data, 's1').joinedTo, 's0', 'B joined');
+      // Neither A nor C has heard of the join: A edits s1, then C deletes it.
+      await w.edit(A, (d, now) => { const e = find(d, 's1'); e.text = 'Grüße'; e.updatedAt = now(); });
+      await w.edit(C, (d, now) => markDeleted(find(d, 's1'), now()));
+      await w.pass(C);
+      for (const p of [A, B, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.trigger, e.text]), [['s0', 'tel', 'Grüße']], p.name);
+      }
+    }));
+  }
+});
+
 test('a join made with an out-of-date copy of a snippet filed elsewhere keeps the newer version\'s category', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   const cases = [

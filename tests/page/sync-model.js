@@ -67,10 +67,15 @@ export function makeModel(open) {
   }
   // "Beide behalten" at a first sign-in: the user saw this computer's record
   // and the account's as two and kept both, whatever joined them before.
-  function split(kind, localId, incId) {
+  // shown: only records taken beside this computer's own, not set against
+  // one of them; a join a merge made of twins (the account names it) stays,
+  // as nothing of it was shown.
+  function split(kind, localId, incId, shown = true) {
     const [kl, ki] = [key(kind, localId), key(kind, incId)];
     if (root(kl) !== root(ki)) return;
-    parent.delete(chain(ki).includes(kl) ? ki : kl);
+    const k = chain(ki).includes(kl) ? ki : kl;
+    if (!shown && joinedInto.has(k + '>' + parent.get(k))) return;
+    parent.delete(k);
   }
   const add = (kind, id, act) => {
     const k = key(kind, id);
