@@ -37,6 +37,7 @@ export function makeModel(open) {
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
   const holders = new Map();   // kind:id → computers whose user took it from an account
+  const joinHolders = new Map(); // kind:id → computers that held it as joined into another
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
 
   const key = (kind, id) => kind + ':' + id;
@@ -161,7 +162,8 @@ export function makeModel(open) {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      // A computer that held it already joined into another got it by a pass: it travelled there too.
+      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || []), ...(joinHolders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -205,6 +207,8 @@ export function makeModel(open) {
             }
           }
           joinedInto.add(key(kind, e.id) + '>' + key(kind, into));
+          if (!joinHolders.has(key(kind, e.id))) joinHolders.set(key(kind, e.id), new Set());
+          joinHolders.get(key(kind, e.id)).add(pc);
           join(kind, e.id, into);
         }
       }
