@@ -36,10 +36,14 @@ export function makeModel(open) {
   const checkedJoins = new Set();
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
+  const reached = new Map();   // pc → the times the service kept rows it sent
+  const seen = new Map();      // kind:id → pc → the newest version of it that computer held
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
 
   const key = (kind, id) => kind + ':' + id;
+  const voided = a => a.void && !(a.gaveUp && (a.gaveUp.into == null || root(a.gaveUp.from) !== root(a.gaveUp.into)) &&
+    [...(seen.get(a.gaveUp.from) || [])].some(([pc, t]) => pc !== a.pc && t >= a.t));
   // Each record belongs where its newest join put it: one joined on two
   // computers into two different records (neither knowing of the other's
   // join) does not make those two one; they stay two records that each
@@ -129,7 +133,10 @@ export function makeModel(open) {
     },
     secret(pc, kind, id, t) { add(kind, id, { t, pc, type: 'secret' }); },
     // A pass of this computer ended: what it held before has left it.
-    passed(pc, t) { if (!passes.has(pc)) passes.set(pc, []); passes.get(pc).push(t); },
+    // rows: the service kept rows this computer sent.
+    passed(pc, t, rows = false) {
+      for (const m of rows ? [passes, reached] : [passes]) { if (!m.has(pc)) m.set(pc, []); m.get(pc).push(t); }
+    },
     setting(pc, k, v, t) {
       if (!SETTINGS.includes(k)) return;
       if (!settingActs.has(k)) settingActs.set(k, []);
@@ -140,8 +147,19 @@ export function makeModel(open) {
     resetDeclined(pc) { declined.delete(pc); },
     // The user took the account's version over its own at a first sign-in:
     // what it did to the record there since that version is dropped.
-    drop(pc, kind, id, after, before) {
-      for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
+    // An edit that left this computer in a pass before lives on in the
+    // copies others hold: the choice is no edit that could undo it. into:
+    // the account's record this one became, if another; where another
+    // computer holds the record apart from that one, the edit is still its.
+    drop(pc, kind, id, after, before, into) {
+      // This computer's copy no longer carries them.
+      seen.get(key(kind, id))?.set(pc, after);
+      for (const a of acts.get(key(kind, id)) || []) {
+        if (a.pc !== pc || a.t <= after || a.t >= before) continue;
+        const sent = (reached.get(pc) || []).some(p => p > a.t && p <= before);
+        a.void = true;
+        if (sent) a.gaveUp = { from: key(kind, id), into: into == null ? null : key(kind, into) };
+      }
     },
     join,
     split,
@@ -163,6 +181,11 @@ export function makeModel(open) {
     observe(pc, d) {
       for (const [kind, list] of KINDS) {
         for (const e of d[list]) {
+          if (shared(e)) {
+            const k = key(kind, e.id);
+            if (!seen.has(k)) seen.set(k, new Map());
+            if (!(seen.get(k).get(pc) >= e.updatedAt)) seen.get(k).set(pc, e.updatedAt);
+          }
           if (!e.deletedAt) continue;
           if (e.joinedTo == null && e.wasJoinedTo != null && kind !== 'category') heir(kind, e.id, e.wasJoinedTo);
           let into = e.joinedTo;
@@ -185,7 +208,7 @@ export function makeModel(open) {
             // arrives, and the final checks see whether every edit survived.
             const r = root(key(kind, into));
             const versions = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
-              .filter(a => a.type === 'put' && !a.void);
+              .filter(a => a.type === 'put' && !voided(a));
             if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e, pc))) {
               failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
@@ -219,7 +242,7 @@ export function makeModel(open) {
       const kind = r.split(':')[0];
       const list = LIST[kind];
       const ids = ks.map(k => k.slice(kind.length + 1));
-      const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
+      const all = ks.flatMap(k => acts.get(k).filter(a => !voided(a)).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
       // An edit that its computer switched "Geheim" or deleted before any
       // pass never left it as a version: the others (and the records joined
       // with it) cannot know it, and its user took it back. But a deletion

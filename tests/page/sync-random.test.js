@@ -184,7 +184,7 @@ async function runSeed(seed, steps) {
         service.rows.push(clone(r));
       }
       // What this computer held up to here has left it, whatever comes next.
-      if (changes.length) model.passed(cur.name, now());
+      if (changes.length) model.passed(cur.name, now(), true);
       if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
       const end = Math.min(service.rows.length, since + service.page);
       const out = clone({ changes: service.rows.slice(since, end).filter(Boolean), seq: end, more: end < service.rows.length });
@@ -543,6 +543,7 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
+  [8122, 60], [8492, 60], [8121, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
