@@ -69,12 +69,14 @@ test('rowsToRemote reads rows as a data state', () => {
     row('date', 'd1', T1, { trigger: 'dd' }),
     row('widget', 'w1', T1, {}),
     row('category', 'c1', T1, { name: 'P' }),
+    row('category', 'c2', T1, { name: 'p', joinedTo: 'c1' }, true),
   ];
   const r = Transfer.rowsToRemote(rows);
   assert.deepEqual(r.settings, { theme: 'dark' });
   assert.deepEqual(r.snippets, [{ trigger: 'a', text: 'A', id: 's1', updatedAt: T1, deletedAt: null }]);
   assert.deepEqual(r.deletedSeeds, ['sk', 'hk']);
-  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1']);
+  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1', 'category\nc2']);
+  assert.deepEqual(r.joins, [{ kind: 'category', id: 'c2', into: 'c1' }]);
   assert.equal(r.seedsOff, true);
   assert.equal(r.dateStrings.length, 1);
   assert.equal(r.categories.length, 1);
