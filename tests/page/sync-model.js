@@ -93,7 +93,12 @@ export function makeModel(open) {
     const v = { trigger: lc(e.trigger), mode: e.mode || 'confirm', enabled: e.enabled !== false };
     if (kind === 'date') return { ...v, format: e.format, ask: !!e.ask };
     // A snippet in a category a user deleted shows under "Ohne Kategorie".
-    const gone = id => { const l = (acts.get(key('category', id)) || []).filter(known); return l.length && l.at(-1).type === 'del'; };
+    // Categories are one by name: a deletion of one joined with it takes it along.
+    const gone = id => {
+      const r = root(key('category', id));
+      const l = [...acts].filter(([k]) => k.startsWith('category:') && root(k) === r).flatMap(([, l]) => l).filter(known).sort((x, y) => (x.t < y.t ? -1 : x.t > y.t ? 1 : 0));
+      return l.length && l.at(-1).type === 'del';
+    };
     return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted,
       cat: e.categoryId && !gone(e.categoryId) ? catName.get(e.categoryId) ?? '?' : '' };
   }
