@@ -153,7 +153,9 @@ export function apply(local, items, sel, opts = {}) {
   const named = new Map();
   for (const it of items || []) if (it.kind !== 'settings' && it.local) named.set(it.kind + '\n' + it.local.id, (named.get(it.kind + '\n' + it.local.id) || 0) + 1);
   const adopt = it => {
-    if (!sync || it.kind === 'settings' || !it.local || !it.inc || it.inc.id == null) return;
+    // Found identical as kept on this computer alone: an item that replaced
+    // it since made it another record, not this one.
+    if (!sync || it.kind === 'settings' || !it.local || it.local.localOnly || !it.inc || it.inc.id == null) return;
     const list = LIST_OF[it.kind];
     const mine = ids[list].get(it.local.id);
     if (!mine || mine.localOnly || mine.id === it.inc.id || ids[list].has(it.inc.id) || inAccount.has(it.kind + '\n' + mine.id)) return;

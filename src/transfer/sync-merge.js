@@ -21,6 +21,12 @@ const LISTS = SYNC_KINDS.map(k => k.list);
 // tidying. (Keys it only takes away: a kept one that lost them is given
 // them back by a newer version and judged again.)
 const RENAMED = ['trigger', 'categoryId'];
+// A collision only appends a number to a trigger: one that differs in more
+// is a user's edit.
+const renamedOnly = (a, b) => {
+  const [x, y] = [lc(a), lc(b)].sort((p, q) => p.length - q.length);
+  return y.startsWith(x) && /^\d*$/.test(y.slice(x.length));
+};
 
 function mergeSetting(out, r) {
   if (!SETTINGS_KEYS.includes(r.id) || !isObj(r.body) || !Object.hasOwn(r.body, 'v')) return false;
@@ -152,7 +158,8 @@ export function syncMerge(local, rows, opts) {
   const staleJoin = (e, list) => {
     const kept = keptOf(e, list);
     return !!kept && liveEntry(kept) && String(kept.updatedAt) < String(e.updatedAt) &&
-      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
+      (stable(strip(kept, RENAMED)) !== stable(strip(e, RENAMED)) || !renamedOnly(kept.trigger, e.trigger) ||
+        (list === 'snippets' && categoryKey(ix, kept) !== categoryKey(ix, e)));
   };
   // A category joins by its name (tidying), never as a twin: its `joinedTo`
   // only tells where its snippets belong.
@@ -184,14 +191,20 @@ export function syncMerge(local, rows, opts) {
   // Records a kept one names as joined into it, whether or not their own
   // rows came.
   const named = [];
+  // When each record was last joined, as far as this computer knows (a
+  // deletion that keeps the link tells its own time, not the join's).
+  const joinedAt = new Map();
+  const joinTime = (key, t) => { if (!(joinedAt.get(key) >= t)) joinedAt.set(key, t); };
+  for (const { kind, list } of RECORDS) for (const e of out[list]) if (isObj(e) && e.deletedAt && e.joinedTo != null) joinTime(kind + '\n' + e.id, String(e.updatedAt));
   for (const row of valid) {
     for (const [id, t] of joinedIn(row)) {
       tell(row.kind + '\n' + id, row.id, t);
-      if (row.kind !== 'category') named.push([row.kind, id]);
+      if (row.kind !== 'category') { named.push([row.kind, id]); joinTime(row.kind + '\n' + id, t); }
     }
     const into = row.deleted && isObj(row.body) ? row.body.joinedTo ?? (row.kind === 'category' ? null : row.body.wasJoinedTo) : null;
     if (!LIST_OF_KIND[row.kind] || typeof into !== 'string') continue;
     tell(row.kind + '\n' + row.id, into, row.updatedAt);
+    if (row.body.joinedTo != null && row.kind !== 'category') joinTime(row.kind + '\n' + row.id, row.updatedAt);
   }
   // Each record's newest live version among the rows, and the ids that
   // records held here are joined into.
@@ -288,7 +301,9 @@ export function syncMerge(local, rows, opts) {
       continue;
     }
     if (r.deletedAt) {
-      if (!ignored.has(r.id) && wasLive.has(kind + '\n' + r.id)) append(list, kind, r);
+      // Held too when a record is joined into it: deleted by a user who did
+      // not know of the join, it lets that one come back.
+      if (!ignored.has(r.id) && (wasLive.has(kind + '\n' + r.id) || (kind !== 'category' && joinedOnto(list).has(r.id)))) append(list, kind, r);
       if (r.seedKey && dropSeeds(out, [r.seedKey], stamp)) {
         for (const { kind: k, list: l } of SYNC_KINDS) for (const e of ix.seeds[l].get(r.seedKey) || []) ix.track(e, k);
         changed = true;
@@ -346,7 +361,10 @@ export function syncMerge(local, rows, opts) {
     const list = LIST_OF_KIND[kind];
     const e = ix.ids[list].get(id);
     const v = liveEntry(e) ? e : sentEdit(kind, e);
-    if (!join || !v || e.localOnly || !(String(v.updatedAt) > join.t) || v.updatedAt === justAfter(join.t, '')) continue;
+    // Against the join itself: the deletion that took the joined one may
+    // carry the link with its own, later time.
+    const at = !join ? null : v && v !== e ? (joinedAt.get(kind + '\n' + id) ?? join.t) : join.t;
+    if (!join || !v || e.localOnly || !(String(v.updatedAt) > at) || v.updatedAt === justAfter(at, '')) continue;
     const K = keptAlong(ix.ids[list], join.into);
     if (v === e && isObj(K) && K.deletedAt && K.joinedTo == null && !K.localOnly && K !== e) { outlived.push([e, K, kind]); continue; }
     if (!liveEntry(K) || K.localOnly || K === e) continue;

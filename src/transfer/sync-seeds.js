@@ -14,8 +14,11 @@ function softDelete(e, stamp) {
 }
 
 // The category a joined one now stands for, along `joinedTo`; null when
-// the id names no joined category or the chain ends at no live one.
-function keptCategory(byId, id) {
+// the id names no joined category or the chain ends at no live one. Where
+// it ends at one a user deleted, a live one of its name stands for it: the
+// deletion did not know of the join, nor of what was filed under the
+// joined one.
+function keptCategory(byId, id, byName) {
   let c = byId.get(id);
   if (!c || !c.deletedAt || c.joinedTo == null) return null;
   const seen = new Set();
@@ -23,7 +26,8 @@ function keptCategory(byId, id) {
     seen.add(c);
     c = byId.get(c.joinedTo);
   }
-  return c && !c.deletedAt ? c : null;
+  if (c && !c.deletedAt) return c;
+  return (c && c.joinedTo == null && !c.localOnly && byName.get(lc(c.name))) || null;
 }
 
 // Categories of one name (any case) become the one with the smaller id; an
@@ -40,8 +44,13 @@ export function tidyCategories(d, stamp, touch = null) {
   // one, at every merge: else it would end "Ohne Kategorie" for good.
   const byId = new Map();
   for (const c of listOf(d, 'categories')) if (isObj(c) && c.id != null && !byId.has(c.id)) byId.set(c.id, c);
+  const byName = new Map();
+  for (const c of cats) {
+    const other = byName.get(lc(c.name));
+    if (!other || String(c.id) < String(other.id)) byName.set(lc(c.name), c);
+  }
   for (const s of snips) {
-    const to = s.categoryId == null ? null : keptCategory(byId, s.categoryId);
+    const to = s.categoryId == null ? null : keptCategory(byId, s.categoryId, byName);
     if (!to || to.id === s.categoryId) continue;
     s.categoryId = to.id;
     mark(s, 'snippet');

@@ -230,7 +230,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     const kind = it.kind;
     if (it.status === 'same') {
       // Identical: the two become one record.
-      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id));
+      if (it.local && it.local.id !== it.inc.id && !it.local.localOnly && !held.get(LIST_OF[kind]).has(it.inc.id) && !inAccount.has(kind + ':' + it.local.id)) model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id), it.local.updatedAt);
       continue;
     }
     // Without the dialog nothing is declined: a clash is settled as in a pass.
@@ -245,7 +245,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     // A clash the user settles for the account's record makes only the
     // clashing one that record.
     if (it.status === 'new' || it.status === 'clash') {
-      for (const id of live.get(LIST_OF[kind])) if (res !== 'replace' || id !== it.local.id) model.split(kind, id, it.inc.id);
+      for (const id of live.get(LIST_OF[kind])) if (res !== 'replace' || id !== it.local.id) model.split(kind, id, it.inc.id, false);
     }
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).

@@ -14,6 +14,7 @@ import { syncFirst } from '../../src/features/sync-first.js';
 import { xs } from '../../src/features/xov.js';
 import { xImportGo } from '../../src/features/transfer-dialog.js';
 import { markDeleted } from '../../src/rules/base.js';
+import { setLocalOnly } from '../../src/rules/model.js';
 
 const dom = installFakeDom();
 dom.querySelector = () => null;
@@ -263,6 +264,28 @@ test('a snippet filed under a category whose name a user deleted elsewhere goes 
   }
 });
 
+test('a snippet filed under a category joined into one a user deleted goes to a live one of that name', () => inTime(async () => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  const w = world();
+  const B = w.pc('B', { categories: [cat('c5', 'Arbeit')] });
+  const A = w.pc('A', { categories: [cat('c3', 'Arbeit')], snippets: [snip('s1', 'mfg')] });
+  const C = w.pc('C', { categories: [cat('c2', 'arbeit')] }, false);
+  await w.pass(B);
+  // A's user deletes its "Arbeit" while the pass that sends it is on its way.
+  w.service.during = (d, now) => { const x = d.categories.find(c => c.id === 'c3'); x.deletedAt = x.updatedAt = now(); };
+  await w.pass(A);
+  // Then the user files a snippet under the "Arbeit" A still shows.
+  await w.edit(A, (d, now) => { const s = find(d, 's1'); s.categoryId = live(d.categories)[0].id; s.updatedAt = now(); });
+  // B, which saw A's "Arbeit" before the deletion, joins its own into it.
+  for (const p of [B, A, B, A]) await w.pass(p);
+  C.data.sync = { userEmail: EMAIL, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
+  for (const p of [C, A, B, C, A, B]) await w.pass(p);
+  for (const p of [A, B, C]) {
+    assert.deepEqual(live(p.data.categories).map(x => x.id), ['c2'], `one "Arbeit" on ${p.name}`);
+    assert.equal(find(p.data, 's1').categoryId, 'c2', `filed under "Arbeit" on ${p.name}`);
+  }
+}));
+
 test('a category a user deleted where its join was not known takes the kept one along, also where the service keeps only each record\'s last row', async t => {
   const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
   for (const lastOnly of [false, true]) {
@@ -469,6 +492,62 @@ test('a join made with an out-of-date copy ends as one record, the newer version
       for (const p of [A, C, B, A, C, B]) await w.pass(p);
       for (const p of [A, B, C]) {
         assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.keys]), [['h1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a join made with an out-of-date copy of a snippet whose trigger was edited elsewhere ends as the newer version on every computer', async t => {
+  const cases = [
+    { name: 'the trigger was edited before the join: the joined version wins', lastOnly: false, late: false, want: 'gr' },
+    { name: 'the same, with a service that keeps only the last row of a record', lastOnly: true, late: false, want: 'gr' },
+    { name: 'the trigger was edited after the join: the edit wins', lastOnly: false, late: true, want: 'adr' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('s1', 'gr')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      await w.pass(A);
+      await w.pass(B);
+      const retrigger = (d, now) => { const e = find(d, 's1'); e.trigger = 'adr'; e.updatedAt = now(); };
+      // A's user gives the snippet another trigger; B has not seen that yet.
+      if (!c.late) await w.edit(A, retrigger);
+      // C's user makes the same snippet; B joins it into its (old) s1.
+      await w.edit(C, (d, now) => d.snippets.push(snip('s9', 'gr', { updatedAt: now() })));
+      await w.pass(C);
+      await w.pass(B);
+      assert.equal(find(B.data, 's9').joinedTo, 's1', `${c.name}: B joined`);
+      if (c.late) await w.edit(A, retrigger);
+      for (const p of [A, C, B, A, C, B]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.trigger]), [['s1', c.want]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('an edit of a joined record made where the join was not known outlives a later deletion of it by a user who did not know either: the kept one takes it', async t => {
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'a service that keeps only the last row of a record' : 'a service that keeps every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { snippets: [snip('s1', 'tel')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B, C]) await w.pass(p);
+      // B's user makes the same snippet again; B's pass joins s1 into it.
+      await w.edit(B, (d, now) => d.snippets.push(snip('s0', 'tel', { updatedAt: now() })));
+      await w.pass(B);
+      await w.pass(B);
+      assert.equal(find(B.data, 's1').joinedTo, 's0', 'B joined');
+      // Neither A nor C has heard of the join: A edits s1, then C deletes it.
+      await w.edit(A, (d, now) => { const e = find(d, 's1'); e.text = 'Grüße'; e.updatedAt = now(); });
+      await w.edit(C, (d, now) => markDeleted(find(d, 's1'), now()));
+      await w.pass(C);
+      for (const p of [A, B, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.trigger, e.text]), [['s0', 'tel', 'Grüße']], p.name);
       }
     }));
   }
@@ -779,5 +858,33 @@ test('a first sign-in on a computer that holds the account\'s record as deleted 
         }
       }));
     }
+  }
+});
+
+// A's join reached the account, but the kept one's only row there is the
+// "Geheim" switch of its computer, whose user did not know of the join: a
+// computer that never held the kept one brings the joined one back too.
+test('a record joined into one switched "Geheim" where the join was not known comes back on a computer that never held the kept one', async t => {
+  for (const lastOnly of [false, true]) {
+    const name = lastOnly ? 'service keeps only the last row of a record' : 'service keeps every row';
+    await t.test(name, () => inTime(async () => {
+      const w = world({ lastOnly });
+      // "a-1" is smaller than "b-1": A's snippet is joined into B's.
+      const A = w.pc('A', { snippets: [snip('b-1', 'mfg')] });
+      const B = w.pc('B', { snippets: [snip('a-1', 'mfg')] });
+      const C = w.pc('C');
+      await w.pass(B);
+      await w.pass(A);
+      assert.equal(find(A.data, 'b-1').joinedTo, 'a-1', `${name}: joined on A`);
+      const secret = (d, now) => { const s = find(d, 'a-1'); s.updatedAt = now(); setLocalOnly(s, 'snippet', true, d); };
+      // B's user keeps the record to this computer before B learns of the join; so does A's.
+      await w.edit(B, secret);
+      await w.edit(A, secret);
+      for (const p of [B, A, C, A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        const shared = live(p.data.snippets).filter(s => !s.localOnly);
+        assert.deepEqual(shared.map(s => [s.id, s.text]), [['b-1', 'Hallo']], `${name}: the joined one lives on on ${p.name}`);
+      }
+    }));
   }
 });

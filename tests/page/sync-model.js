@@ -36,7 +36,6 @@ export function makeModel(open) {
   const checkedJoins = new Set();
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
-  const reached = new Map();   // pc → the times the service kept rows it sent
   const seen = new Map();      // kind:id → pc → the newest version of it that computer held
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
@@ -71,10 +70,15 @@ export function makeModel(open) {
   }
   // "Beide behalten" at a first sign-in: the user saw this computer's record
   // and the account's as two and kept both, whatever joined them before.
-  function split(kind, localId, incId) {
+  // shown: only records taken beside this computer's own, not set against
+  // one of them; a join a merge made of twins (the account names it) stays,
+  // as nothing of it was shown.
+  function split(kind, localId, incId, shown = true) {
     const [kl, ki] = [key(kind, localId), key(kind, incId)];
     if (root(kl) !== root(ki)) return;
-    parent.delete(chain(ki).includes(kl) ? ki : kl);
+    const k = chain(ki).includes(kl) ? ki : kl;
+    if (!shown && joinedInto.has(k + '>' + parent.get(k))) return;
+    parent.delete(k);
   }
   const add = (kind, id, act) => {
     const k = key(kind, id);
@@ -138,10 +142,7 @@ export function makeModel(open) {
     },
     secret(pc, kind, id, t) { add(kind, id, { t, pc, type: 'secret' }); },
     // A pass of this computer ended: what it held before has left it.
-    // rows: the service kept rows this computer sent.
-    passed(pc, t, rows = false) {
-      for (const m of rows ? [passes, reached] : [passes]) { if (!m.has(pc)) m.set(pc, []); m.get(pc).push(t); }
-    },
+    passed(pc, t) { if (!passes.has(pc)) passes.set(pc, []); passes.get(pc).push(t); },
     setting(pc, k, v, t) {
       if (!SETTINGS.includes(k)) return;
       if (!settingActs.has(k)) settingActs.set(k, []);
@@ -161,7 +162,7 @@ export function makeModel(open) {
       seen.get(key(kind, id))?.set(pc, after);
       for (const a of acts.get(key(kind, id)) || []) {
         if (a.pc !== pc || a.t <= after || a.t >= before) continue;
-        const sent = (reached.get(pc) || []).some(p => p > a.t && p <= before);
+        const sent = (passes.get(pc) || []).some(p => p > a.t && p <= before);
         a.void = true;
         if (sent) a.gaveUp = { from: key(kind, id), into: into == null ? null : key(kind, into) };
       }
@@ -173,11 +174,13 @@ export function makeModel(open) {
     // one, and a deletion of it anywhere is one of both.
     // held: the account signed into held the given-up id (deleted ones too),
     // so it stays there as that record's; else it leaves without a trace.
-    adopt(pc, kind, localId, incId, t, held = false) {
+    // seen: the time of the version given up; an edit made elsewhere up to
+    // it is in it, or older.
+    adopt(pc, kind, localId, incId, t, held = false, seen = '') {
       const k = key(kind, localId);
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
-      adopted.get(k).push({ pc, t, held, into: key(kind, incId), holders: [...(holders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || [])] });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -194,6 +197,12 @@ export function makeModel(open) {
           if (!e.deletedAt) continue;
           if (e.joinedTo == null && e.wasJoinedTo != null && kind !== 'category') heir(kind, e.id, e.wasJoinedTo);
           let into = e.joinedTo;
+          // Joined, then deleted with the kept one in the same pass: only the
+          // kept one's list of its joins still says so.
+          if (into == null && e.wasJoinedTo != null && kind !== 'category') {
+            const k = d[list].find(x => x.id === e.wasJoinedTo);
+            if (k && k.deletedAt && k.joined && typeof k.joined === 'object' && Object.hasOwn(k.joined, e.id)) into = e.wasJoinedTo;
+          }
           if (into == null && kind === 'category' && byMerge(e.deletedAt)) {
             const kept = d.categories.filter(c => liveRec(c) && lc(c.name) === lc(e.name) && c.id < e.id).sort((a, b) => (a.id < b.id ? -1 : 1))[0];
             into = kept && kept.id;
@@ -227,10 +236,28 @@ export function makeModel(open) {
     check: pcs => check(pcs),
   };
 
+  // An id a first sign-in gave up, that the account signed into did not
+  // hold, and that another computer had edited before: it stays a record of
+  // its own with those edits (the user who gave it up never saw them), not
+  // one with the record it became there.
+  // Made elsewhere before the adoption, and newer than the version given
+  // up: the adopting computer did not hold it.
+  function unseen(a, ad) { return a.t < ad.t && a.t > ad.seen; }
+  function apartIds() {
+    const cut = new Set();
+    for (const [k, list] of adopted) {
+      const ad = list.at(-1);
+      if (ad.held || parent.get(k) !== ad.into) continue;
+      if ((acts.get(k) || []).some(a => a.type === 'put' && !a.void && !list.some(x => x.pc === a.pc) && unseen(a, ad))) cut.add(k);
+    }
+    return cut;
+  }
   function groups() {
     const out = new Map();
+    const cut = apartIds();
+    const rootOf = k => { for (const x of chain(k)) if (cut.has(x)) return x; return root(k); };
     for (const k of acts.keys()) {
-      const r = root(k);
+      const r = rootOf(k);
       if (!out.has(r)) out.set(r, []);
       out.get(r).push(k);
     }
@@ -263,7 +290,8 @@ export function makeModel(open) {
       // saw it, and the account it signed into holds no row of the id that
       // could carry it over. (Where that account held the id, its rows are
       // the given-up one's, and the edit is one of the record it became.)
-      const before = a => (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && a.t < ad.t);
+      // Unless a later join made that id the kept one: the edit is its own.
+      const before = a => key(kind, a.id) !== r && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;

@@ -184,7 +184,7 @@ async function runSeed(seed, steps) {
         service.rows.push(clone(r));
       }
       // What this computer held up to here has left it, whatever comes next.
-      if (changes.length) model.passed(cur.name, now(), true);
+      if (changes.length) model.passed(cur.name, now());
       if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
       const end = Math.min(service.rows.length, since + service.page);
       const out = clone({ changes: service.rows.slice(since, end).filter(Boolean), seq: end, more: end < service.rows.length });
@@ -385,8 +385,9 @@ async function runSeed(seed, steps) {
       if (pc.signed && !pass$.gone && !failed && d.sync && d.sync.userEmail === pc.email && !d.sync.lastAt && backedUp(notes)) {
         model.failures.push(fail('no pass after the import step', `${pc.name}: the first sign-in's import step ran, but no pass followed it`, []));
       }
-      // Even a pass that failed or lost its account may have sent rows.
-      model.passed(pc.name, now());
+      // What a pass sent left this computer when the service took it (a
+      // request that failed after the service kept its rows included); an
+      // edit made while it waited for the answer did not leave with it.
       pc.offline = !!acct.info && acct.info.online !== true;
       // A first sign-in without the import step: nothing declined there now.
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
@@ -501,7 +502,9 @@ function nearBlind(pcs, model, f) {
   const near = new Set();
   const all = pcs.flatMap(pc => KINDS.flatMap(([, list]) => pc.data[list]));
   for (const e of all) if (blind.has(e.id) && liveRec(e) && !e.localOnly) for (const m of marks(e)) near.add(m);
-  return f.ids.every(id => blind.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
+  // One that a blind record was joined into (by the others) is near it too.
+  const keptFor = new Set(all.filter(e => blind.has(e.id) && e.deletedAt && e.joinedTo != null).map(e => e.joinedTo));
+  return f.ids.every(id => blind.has(id) || keptFor.has(id) || all.some(e => e.id === id && (blind.has(e.joinedTo) || marks(e).some(m => near.has(m)))));
 }
 
 function report(found) {
@@ -543,6 +546,9 @@ const REPLAY = [
   [4397, 60], [5200, 60], [2931, 60], [5443, 60],
   [5845, 60], [5203, 60], [4823, 60],
   [2703, 60], [5736, 60],
+  [3796, 60], [3128, 60], [2162, 60], [7864, 60], [5938, 60],
+  [6246, 60], [6386, 60], [6517, 60], [6856, 60], [7274, 60], [7728, 60],
+  [7326, 60], [7402, 60], [7715, 60], [7833, 60],
   [8122, 60], [8492, 60], [8121, 60], [9654, 60], [8930, 60], [9488, 60],
 ];
 

@@ -539,6 +539,19 @@ test('apply, sync mode: a record given up for the account\'s identical one is st
   }
 });
 
+test('apply, sync mode: a "Geheim" record that another item replaces is not given up for one identical to its old version', () => {
+  // Found identical while kept here alone, then given the other record's
+  // version: it is not the identical one any more, in either order.
+  const same = snip('a-1', 'mfg', 'Hallo', { updatedAt: T1 });
+  const other = snip('c-2', 'mfg', 'Servus', { updatedAt: T2 });
+  for (const order of [[same, other], [other, same]]) {
+    const what = order.map(e => e.id).join(', ');
+    const r = run(state({ snippets: [snip('b-1', 'mfg', 'Hallo', { localOnly: true })] }), state({ snippets: order }), it => (it.status === 'clash' ? take('replace') : undefined), { sync: true });
+    assert.deepEqual(r.data.snippets.map(s => [s.id, s.text, s.localOnly ?? false]), [['b-1', 'Servus', false]], what);
+    assert.equal(r.summary.gaveUp, undefined, what);
+  }
+});
+
 test('apply: no two live hotkeys of clashing computers share a combination afterwards', () => {
   // The incoming keys2 is looked up too: a window switch whose second
   // combination a local shortcut holds is a clash to decide, not silently new.
