@@ -35,9 +35,15 @@ function categoryMapper(out, incoming, stamp, sync) {
   // A category deleted in the incoming state means "Ohne Kategorie" there, so
   // it is not recreated here.
   const theirs = idsOf(((incoming && incoming.categories) || []).filter(c => isObj(c) && !c.deletedAt));
+  const joined = new Map(((incoming && Array.isArray(incoming.joins) && incoming.joins) || []).filter(j => isObj(j) && j.kind === 'category').map(j => [j.id, j]));
 
   return id => {
     if (id == null || id === '') return null;
+    // One the other side joined into another (not known here) stands for the kept one.
+    for (const seen = new Set(); !ids.has(id) && joined.has(id) && !seen.has(id);) {
+      seen.add(id);
+      id = joined.get(id).into;
+    }
     let own = ids.get(id);
     for (const seen = new Set(); own && own.deletedAt && own.joinedTo != null && ids.has(own.joinedTo) && !seen.has(own);) {
       seen.add(own);

@@ -266,8 +266,11 @@ export function syncMerge(local, rows, opts) {
       // not sent again: a later stamp would beat edits made elsewhere since,
       // and at its own time the plain deletion wins the tie on the other
       // computers anyway.
+      // One that lived on after the join (it came back for a kept one made
+      // "Geheim") and was deleted so no longer stands for the one it was
+      // joined into.
       const had = linkOf(L);
-      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null) r.wasJoinedTo = had;
+      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null && !(String(r.editedAt ?? '') > String(L.updatedAt))) r.wasJoinedTo = had;
       // This pass sent the live version here after the account's newer
       // deletion of it: a computer that never held the record took nothing
       // of the deletion and would take that version for a new record. The

@@ -242,8 +242,10 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     // Shown beside this computer's own records, taken or not: the user saw
     // it as another record, whatever made it one of them before (a first
     // sign-in elsewhere that found this computer's copy identical to it).
-    if ((it.status === 'new' || it.status === 'clash') && res !== 'replace') {
-      for (const id of live.get(LIST_OF[kind])) model.split(kind, id, it.inc.id, false);
+    // A clash the user settles for the account's record makes only the
+    // clashing one that record.
+    if (it.status === 'new' || it.status === 'clash') {
+      for (const id of live.get(LIST_OF[kind])) if (res !== 'replace' || id !== it.local.id) model.split(kind, id, it.inc.id, false);
     }
     if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
@@ -257,7 +259,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
         // own one becomes that record, and what was done to it here is given
         // up. No edit of the account's record: one made elsewhere before the
         // choice stays its newest.
-        model.drop(pc, kind, it.local.id, '', t);
+        model.drop(pc, kind, it.local.id, '', t, it.inc.id);
         model.adopt(pc, kind, it.local.id, it.inc.id, t);
       } else if (lastReplace.get(kind + ':' + it.local.id) === it) model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
     } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {

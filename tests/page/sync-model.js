@@ -36,11 +36,14 @@ export function makeModel(open) {
   const checkedJoins = new Set();
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
+  const seen = new Map();      // kind:id → pc → the newest version of it that computer held
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinHolders = new Map(); // kind:id → computers that held it as joined into another
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
 
   const key = (kind, id) => kind + ':' + id;
+  const voided = a => a.void && !(a.gaveUp && (a.gaveUp.into == null || root(a.gaveUp.from) !== root(a.gaveUp.into)) &&
+    [...(seen.get(a.gaveUp.from) || [])].some(([pc, t]) => pc !== a.pc && t >= a.t));
   // Each record belongs where its newest join put it: one joined on two
   // computers into two different records (neither knowing of the other's
   // join) does not make those two one; they stay two records that each
@@ -95,7 +98,12 @@ export function makeModel(open) {
     const v = { trigger: lc(e.trigger), mode: e.mode || 'confirm', enabled: e.enabled !== false };
     if (kind === 'date') return { ...v, format: e.format, ask: !!e.ask };
     // A snippet in a category a user deleted shows under "Ohne Kategorie".
-    const gone = id => { const l = (acts.get(key('category', id)) || []).filter(known); return l.length && l.at(-1).type === 'del'; };
+    // Categories are one by name: a deletion of one joined with it takes it along.
+    const gone = id => {
+      const r = root(key('category', id));
+      const l = [...acts].filter(([k]) => k.startsWith('category:') && root(k) === r).flatMap(([, l]) => l).filter(known).sort((x, y) => (x.t < y.t ? -1 : x.t > y.t ? 1 : 0));
+      return l.length && l.at(-1).type === 'del';
+    };
     return { ...v, text: e.encrypted ? open(e.enc) : e.text, encrypted: !!e.encrypted,
       cat: e.categoryId && !gone(e.categoryId) ? catName.get(e.categoryId) ?? '?' : '' };
   }
@@ -146,8 +154,19 @@ export function makeModel(open) {
     resetDeclined(pc) { declined.delete(pc); },
     // The user took the account's version over its own at a first sign-in:
     // what it did to the record there since that version is dropped.
-    drop(pc, kind, id, after, before) {
-      for (const a of acts.get(key(kind, id)) || []) if (a.pc === pc && a.t > after && a.t < before) a.void = true;
+    // An edit that left this computer in a pass before lives on in the
+    // copies others hold: the choice is no edit that could undo it. into:
+    // the account's record this one became, if another; where another
+    // computer holds the record apart from that one, the edit is still its.
+    drop(pc, kind, id, after, before, into) {
+      // This computer's copy no longer carries them.
+      seen.get(key(kind, id))?.set(pc, after);
+      for (const a of acts.get(key(kind, id)) || []) {
+        if (a.pc !== pc || a.t <= after || a.t >= before) continue;
+        const sent = (passes.get(pc) || []).some(p => p > a.t && p <= before);
+        a.void = true;
+        if (sent) a.gaveUp = { from: key(kind, id), into: into == null ? null : key(kind, into) };
+      }
     },
     join,
     split,
@@ -172,6 +191,11 @@ export function makeModel(open) {
     observe(pc, d) {
       for (const [kind, list] of KINDS) {
         for (const e of d[list]) {
+          if (shared(e)) {
+            const k = key(kind, e.id);
+            if (!seen.has(k)) seen.set(k, new Map());
+            if (!(seen.get(k).get(pc) >= e.updatedAt)) seen.get(k).set(pc, e.updatedAt);
+          }
           if (!e.deletedAt) continue;
           if (e.joinedTo == null && e.wasJoinedTo != null && kind !== 'category') heir(kind, e.id, e.wasJoinedTo);
           let into = e.joinedTo;
@@ -200,7 +224,7 @@ export function makeModel(open) {
             // arrives, and the final checks see whether every edit survived.
             const r = root(key(kind, into));
             const versions = [...acts].filter(([k]) => k !== key(kind, e.id) && root(k) === r).flatMap(([, l]) => l)
-              .filter(a => a.type === 'put' && !a.void);
+              .filter(a => a.type === 'put' && !voided(a));
             if (kind !== 'category' && versions.length && !versions.some(a => twins(kind, a.rec, e, pc))) {
               failures.push(fail('twins that are not twins', `${pc} joined ${kind} ${e.id} ${JSON.stringify(view(kind, e))} into ${into}, which no user made equal to it: ` +
                 JSON.stringify(versions.map(a => view(kind, a.rec))), [e.id, into]));
@@ -254,7 +278,7 @@ export function makeModel(open) {
       const kind = r.split(':')[0];
       const list = LIST[kind];
       const ids = ks.map(k => k.slice(kind.length + 1));
-      const all = ks.flatMap(k => acts.get(k).filter(a => !a.void).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
+      const all = ks.flatMap(k => acts.get(k).filter(a => !voided(a)).map(a => ({ ...a, id: k.slice(kind.length + 1) })));
       // An edit that its computer switched "Geheim" or deleted before any
       // pass never left it as a version: the others (and the records joined
       // with it) cannot know it, and its user took it back. But a deletion

@@ -369,10 +369,14 @@ test('apply: categories of taken snippets', () => {
     { name: 'unknown id', out: [cat('c1', 'A')], inc: [], sid: 'cx', want: null, cats: [cat('c1', 'A')] },
     { name: 'no category', out: [cat('c1', 'A')], inc: [], sid: undefined, want: null, cats: [cat('c1', 'A')] },
     { name: 'a category deleted on the other side is not recreated', out: [], inc: [cat('c2', 'C', { deletedAt: T0 })], sid: 'c2', want: null, cats: [] },
+    { name: 'one the other side joined into another stands for the kept one', out: [], inc: [cat('c1', 'privat')], joins: [{ kind: 'category', id: 'c2', into: 'c1' }],
+      sid: 'c2', want: 'c1', cats: [cat('c1', 'privat', { updatedAt: NOW })] },
+    { name: '... and for one here of the kept one\'s name', out: [cat('c3', 'Privat')], inc: [cat('c1', 'privat')], joins: [{ kind: 'category', id: 'c2', into: 'c1' }],
+      sid: 'c2', want: 'c3', cats: [cat('c3', 'Privat')] },
   ];
   for (const c of cases) {
     const local = state({ categories: c.out });
-    const inc = state({ categories: c.inc, snippets: [snip('s', 'x', 'T', { categoryId: c.sid })] });
+    const inc = state({ categories: c.inc, snippets: [snip('s', 'x', 'T', { categoryId: c.sid })], joins: c.joins });
     const r = run(local, inc, [take()]);
     assert.equal(r.data.snippets[0].categoryId, c.want, c.name);
     assert.deepEqual(r.data.categories, c.cats, c.name);

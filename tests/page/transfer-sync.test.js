@@ -69,12 +69,14 @@ test('rowsToRemote reads rows as a data state', () => {
     row('date', 'd1', T1, { trigger: 'dd' }),
     row('widget', 'w1', T1, {}),
     row('category', 'c1', T1, { name: 'P' }),
+    row('category', 'c2', T1, { name: 'p', joinedTo: 'c1' }, true),
   ];
   const r = Transfer.rowsToRemote(rows);
   assert.deepEqual(r.settings, { theme: 'dark' });
   assert.deepEqual(r.snippets, [{ trigger: 'a', text: 'A', id: 's1', updatedAt: T1, deletedAt: null }]);
   assert.deepEqual(r.deletedSeeds, ['sk', 'hk']);
-  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1']);
+  assert.deepEqual(r.deletedIds, ['snippet\ns2', 'hotkey\nh1', 'category\nc2']);
+  assert.deepEqual(r.joins, [{ kind: 'category', id: 'c2', into: 'c1' }]);
   assert.equal(r.seedsOff, true);
   assert.equal(r.dateStrings.length, 1);
   assert.equal(r.categories.length, 1);
@@ -856,5 +858,29 @@ test('syncMerge: menu entries naming records whose links cross name one of them,
       const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.snippets), settings: menus(refs) }), [], opts());
       assert.deepEqual(m.data.settings.ctxMenus[0].items.map(i => i.ref), [c.want, c.want], `${c.name}: ${refs}`);
     }
+  }
+});
+
+test('syncMerge: a deletion keeps the link of a record joined here only when it deleted a version from before the join', () => {
+  // "b" was joined into "a" here at T0+; the deletion arrives without a link.
+  // Of a version older than the join it did not know of the join: menu
+  // entries naming "b" still follow to "a". Of a version edited after the
+  // join, "b" lived on elsewhere as a record of its own (it came back for
+  // "a" made "Geheim" there): entries naming it stay with it.
+  const T_JOIN = JUST_AFTER_T0;
+  const cases = [
+    { name: 'a version from before the join', editedAt: T0, link: 'a', ref: 'a' },
+    { name: 'a version edited after the join', editedAt: T1, link: undefined, ref: 'b' },
+  ];
+  for (const c of cases) {
+    const local = doc({
+      snippets: [sn('a', 'x', { text: 'Gruß', localOnly: true }), sn('b', 'x', { text: 'Gruß', updatedAt: T_JOIN, deletedAt: T_JOIN, joinedTo: 'a' })],
+      settings: { ctxMenus: [{ id: 'm', name: 'Menü', items: [{ id: 'i', kind: 'ref', src: 'snippet', ref: 'b' }] }] },
+    });
+    const m = Transfer.syncMerge(local, [row('snippet', 'b', T2, { trigger: 'x', text: 'Gruß', deletedAt: T2, editedAt: c.editedAt }, true)], opts());
+    const b = m.data.snippets.find(s => s.id === 'b');
+    assert.equal(b.deletedAt, T2, c.name);
+    assert.equal(b.wasJoinedTo, c.link, c.name);
+    assert.equal(m.data.settings.ctxMenus[0].items[0].ref, c.ref, c.name);
   }
 });
