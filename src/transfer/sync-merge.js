@@ -5,6 +5,7 @@ import { SETTINGS_KEYS } from './frame.js';
 import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
+import { settleCategories, settleLinks } from './sync-settle.js';
 import { SYNC_KINDS, LIST_OF_KIND, rowRecord, newer } from './sync.js';
 import { isObj } from '../values.js';
 
@@ -538,56 +539,7 @@ export function syncMerge(local, rows, opts) {
     resend.push({ kind, id: r.id });
     collide(ix, kind, r, touch, joinTwin);
   }
-  // The same where the user deleted it here and a row tells of an older join.
-  for (const [key, join] of rowJoins) {
-    const [kind, id] = key.split('\n');
-    const L = kind === 'category' ? ix.ids.categories.get(id) : null;
-    if (isObj(L) && L.deletedAt && L.joinedTo == null && !L.localOnly && String(L.deletedAt) > join.t) gone.push([join.into, L.deletedAt]);
-  }
-  // At the user's own time: an edit of it made after the deletion wins.
-  for (const [into, t] of gone) {
-    const K = keptAlong(ix.ids.categories, into);
-    if (!isObj(K) || K.deletedAt || K.localOnly || !(t > String(K.updatedAt))) continue;
-    const dead = clone(K);
-    dead.updatedAt = dead.deletedAt = t;
-    // A category of the name made after that deletion carries the name on:
-    // what is filed under the deleted one, also by an edit that did not
-    // know of the deletion, belongs there. Stamped just after the deletion,
-    // so that it wins over the same deletion made where that category was
-    // not known yet.
-    const heir = out.categories.filter(c => liveEntry(c) && !c.localOnly && c !== K && lc(c.name) === lc(K.name) &&
-      String(c.updatedAt) > t).sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1))[0];
-    if (heir) {
-      dead.joinedTo = heir.id;
-      dead.updatedAt = justAfter(t, stamp);
-    }
-    takeOver('categories', 'category', K, dead);
-    resend.push({ kind: 'category', id: dead.id });
-  }
-  // A category joined into one of its name that a user had deleted before
-  // this one was made: the deletion does not beat it. It comes back a
-  // millisecond after its join, the same on every computer, and takes the
-  // snippets filed under the deleted one.
-  const back = new Map();
-  for (const e of out.categories) {
-    const K = isObj(e) && e.deletedAt && e.joinedTo != null ? ix.ids.categories.get(e.joinedTo) : null;
-    if (!isObj(K) || !K.deletedAt || K.joinedTo != null || K.localOnly || !(String(K.deletedAt) < String(e.updatedAt))) continue;
-    const r = clone(e);
-    delete r.joinedTo;
-    delete r.wasJoinedTo;
-    r.deletedAt = null;
-    r.updatedAt = justAfter(e.updatedAt, stamp);
-    takeOver('categories', 'category', e, r);
-    resend.push({ kind: 'category', id: r.id });
-    if (!back.has(K.id)) back.set(K.id, r.id);
-  }
-  if (back.size) {
-    for (const sn of out.snippets) {
-      if (!liveEntry(sn) || sn.localOnly || !back.has(sn.categoryId)) continue;
-      sn.categoryId = back.get(sn.categoryId);
-      touch(sn, 'snippet');
-    }
-  }
+  settleCategories({ out, ix, stamp, rowJoins, gone, takeOver, resend, touch });
   if (tidyCategories(out, stamp, touch)) changed = true;
   // A record this computer gave up at its first sign-in for the account's
   // identical one, alive again from a computer that held it too, while that
@@ -623,45 +575,8 @@ export function syncMerge(local, rows, opts) {
     takeOver(list, g.kind, dead, r);
     resend.push({ kind: g.kind, id: r.id });
   }
-  // What names a record follows every join this computer knows of, its own
-  // and those the rows told of.
-  const kept = (kind, id) => {
-    const list = LIST_OF_KIND[kind];
-    if (!list || kind === 'category') return id;
-    const path = [];
-    let at = id;
-    while (!path.includes(at)) {
-      path.push(at);
-      const e = ix.ids[list].get(at);
-      const told = rowJoins.get(kind + '\n' + at);
-      // A "Geheim" record is not the account's: its menu entries follow the
-      // account's record as the other computers' do.
-      const into = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) ?? ((e.deletedAt || e.localOnly) && told ? told.into : null) : told ? told.into : null;
-      if (into == null) return at;
-      at = into;
-    }
-    // Records that link to each other in a ring (joins that crossed) stand
-    // for one: every computer names the same of them, wherever its entry
-    // started; the one alive here ("Geheim"), else the smallest id.
-    const ring = path.slice(path.indexOf(at)).sort();
-    return ring.find(x => liveEntry(ix.ids[list].get(x))) ?? ring[0];
-  };
-  // A deletion held here that a row shows was joined before: it keeps the
-  // link from now on, and sends it, as a service that keeps only a record's
-  // last row has dropped the join.
-  for (const [key, join] of rowJoins) {
-    const [kind, id] = key.split('\n');
-    if (kind === 'category') continue;
-    const e = ix.ids[LIST_OF_KIND[kind]].get(id);
-    // Kept "Geheim" here: the link stays here, for menu entries that come later.
-    if (isObj(e) && e.localOnly && !e.deletedAt && e.wasJoinedTo == null) { e.wasJoinedTo = join.into; changed = true; }
-    if (!isObj(e) || !e.deletedAt || e.localOnly || linkOf(e) != null || String(e.updatedAt) < join.t) continue;
-    const r = clone(e);
-    r.wasJoinedTo = join.into;
-    r.updatedAt = justAfter(e.updatedAt, stamp);
-    takeOver(LIST_OF_KIND[kind], kind, e, r);
-    resend.push({ kind, id });
-  }
-  if (followRefs(out.settings, kept)) changed = true;
+  const links = settleLinks({ ix, stamp, rowJoins, takeOver, resend });
+  if (links.changed) changed = true;
+  if (followRefs(out.settings, links.kept)) changed = true;
   return { data: out, changed, ignoredIds, resend, adopted };
 }
