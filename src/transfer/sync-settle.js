@@ -53,6 +53,17 @@ export function settleCategories(m) {
     resend.push({ kind: 'category', id: r.id });
     if (!back.has(K.id)) back.set(K.id, r.id);
   }
+  // The deleted one names its heir, as above: a snippet filed under it by
+  // an edit that reaches a computer later, where no category comes back,
+  // belongs there too.
+  for (const [id, heir] of back) {
+    const K = ix.ids.categories.get(id);
+    const dead = clone(K);
+    dead.joinedTo = heir;
+    dead.updatedAt = justAfter(K.updatedAt, stamp);
+    takeOver('categories', 'category', K, dead);
+    resend.push({ kind: 'category', id });
+  }
   if (back.size) {
     for (const sn of out.snippets) {
       if (!liveEntry(sn) || sn.localOnly || !back.has(sn.categoryId)) continue;

@@ -328,6 +328,33 @@ test('a category joined into one a user deleted knowing of the join stays delete
   }
 });
 
+test('a snippet filed under a deleted category whose name came back in a later one lands there, also where the edit arrives after the return', async t => {
+  const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null });
+  for (const lastOnly of [false, true]) {
+    await t.test(lastOnly ? 'only the last row of a record' : 'every row', () => inTime(async () => {
+      const w = world({ lastOnly });
+      const A = w.pc('A', { categories: [cat('c1', 'Arbeit')], snippets: [snip('s1', 'mfg')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      for (const p of [A, B]) await w.pass(p);
+      // B's user deletes "Arbeit"; B does not pass yet.
+      await w.edit(B, (d, now) => { const x = d.categories[0]; x.deletedAt = x.updatedAt = now(); });
+      // Later C's user makes "Arbeit"; C's pass joins it into the account's.
+      await w.edit(C, (d, now) => d.categories.push({ ...cat('c2', 'Arbeit'), updatedAt: now() }));
+      await w.pass(C);
+      await w.pass(A);
+      // A's user files the snippet under the "Arbeit" A still shows; A does not pass yet.
+      await w.edit(A, (d, now) => { const s = find(d, 's1'); s.categoryId = 'c1'; s.updatedAt = now(); });
+      // B's older deletion arrives: C's "Arbeit" comes back on B before A's edit is in.
+      for (const p of [B, C, A, B, C, A]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(live(p.data.categories).map(x => x.id), ['c2'], `${lastOnly}: one "Arbeit" on ${p.name}`);
+        assert.equal(find(p.data, 's1').categoryId, 'c2', `${lastOnly}: filed under "Arbeit" on ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record replaced by the account\'s at a first sign-in takes that version: an edit of it made elsewhere before the choice wins', async t => {
   const cases = [
     { name: 'this computer\'s id is the greater', mine: 'b-1' },
