@@ -410,8 +410,8 @@ export function makeModel(open) {
     const members = [...groupOf].filter(([, r]) => r === g).map(([k]) => k.slice('category:'.length));
     const inGroup = d.categories.filter(c => liveRec(c) && members.includes(c.id));
     if (inGroup.length) return !!cur && inGroup.includes(cur);
-    // Deleted by a user: its snippets are without one.
-    if ((acts.get(key('category', chosen)) || []).some(a => a.type === 'del')) return !cur || !liveRec(cur);
+    // Deleted by a user, or one joined with it by name: its snippets are without one.
+    if ([chosen, ...members].some(id => (acts.get(key('category', id)) || []).some(a => a.type === 'del'))) return !cur || !liveRec(cur);
     // Joined where this computer has not seen the join: the live one of its name.
     const named = d.categories.filter(c => liveRec(c) && lc(c.name) === catName.get(chosen));
     if (!named.length) return !cur || !liveRec(cur);
