@@ -373,7 +373,7 @@ export function makeModel(open) {
             list.some(a => a.rec && (lc(a.rec.keys) === want[f] || lc(a.rec.keys2) === want[f])))) got[f] = want[f];
         }
         if (kind === 'snippet') {
-          const catOk = categoryOk(d, e, last.rec, groupOf);
+          const catOk = categoryOk(d, e, last.rec, groupOf, last.t);
           got.cat = want.cat;
           if (!catOk) found.push(fail('wrong category', `${where}: filed under ${JSON.stringify(e.categoryId)} (${catLabel(d, e.categoryId)}), its last edit chose ${JSON.stringify(last.rec.categoryId)} (${catLabel(d, last.rec.categoryId)})`, ids));
         }
@@ -402,7 +402,7 @@ export function makeModel(open) {
   }
   // In the category the user chose, or the one it was joined into; without
   // one when the user chose none or that category was deleted.
-  function categoryOk(d, e, rec, groupOf) {
+  function categoryOk(d, e, rec, groupOf, t) {
     const chosen = rec.categoryId;
     const cur = e.categoryId ? d.categories.find(c => c.id === e.categoryId) : null;
     if (!chosen) return !cur || !liveRec(cur);
@@ -410,8 +410,11 @@ export function makeModel(open) {
     const members = [...groupOf].filter(([, r]) => r === g).map(([k]) => k.slice('category:'.length));
     const inGroup = d.categories.filter(c => liveRec(c) && members.includes(c.id));
     if (inGroup.length) return !!cur && inGroup.includes(cur);
-    // Deleted by a user, or one joined with it by name: its snippets are without one.
-    if ([chosen, ...members].some(id => (acts.get(key('category', id)) || []).some(a => a.type === 'del'))) return !cur || !liveRec(cur);
+    // Deleted by a user: its snippets are without one. Categories are one by
+    // name: so also when a user deleted one joined with it after the snippet's
+    // last edit chose it.
+    const delAfter = members.some(id => (acts.get(key('category', id)) || []).some(a => a.type === 'del' && a.t > t));
+    if ((acts.get(key('category', chosen)) || []).some(a => a.type === 'del') || delAfter) return !cur || !liveRec(cur);
     // Joined where this computer has not seen the join: the live one of its name.
     const named = d.categories.filter(c => liveRec(c) && lc(c.name) === catName.get(chosen));
     if (!named.length) return !cur || !liveRec(cur);
