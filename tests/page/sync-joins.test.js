@@ -894,3 +894,27 @@ test('a record joined into one switched "Geheim" where the join was not known co
     }));
   }
 });
+
+test('a joined copy that an edit made after the kept one\'s deletion brings back stands for the kept one: menu entries follow it everywhere', () => inTime(async () => {
+  const w = world();
+  const A = w.pc('A', { snippets: [snip('s1', 'tel')] });
+  const B = w.pc('B', { settings: stamped(menus(['s0'])) });
+  const C = w.pc('C');
+  for (const p of [A, B, C]) await w.pass(p);
+  // B's user makes the same snippet again, in a menu; B's pass joins s1 into it.
+  await w.edit(B, (d, now) => d.snippets.push(snip('s0', 'tel', { updatedAt: now() })));
+  await w.pass(B);
+  await w.pass(B);
+  assert.equal(find(B.data, 's1').joinedTo, 's0', 'B joined');
+  // A's user deletes s0, knowing of the join; then C's user, who has not
+  // heard of either, edits s1.
+  await w.pass(A);
+  await w.edit(A, (d, now) => markDeleted(find(d, 's0'), now()));
+  await w.pass(A);
+  await w.edit(C, (d, now) => { const e = find(d, 's1'); e.text = 'Grüße'; e.updatedAt = now(); });
+  for (const p of [C, A, B, C, A, B]) await w.pass(p);
+  for (const p of [A, B, C]) {
+    assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.text]), [['s1', 'Grüße']], p.name);
+    assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['s1'], `the menu entry on ${p.name}`);
+  }
+}));

@@ -553,6 +553,7 @@ const REPLAY = [
   [8122, 60], [8492, 60], [8121, 60], [9654, 60], [8930, 60], [9488, 60],
   [10119, 60],
   [11271, 60],
+  [11297, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
