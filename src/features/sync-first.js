@@ -17,12 +17,11 @@ const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
 
 // `key`: the account's master-key metadata to take, or to wait for.
-// `gaveUp`: this computer's records that became the account's identical ones, with the time.
+// `gaveUp`: this computer's records that became the account's identical ones.
 function freshState(email, ignored = [], key = {}, gaveUp = []) {
   const st = syncState();
   Object.assign(st, { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
-  // When: a deletion made after it of the one it became took this record too.
-  if (gaveUp.length) { const at = now(); st.gaveUp = gaveUp.map(g => ({ ...g, at })); }
+  if (gaveUp.length) st.gaveUp = gaveUp;
   else delete st.gaveUp;
   delete st.held;
   delete st.keyShared;
