@@ -585,6 +585,18 @@ export function syncMerge(local, rows, opts) {
         collide(ix, g.kind, r, touch, joinTwin);
       }
     }
+    // The one it became deleted after it became it, no edit of it since:
+    // the deletion was of this record as well; the copy that came back goes.
+    if (dead === K && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > String(K.deletedAt))) {
+      const gone = ownKeys(clone(e));
+      delete gone.seed;
+      gone.editedAt = e.updatedAt;
+      gone.updatedAt = gone.deletedAt = justAfter(K.deletedAt, stamp);
+      gone.joinedTo = K.id;
+      takeOver(list, g.kind, e, gone);
+      resend.push({ kind: g.kind, id: gone.id });
+      continue;
+    }
     if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
     const r = clone(dead);
     r.wasJoinedTo = heir.id;

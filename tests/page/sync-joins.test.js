@@ -619,6 +619,8 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
     { name: 'the deletion and x-1 reach the account together', held: 'together', want: ['a-w', 'x-1'], ref: 'x-1' },
     { name: 'the deletion first, x-1 a pass later', held: 'later', want: ['a-w', 'x-1'], ref: 'x-1' },
     { name: 'no other computer holds x-1: it went with a-k', held: 'never', want: ['a-w'], ref: 'a-k' },
+    // B's user deleted a-k knowing it was B's own x-1: that x-1 goes too.
+    { name: 'B\'s user deletes a-k after x-1 became it', held: 'later', by: 'B', want: ['a-w'], ref: 'a-k' },
   ];
   for (const c of cases) {
     await t.test(c.name, () => inTime(async () => {
@@ -631,12 +633,16 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
       const x = clone(find(B.data, 'x-1'));
       // A's user deletes a-k, and A comes to hold x-1 too (taken from
       // another account); nothing of it is sent yet.
-      await w.edit(A, (d, now) => { markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
+      await w.edit(A, (d, now) => { if (c.by !== 'B') markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
       // B gives x-1 up for the account's identical a-k.
       assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
       assert.equal(find(B.data, 'x-1'), undefined, c.name + ': x-1 became a-k on B');
       assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-k'], c.name + ': B\'s menu names a-k');
       for (const p of [A, B]) await w.pass(p);
+      if (c.by === 'B') {
+        await w.edit(B, (d, now) => markDeleted(find(d, 'a-k'), now()));
+        await w.pass(B);
+      }
       if (c.held === 'later') {
         // A comes back from the other account with x-1: a first sign-in again.
         await w.edit(A, d => { d.snippets.push(x); d.sync.userEmail = 'zwei@rechner.de'; });
