@@ -587,7 +587,7 @@ export function syncMerge(local, rows, opts) {
     }
     // The one it became deleted after it became it, no edit of it since:
     // the deletion was of this record as well; the copy that came back goes.
-    if (dead === K && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > String(K.deletedAt))) {
+    if (dead === K && K.deletedAt && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > String(K.deletedAt))) {
       const gone = ownKeys(clone(e));
       delete gone.seed;
       gone.editedAt = e.updatedAt;
