@@ -585,9 +585,10 @@ export function syncMerge(local, rows, opts) {
         collide(ix, g.kind, r, touch, joinTwin);
       }
     }
-    // The one it became deleted after it became it, no edit of it since:
-    // the deletion was of this record as well; the copy that came back goes.
-    if (dead === K && K.deletedAt && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > String(K.deletedAt))) {
+    // The one it became deleted after it became it, and the copy that came
+    // back no newer than what was given up here: the deletion was of this
+    // record as well, and the copy goes.
+    if (dead === K && K.deletedAt && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > g.at)) {
       const gone = ownKeys(clone(e));
       delete gone.seed;
       gone.editedAt = e.updatedAt;
