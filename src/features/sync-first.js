@@ -17,11 +17,12 @@ const PUSHED = 'Deine Daten wurden in dein Konto übernommen';
 const SEEDS_OFF = 'Standardeinträge ausgeblendet, wie in deinem Konto. Unter Einstellungen kannst du sie wieder aktivieren.';
 
 // `key`: the account's master-key metadata to take, or to wait for.
-// `gaveUp`: this computer's records that became the account's identical ones.
+// `gaveUp`: this computer's records that became the account's identical ones, with the time.
 function freshState(email, ignored = [], key = {}, gaveUp = []) {
   const st = syncState();
   Object.assign(st, { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored, purge: [] });
-  if (gaveUp.length) st.gaveUp = gaveUp;
+  // When: a deletion made after it of the one it became took this record too.
+  if (gaveUp.length) { const at = now(); st.gaveUp = gaveUp.map(g => ({ ...g, at })); }
   else delete st.gaveUp;
   delete st.held;
   delete st.keyShared;

@@ -221,6 +221,8 @@ export function syncMerge(local, rows, opts) {
     ...[...rowJoins].filter(([k]) => LIST_OF_KIND[k.split('\n')[0]] === list).map(([, j]) => j.into)]));
   // Live versions here that a deletion row replaced.
   const replaced = new Map();
+  // Joined copies held here as deleted that a later edit brought back: [kind, id, the one they were joined into].
+  const revived = [];
   const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
   const seen = [];
   const judge = [];
@@ -290,6 +292,7 @@ export function syncMerge(local, rows, opts) {
         resend.push({ kind, id: r.id });
       }
       if (kind !== 'category' && r.deletedAt && liveEntry(L)) replaced.set(kind + '\n' + r.id, L);
+      if (kind !== 'category' && !r.deletedAt && linkOf(L) != null) revived.push([kind, r.id, linkOf(L)]);
       takeOver(list, kind, L, r);
       // A record deleted here that comes back is judged as one new here:
       // else it would collide here and be a twin where it is new.
@@ -494,6 +497,20 @@ export function syncMerge(local, rows, opts) {
       resend.push({ kind, id: r.id });
     }
   }
+  // A joined copy that an edit made after the kept one's deletion brought
+  // back stands for that one now: menu entries that name it follow, the
+  // same on every computer.
+  for (const [kind, id, into] of revived) {
+    const list = LIST_OF_KIND[kind];
+    const e = ix.ids[list].get(id), K = ix.ids[list].get(into);
+    if (!liveEntry(e) || e.localOnly || !isObj(K) || K === e || !K.deletedAt || K.localOnly || linkOf(K) != null ||
+      !(String(e.updatedAt) > String(K.deletedAt))) continue;
+    const r = clone(K);
+    r.wasJoinedTo = id;
+    r.updatedAt = justAfter(K.updatedAt, stamp);
+    takeOver(list, kind, K, r);
+    resend.push({ kind, id: r.id });
+  }
   // One that came back elsewhere for a kept one that a deletion took here,
   // from an older version than this computer held: it takes this one, just
   // after its time, as it would have come back here.
@@ -567,6 +584,19 @@ export function syncMerge(local, rows, opts) {
         resend.push({ kind: g.kind, id: r.id });
         collide(ix, g.kind, r, touch, joinTwin);
       }
+    }
+    // The one it became deleted after it became it, and the copy that came
+    // back no newer than what was given up here: the deletion was of this
+    // record as well, and the copy goes.
+    if (dead === K && K.deletedAt && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > g.at)) {
+      const gone = ownKeys(clone(e));
+      delete gone.seed;
+      gone.editedAt = e.updatedAt;
+      gone.updatedAt = gone.deletedAt = justAfter(K.deletedAt, stamp);
+      gone.joinedTo = K.id;
+      takeOver(list, g.kind, e, gone);
+      resend.push({ kind: g.kind, id: gone.id });
+      continue;
     }
     if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
     const r = clone(dead);

@@ -646,6 +646,8 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
     { name: 'the deletion and x-1 reach the account together', held: 'together', want: ['a-w', 'x-1'], ref: 'x-1' },
     { name: 'the deletion first, x-1 a pass later', held: 'later', want: ['a-w', 'x-1'], ref: 'x-1' },
     { name: 'no other computer holds x-1: it went with a-k', held: 'never', want: ['a-w'], ref: 'a-k' },
+    // B's user deleted a-k knowing it was B's own x-1: that x-1 goes too.
+    { name: 'B\'s user deletes a-k after x-1 became it', held: 'later', by: 'B', want: ['a-w'], ref: 'a-k' },
   ];
   for (const c of cases) {
     await t.test(c.name, () => inTime(async () => {
@@ -658,12 +660,16 @@ test('a record given up at a first sign-in for one deleted elsewhere lives on wh
       const x = clone(find(B.data, 'x-1'));
       // A's user deletes a-k, and A comes to hold x-1 too (taken from
       // another account); nothing of it is sent yet.
-      await w.edit(A, (d, now) => { markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
+      await w.edit(A, (d, now) => { if (c.by !== 'B') markDeleted(find(d, 'a-k'), now()); if (c.held === 'together') d.snippets.push(x); });
       // B gives x-1 up for the account's identical a-k.
       assert.equal(await w.firstSignIn(B), true, c.name + ': B is asked');
       assert.equal(find(B.data, 'x-1'), undefined, c.name + ': x-1 became a-k on B');
       assert.deepEqual(B.data.settings.ctxMenus[0].items.map(i => i.ref), ['a-k'], c.name + ': B\'s menu names a-k');
       for (const p of [A, B]) await w.pass(p);
+      if (c.by === 'B') {
+        await w.edit(B, (d, now) => markDeleted(find(d, 'a-k'), now()));
+        await w.pass(B);
+      }
       if (c.held === 'later') {
         // A comes back from the other account with x-1: a first sign-in again.
         await w.edit(A, d => { d.snippets.push(x); d.sync.userEmail = 'zwei@rechner.de'; });
@@ -915,3 +921,27 @@ test('a record joined into one switched "Geheim" where the join was not known co
     }));
   }
 });
+
+test('a joined copy that an edit made after the kept one\'s deletion brings back stands for the kept one: menu entries follow it everywhere', () => inTime(async () => {
+  const w = world();
+  const A = w.pc('A', { snippets: [snip('s1', 'tel')] });
+  const B = w.pc('B', { settings: stamped(menus(['s0'])) });
+  const C = w.pc('C');
+  for (const p of [A, B, C]) await w.pass(p);
+  // B's user makes the same snippet again, in a menu; B's pass joins s1 into it.
+  await w.edit(B, (d, now) => d.snippets.push(snip('s0', 'tel', { updatedAt: now() })));
+  await w.pass(B);
+  await w.pass(B);
+  assert.equal(find(B.data, 's1').joinedTo, 's0', 'B joined');
+  // A's user deletes s0, knowing of the join; then C's user, who has not
+  // heard of either, edits s1.
+  await w.pass(A);
+  await w.edit(A, (d, now) => markDeleted(find(d, 's0'), now()));
+  await w.pass(A);
+  await w.edit(C, (d, now) => { const e = find(d, 's1'); e.text = 'Grüße'; e.updatedAt = now(); });
+  for (const p of [C, A, B, C, A, B]) await w.pass(p);
+  for (const p of [A, B, C]) {
+    assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.text]), [['s1', 'Grüße']], p.name);
+    assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['s1'], `the menu entry on ${p.name}`);
+  }
+}));

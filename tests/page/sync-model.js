@@ -315,6 +315,9 @@ export function makeModel(open) {
         const gave = new Set((list || []).map(x => x.pc));
         const hidden = pc => all.filter(x => x.id === id && x.pc === pc).at(-1)?.type === 'secret';
         if (!a || list.some(x => x.holders.some(p => !gave.has(p))) || all.some(x => x.id === id && !gave.has(x.pc) && !hidden(x.pc))) return false;
+        // Taken back: a later first sign-in of that computer gave up the one
+        // it became for this id again (another account held it so).
+        if ((adopted.get(a.into) || []).some(x => x.pc === a.pc && x.t > a.t && x.into === key(kind, id))) return false;
         const l = lastOf(id);
         const m = lastOf(a.into.slice(kind.length + 1));
         return !!m && m.type !== 'put' && (!l || m.t > l.t);
