@@ -551,6 +551,7 @@ const REPLAY = [
   [7326, 60], [7402, 60], [7715, 60], [7833, 60],
   [7748, 60],
   [8122, 60], [8492, 60], [8121, 60], [9654, 60], [8930, 60], [9488, 60],
+  [12346, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
