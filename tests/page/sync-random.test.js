@@ -552,6 +552,7 @@ const REPLAY = [
   [7748, 60],
   [8122, 60], [8492, 60], [8121, 60], [9654, 60], [8930, 60], [9488, 60],
   [12346, 60], [15236, 60],
+  [13154, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
