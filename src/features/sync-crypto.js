@@ -5,7 +5,7 @@
 // metadata and sealed texts stay out of the passes.
 import { errText, isObj } from '../rules/base.js';
 import { secMode } from '../rules/crypto.js';
-import { sealedSnippets, deletedSealed, takeCrypto, noteResealed, keyId } from '../rules/crypto-account.js';
+import { sealedSnippets, deletedSealed, takeCrypto, noteNewKey, keyId } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
 import { justAfter } from '../transfer/shared.js';
 import { state } from '../frame/state.js';
@@ -136,7 +136,8 @@ function commit(wait, sealed, gone, fresh) {
     cur.updatedAt = justAfter(cur.updatedAt, now());
     if (!cur.localOnly) out.push({ kind: 'snippet', id: cur.id });
   }
-  if (pairs.length) st.resealed = noteResealed(st.resealed, pairs);
+  st.resealed = noteNewKey(st.resealed, pairs);
+  if (!st.resealed.length) delete st.resealed;
   takeCrypto(d.settings, wait);
   st.keyShared = keyId(wait.v);
   // The texts sealed anew and those kept back go out with the pass.

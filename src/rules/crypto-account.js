@@ -118,6 +118,14 @@ export function noteResealed(list, pairs, max = RESEALED_MAX) {
   return out.length > max ? out.slice(out.length - max) : out;
 }
 
+// Notes texts sealed anew under another master key: a value sealed anew
+// earlier under the key given up now would no longer open here, so only
+// the values that lead to the new key stay.
+export function noteNewKey(list, pairs, max = RESEALED_MAX) {
+  const to = new Set(pairs.map(p => sealedText(p.to)));
+  return noteResealed(list, pairs, max).filter(p => to.has(sealedText(p.to)));
+}
+
 // An edit made elsewhere before this computer sealed a text anew still
 // carries the old sealed value; it keeps the edit and takes the new value,
 // stamped just after the edit so that it goes out as its next version.

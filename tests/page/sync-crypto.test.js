@@ -558,3 +558,32 @@ test('a new password for a key that went out before is no new key: an older key 
   assert.equal(syncState().cryptoWait, undefined);
   assert.ok(sentIds(svc).includes('setting:crypto:rec-B'), 'the new password went out');
 });
+
+test('after taking yet another key, a text sealed anew under the key given up is no longer sealed anew', async () => {
+  const TC = '2026-04-01T00:00:00.000Z';
+  const { svc, passwords } = world({ rows: ACCOUNT() });
+  computerB();
+  const first = syncNow(false);
+  await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+  await first;
+  await allSaved();
+  // The user deletes every sealed text here; then a computer that never
+  // took A gives key B a new password, later: B is the account's key again.
+  for (const s of state.data.snippets) s.deletedAt = s.updatedAt = '2026-03-15T00:00:00.000Z';
+  passwords.B = 'pwB-neu';
+  svc.rows.push(cryptoRow(meta('B', 'pwB-neu'), TC));
+  const second = syncNow(false);
+  await answer('adoptAccount', { 'cr-pw': 'pwB-neu' });
+  await second;
+  await allSaved();
+  assert.equal(state.data.settings.crypto.saltRec, 'rec-B');
+  // That computer's later edit brings b-pin back with its value under B.
+  svc.rows.push({ ...sealedRow('b-pin', 'B', 'PIN von B', '2026-05-01T00:00:00.000Z'), body: { trigger: 'pin', text: 'neu', encrypted: true, enc: sealedUnder('B', 'PIN von B') } });
+  await syncNow(false);
+  await allSaved();
+  const s = state.data.snippets.find(x => x.id === 'b-pin');
+  assert.equal(s.deletedAt, null);
+  assert.deepEqual(s.enc, sealedUnder('B', 'PIN von B'));
+  opensUnderStored(state.data);
+  assert.equal(keyOf(newest(svc, 'b-pin').body.enc), 'B', 'the account holds it under B too');
+});

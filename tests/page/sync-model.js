@@ -182,7 +182,8 @@ export function makeModel(open) {
       join(kind, localId, incId);
       if (!adopted.has(k)) adopted.set(k, []);
       // A computer that held it already joined into another got it by a pass: it travelled there too.
-      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || []), ...(joinHolders.get(k) || [])] });
+      adopted.get(k).push({ pc, t, held, seen: String(seen || ''), into: key(kind, incId), holders: [...(holders.get(k) || []), ...(joinHolders.get(k) || [])],
+        over: [...joinedInto].filter(j => j.startsWith(k + '>')) });
     },
     known: (kind, id) => acts.has(key(kind, id)),
     // A user took the account's record at a first sign-in: it is on this computer now.
@@ -233,6 +234,10 @@ export function makeModel(open) {
           joinedInto.add(key(kind, e.id) + '>' + key(kind, into));
           if (!joinHolders.has(key(kind, e.id))) joinHolders.set(key(kind, e.id), new Set());
           joinHolders.get(key(kind, e.id)).add(pc);
+          // A first sign-in that gave the id up for an identical record of
+          // the account after this join was made decided later: it stays so.
+          const ad = (adopted.get(key(kind, e.id)) || []).at(-1);
+          if (ad && ad.into !== key(kind, into) && ad.over.includes(key(kind, e.id) + '>' + key(kind, into))) continue;
           join(kind, e.id, into);
         }
       }

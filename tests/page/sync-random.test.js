@@ -556,6 +556,8 @@ const REPLAY = [
   [10119, 60],
   [11271, 60],
   [11297, 60],
+  [12346, 60], [15236, 60],
+  [13154, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
