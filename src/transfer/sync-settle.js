@@ -1,8 +1,9 @@
 // What a merge settles once every row is in: the categories whose name a
-// user deleted, and the links that names of records follow along joins.
-import { clone, justAfter, lc } from './shared.js';
-import { liveEntry, linkOf, keptAlong } from './sync-index.js';
-import { LIST_OF_KIND } from './sync.js';
+// user deleted, the records given up at a first sign-in, and the links
+// that names of records follow along joins.
+import { clone, justAfter, lc, ownKeys } from './shared.js';
+import { liveEntry, linkOf, keptAlong, collide } from './sync-index.js';
+import { LIST_OF_KIND, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 // A category a user deleted takes the name with it, the kept one of a join
@@ -70,6 +71,58 @@ export function settleCategories(m) {
       sn.categoryId = back.get(sn.categoryId);
       touch(sn, 'snippet');
     }
+  }
+}
+
+// Records this computer gave up at a first sign-in, as the rows left them.
+export function settleGivenUp(m) {
+  const { ix, stamp, gaveUp, sentEdit, takeOver, resend, touch, joinTwin } = m;
+  // A record this computer gave up at its first sign-in for the account's
+  // identical one, alive again from a computer that held it too, while that
+  // one is deleted: it lives on for that one, as one that came back for a
+  // deleted one does. The deleted one links to it, on every computer, and
+  // menu entries follow. So too the other way round: held by the account as
+  // deleted, the given-up one lives on here in the one it became.
+  for (const g of Array.isArray(gaveUp) ? gaveUp : []) {
+    const list = isObj(g) && g.kind !== 'category' ? LIST_OF_KIND[g.kind] : null;
+    const e = list ? ix.ids[list].get(g.id) : null;
+    const K = e ? ix.ids[list].get(g.into) : null;
+    if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
+    const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
+    // An edit of the given-up id that left its computer before a deletion
+    // that did not know of this is an edit of the one it became.
+    const v = dead === e && liveEntry(K) ? sentEdit(g.kind, e) : null;
+    if (v) {
+      const r = ownKeys(clone(v));
+      for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+      r.id = K.id;
+      r.deletedAt = null;
+      if (isObj(K.joined)) r.joined = clone(K.joined); else delete r.joined;
+      if (newer(r, K)) {
+        takeOver(list, g.kind, K, r);
+        resend.push({ kind: g.kind, id: r.id });
+        collide(ix, g.kind, r, touch, joinTwin);
+      }
+    }
+    // The one it became deleted after it became it, and the copy that came
+    // back no newer than what was given up here: the deletion was of this
+    // record as well, and the copy goes.
+    if (dead === K && K.deletedAt && typeof g.at === 'string' && String(K.deletedAt) >= g.at && liveEntry(e) && !(String(e.updatedAt) > g.at)) {
+      const gone = ownKeys(clone(e));
+      delete gone.seed;
+      gone.editedAt = e.updatedAt;
+      gone.updatedAt = gone.deletedAt = justAfter(K.deletedAt, stamp);
+      gone.joinedTo = K.id;
+      takeOver(list, g.kind, e, gone);
+      resend.push({ kind: g.kind, id: gone.id });
+      continue;
+    }
+    if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
+    const r = clone(dead);
+    r.wasJoinedTo = heir.id;
+    r.updatedAt = justAfter(dead.updatedAt, stamp);
+    takeOver(list, g.kind, dead, r);
+    resend.push({ kind: g.kind, id: r.id });
   }
 }
 
