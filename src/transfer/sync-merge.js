@@ -133,6 +133,15 @@ export function syncMerge(local, rows, opts) {
     ix.place(r, kind, list);
     changed = true;
   };
+  // A deletion that learns where its record lives on names that one from
+  // now on, just after its own version, and goes out again.
+  const linkDeletion = (list, kind, dead, into) => {
+    const r = clone(dead);
+    r.wasJoinedTo = into;
+    r.updatedAt = justAfter(dead.updatedAt, stamp);
+    takeOver(list, kind, dead, r);
+    resend.push({ kind, id: r.id });
+  };
   // A record new or back here: the twin of a live one, or it collides.
   const arrive = (r, kind) => {
     const twin = twinOf(ix, kind, r);
@@ -489,13 +498,7 @@ export function syncMerge(local, rows, opts) {
     // The deleted one lives on in the one that came back: menu entries that
     // name it follow that one, the same on every computer, and an edit of it
     // made where the deletion was not known is an edit of that one.
-    for (const [K, id] of heirs) {
-      const r = clone(K);
-      r.wasJoinedTo = id;
-      r.updatedAt = justAfter(K.updatedAt, stamp);
-      takeOver(list, kind, K, r);
-      resend.push({ kind, id: r.id });
-    }
+    for (const [K, id] of heirs) linkDeletion(list, kind, K, id);
   }
   // A joined copy that an edit made after the kept one's deletion brought
   // back stands for that one now: menu entries that name it follow, the
@@ -505,11 +508,7 @@ export function syncMerge(local, rows, opts) {
     const e = ix.ids[list].get(id), K = ix.ids[list].get(into);
     if (!liveEntry(e) || e.localOnly || !isObj(K) || K === e || !K.deletedAt || K.localOnly || linkOf(K) != null ||
       !(String(e.updatedAt) > String(K.deletedAt))) continue;
-    const r = clone(K);
-    r.wasJoinedTo = id;
-    r.updatedAt = justAfter(K.updatedAt, stamp);
-    takeOver(list, kind, K, r);
-    resend.push({ kind, id: r.id });
+    linkDeletion(list, kind, K, id);
   }
   // One that came back elsewhere for a kept one that a deletion took here,
   // from an older version than this computer held: it takes this one, just
@@ -558,8 +557,8 @@ export function syncMerge(local, rows, opts) {
   }
   settleCategories({ out, ix, stamp, rowJoins, gone, takeOver, resend, touch });
   if (tidyCategories(out, stamp, touch)) changed = true;
-  settleGivenUp({ ix, stamp, gaveUp: opts.gaveUp, sentEdit, takeOver, resend, touch, joinTwin });
-  const links = settleLinks({ ix, stamp, rowJoins, takeOver, resend });
+  settleGivenUp({ ix, stamp, gaveUp: opts.gaveUp, sentEdit, takeOver, resend, touch, joinTwin, linkDeletion });
+  const links = settleLinks({ ix, rowJoins, linkDeletion });
   if (links.changed) changed = true;
   if (followRefs(out.settings, links.kept)) changed = true;
   return { data: out, changed, ignoredIds, resend, adopted };

@@ -76,7 +76,7 @@ export function settleCategories(m) {
 
 // Records this computer gave up at a first sign-in, as the rows left them.
 export function settleGivenUp(m) {
-  const { ix, stamp, gaveUp, sentEdit, takeOver, resend, touch, joinTwin } = m;
+  const { ix, stamp, gaveUp, sentEdit, takeOver, resend, touch, joinTwin, linkDeletion } = m;
   // A record this computer gave up at its first sign-in for the account's
   // identical one, alive again from a computer that held it too, while that
   // one is deleted: it lives on for that one, as one that came back for a
@@ -118,11 +118,7 @@ export function settleGivenUp(m) {
       continue;
     }
     if (!dead.deletedAt || !liveEntry(heir) || linkOf(dead) != null) continue;
-    const r = clone(dead);
-    r.wasJoinedTo = heir.id;
-    r.updatedAt = justAfter(dead.updatedAt, stamp);
-    takeOver(list, g.kind, dead, r);
-    resend.push({ kind: g.kind, id: r.id });
+    linkDeletion(list, g.kind, dead, heir.id);
   }
 }
 
@@ -130,7 +126,7 @@ export function settleGivenUp(m) {
 // Answers the function that names where a record lives on, and whether a
 // deletion held here took a link.
 export function settleLinks(m) {
-  const { ix, stamp, rowJoins, takeOver, resend } = m;
+  const { ix, rowJoins, linkDeletion } = m;
   let changed = false;
   // What names a record follows every join this computer knows of, its own
   // and those the rows told of.
@@ -165,11 +161,7 @@ export function settleLinks(m) {
     // Kept "Geheim" here: the link stays here, for menu entries that come later.
     if (isObj(e) && e.localOnly && !e.deletedAt && e.wasJoinedTo == null) { e.wasJoinedTo = join.into; changed = true; }
     if (!isObj(e) || !e.deletedAt || e.localOnly || linkOf(e) != null || String(e.updatedAt) < join.t) continue;
-    const r = clone(e);
-    r.wasJoinedTo = join.into;
-    r.updatedAt = justAfter(e.updatedAt, stamp);
-    takeOver(LIST_OF_KIND[kind], kind, e, r);
-    resend.push({ kind, id });
+    linkDeletion(LIST_OF_KIND[kind], kind, e, join.into);
   }
   return { kept, changed };
 }
