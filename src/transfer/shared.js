@@ -43,6 +43,14 @@ export function stable(v) {
   return JSON.stringify(v);
 }
 
+// What a version taken over as another live record must not carry along:
+// this computer's own marks and the links of the deletion it came from.
+const NOT_CARRIED = ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo'];
+export function dropCarried(r) {
+  for (const k of NOT_CARRIED) delete r[k];
+  return r;
+}
+
 const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};

@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys, dropCarried } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { settleCategories, settleGivenUp, settleLinks } from './sync-settle.js';
@@ -524,7 +524,7 @@ export function syncMerge(local, rows, opts) {
     if (!liveEntry(e) || e.localOnly || !joinedInto({ deletedAt: true, joinedTo: join.into }, list) || K === e ||
       !(t > String(e.updatedAt) && t > String(K.editedAt || '') && t >= String(rows ? rows.updatedAt : ''))) continue;
     const r = clone(L);
-    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    dropCarried(r);
     r.id = e.id;
     r.deletedAt = null;
     r.updatedAt = justAfter(L.updatedAt, stamp);
@@ -546,7 +546,7 @@ export function syncMerge(local, rows, opts) {
     const v = latest !== e && (t == null || t > String(e.updatedAt)) ? latest : e;
     const r = ownKeys(clone(v));
     if (v === e && r.keys === e.keys && r.keys2 === e.keys2) continue;
-    for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+    dropCarried(r);
     r.id = e.id;
     if (isObj(e.joined)) r.joined = clone(e.joined); else delete r.joined;
     r.deletedAt = null;

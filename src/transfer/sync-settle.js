@@ -1,7 +1,7 @@
 // What a merge settles once every row is in: the categories whose name a
 // user deleted, the records given up at a first sign-in, and the links
 // that names of records follow along joins.
-import { clone, justAfter, lc, ownKeys } from './shared.js';
+import { clone, justAfter, lc, ownKeys, dropCarried } from './shared.js';
 import { liveEntry, linkOf, keptAlong, collide } from './sync-index.js';
 import { LIST_OF_KIND, newer } from './sync.js';
 import { isObj } from '../values.js';
@@ -94,7 +94,7 @@ export function settleGivenUp(m) {
     const v = dead === e && liveEntry(K) ? sentEdit(g.kind, e) : null;
     if (v) {
       const r = ownKeys(clone(v));
-      for (const k of ['localOnly', 'draft', 'seed', 'editedAt', 'joinedTo', 'wasJoinedTo']) delete r[k];
+      dropCarried(r);
       r.id = K.id;
       r.deletedAt = null;
       if (isObj(K.joined)) r.joined = clone(K.joined); else delete r.joined;
