@@ -14,13 +14,14 @@ export function heldKeys() { return held; }
 // Follows the modifiers that some engines report only as key presses of
 // their own (the Win key in WebKitGTK). Listening on the window in the
 // capturing phase, from the start, puts this before every capture and page
-// handler. A release outside the window never arrives: leaving forgets all.
+// handler. A release outside the window never arrives: a focus change
+// forgets all.
 export function watchModifiers() {
   const g = globalThis;
   if (typeof g.addEventListener !== 'function') return;
   g.addEventListener('keydown', e => { held = heldAfter(held, e, true); }, true);
   g.addEventListener('keyup', e => { held = heldAfter(held, e, false); }, true);
-  g.addEventListener('blur', () => { held = {}; });
+  for (const type of ['blur', 'focus']) g.addEventListener(type, () => { held = {}; });
 }
 
 // Asks the browser engine for the keyboard layout, where it offers one;
@@ -50,9 +51,11 @@ export function captureKeys(button, done, allowed = []) {
     if (step.error) toast(step.error);
     end(step.keys || '');
   };
+  // A modifier whose release was missed must not reach the next capture.
   const stop = () => {
     globalThis.removeEventListener('keydown', onKey, true);
     active = null;
+    held = {};
     button.classList.remove('rec');
   };
   const end = result => { stop(); done(result); };

@@ -3,6 +3,7 @@
 import { hook, hookFor } from './register.js';
 import { capturing, heldKeys } from './capture.js';
 import { $id } from './markup.js';
+import { winHeld } from '../rules/hotkeys.js';
 import { state } from './state.js';
 
 // Overlays that keep every key press to themselves while open.
@@ -33,7 +34,7 @@ function saveOnce() {
 }
 
 // Win held counts as Meta also where the engine does not flag it (WebKitGTK).
-export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey && !heldKeys().win; }
+export function isCtrl(e) { return e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey && !winHeld(heldKeys()); }
 
 export function pageKey(e) {
   if (e.defaultPrevented || capturing()) return;

@@ -23,18 +23,56 @@ const PUNCT = {
 // What the Win key arrives as. WebKitGTK on Linux sends "Super" (or "Hyper")
 // and leaves metaKey false, on the Win key and on every key pressed with it.
 export const WIN_KEYS = ['Meta', 'OS', 'Super', 'Hyper'];
-export function isWinKey(e) { return WIN_KEYS.includes(e && e.key); }
+const WIN_CODES = ['MetaLeft', 'MetaRight', 'OSLeft', 'OSRight'];
+// The usual X layouts give the Alt key "Meta" while Shift is down: the
+// physical key, not the name, tells Alt from Win.
+const ALT_CODES = ['AltLeft', 'AltRight'];
 
-// Modifiers that an engine may report only through their own presses:
-// {win, altGr}, as they stand after `e` went down (`down`) or up.
-export function heldAfter(held, e, down) {
-  if (isWinKey(e)) return { ...held, win: down };
-  if (e && e.key === 'AltGraph') return { ...held, altGr: down };
-  return held;
+// What a modifier's press holds that later presses may not show: 'win',
+// 'altGr', or '' (Alt, Ctrl and Shift are in every event's own flags).
+// AltGr is AltGr wherever the layout puts it.
+function heldRole(e) {
+  const code = String(e && e.code || '');
+  if (e.key === 'AltGraph') return 'altGr';
+  if (WIN_CODES.includes(code)) return 'win';
+  if (ALT_CODES.includes(code)) return '';
+  return WIN_KEYS.includes(e.key) ? 'win' : '';
 }
 
+// The physical key; engines without a code for it (keys the X server made
+// up, as xdotool does) name it by what it gives.
+function keyId(e) {
+  const code = String(e.code || '');
+  return code && code !== 'Unidentified' ? code : 'key:' + e.key;
+}
+
+// Whether the event's own flags show the modifier. An engine that flags it
+// on the modifier's own press flags it on every press it is held for.
+function flagged(e, role) {
+  if (role === 'win') return e.metaKey === true;
+  return typeof e.getModifierState === 'function' && e.getModifierState('AltGraph') === true;
+}
+
+// Modifiers that an engine may report only through their own presses, by
+// the key that holds them, as they stand after `e` went down (`down`) or
+// up. The same key lets go, whatever it is called then; a modifier whose
+// release was missed goes with the first event whose flags deny it.
+export function heldAfter(held, e, down) {
+  if (!e) return held;
+  const next = {};
+  for (const [id, h] of Object.entries(held || {})) if (!h.flagged || flagged(e, h.role)) next[id] = h;
+  const id = keyId(e);
+  delete next[id];
+  const role = down ? heldRole(e) : '';
+  if (role) next[id] = { role, flagged: flagged(e, role) };
+  return next;
+}
+
+function holds(held, role) { return Object.values(held || {}).some(h => h && h.role === role); }
+export function winHeld(held) { return holds(held, 'win'); }
+
 function altGr(e, held) {
-  return !!(held && held.altGr) || (typeof e.getModifierState === 'function' && e.getModifierState('AltGraph') === true);
+  return holds(held, 'altGr') || (typeof e.getModifierState === 'function' && e.getModifierState('AltGraph') === true);
 }
 
 function oneChar(s) { return typeof s === 'string' && Array.from(s).length === 1 ? s : ''; }
@@ -69,7 +107,7 @@ export function ahkKey(e, layout, held = {}) {
 }
 
 export function modsOf(e, held = {}) {
-  const win = e.metaKey || !!(held && held.win);
+  const win = e.metaKey || winHeld(held);
   return (e.ctrlKey ? '^' : '') + (e.altKey ? '!' : '') + (e.shiftKey ? '+' : '') + (win ? '#' : '');
 }
 

@@ -11,8 +11,10 @@ const DE = new Map([
   ['KeyY', 'z'], ['KeyZ', 'y'], ['KeyQ', 'q'], ['KeyA', 'a'], ['Minus', 'ß'], ['BracketLeft', 'ü'], ['Quote', 'ä'],
   ['Backquote', '^'], ['Equal', '´'], ['Slash', '-'], ['Digit1', '1'], ['IntlBackslash', '<'],
 ]);
+// mods: c Ctrl, a Alt, s Shift, m Meta, g AltGr as the event's own flags.
 const ev = (code, key = '', mods = '') => ({
   code, key, ctrlKey: mods.includes('c'), altKey: mods.includes('a'), shiftKey: mods.includes('s'), metaKey: mods.includes('m'),
+  getModifierState: m => m === 'AltGraph' && mods.includes('g'),
 });
 
 test('a key press becomes the engine notation, with and without a layout map', () => {
@@ -48,6 +50,8 @@ test('a key press becomes the engine notation, with and without a layout map', (
 
 // An event whose engine reports AltGr through getModifierState.
 const altGr = e => ({ ...e, getModifierState: m => m === 'AltGraph' });
+// AltGr held where the engine reports it only through its own press.
+const ALTGR = heldAfter({}, ev('AltRight', 'AltGraph'), true);
 
 test('without a layout map a key is named by its own character, else by its US place', () => {
   const cases = [
@@ -64,8 +68,8 @@ test('without a layout map a key is named by its own character, else by its US p
     ['Shift on a digit: the digit', ev('Digit7', '/', 'cs'), {}, '^+7'],
     ['Shift on ö: US Semicolon', ev('Semicolon', 'Ö', 'cs'), {}, '^+;'],
     ['AltGr reported by the event: US Minus', altGr(ev('Minus', '\\', 'c')), {}, '^-'],
-    ['AltGr held: the digit', ev('Digit7', '{', 'c'), { altGr: true }, '^7'],
-    ['AltGr held on ü: no US character', ev('BracketLeft', '~', 'c'), { altGr: true }, ''],
+    ['AltGr held: the digit', ev('Digit7', '{', 'c'), ALTGR, '^7'],
+    ['AltGr held on ü: no US character', ev('BracketLeft', '~', 'c'), ALTGR, ''],
     ['AltGr on a letter: its Latin letter', altGr(ev('KeyQ', '@')), {}, 'q'],
     ['# cannot be a key', ev('Backslash', '#', 'c'), {}, ''],
     ['+ cannot be a key', ev('BracketRight', '+', 'c'), {}, ''],
@@ -92,6 +96,46 @@ test('the Win key counts as held from its own press, whatever the engine calls i
     const held = before.reduce((h, [dir, key]) => heldAfter(h, { key }, dir === 'down'), {});
     assert.deepEqual(captureStep(e, null, [], held), want, what);
   }
+});
+
+// A modifier's own press or release, as [down, code, key, flags].
+const held = steps => steps.reduce((h, [down, code, key, mods = '']) => heldAfter(h, ev(code, key, mods), down), {});
+const NEED_MOD = { error: 'Bitte Strg, Alt, Umschalt oder Win dazunehmen' };
+
+test('a modifier is told by its physical key and let go by the same key', () => {
+  const cases = [
+    // [what, presses and releases before, the press, capture step]
+    ['Shift, then Alt giving Meta', [[true, 'ShiftLeft', 'Shift', 's'], [true, 'AltLeft', 'Meta', 'as']],
+      ev('KeyK', 'K', 'cas'), { keys: '^!+k' }],
+    ['Alt, then Shift', [[true, 'AltLeft', 'Alt', 'a'], [true, 'ShiftLeft', 'Shift', 'as']], ev('KeyK', 'K', 'cas'), { keys: '^!+k' }],
+    ['right Alt giving Meta', [[true, 'ShiftRight', 'Shift', 's'], [true, 'AltRight', 'Meta', 'as']], ev('KeyK', 'K', 'as'), { keys: '!+k' }],
+    ['Alt giving Meta let go as Alt', [[true, 'AltLeft', 'Meta', 'as'], [false, 'AltLeft', 'Alt', 's']], ev('KeyY', 'z', 'ca'), { keys: '^!z' }],
+    ['Alt giving Super is Alt too', [[true, 'AltLeft', 'Super', 'a']], ev('Semicolon', 'ö', 'c'), { keys: '^ö' }],
+    ['Win on its own code', [[true, 'MetaLeft', 'Super']], ev('KeyE', 'e'), { keys: '#e' }],
+    ['right Win on the older code', [[true, 'OSRight', 'OS']], ev('KeyE', 'e', 'c'), { keys: '^#e' }],
+    ['Win let go under another name', [[true, 'MetaLeft', 'Super'], [false, 'MetaLeft', 'Meta']], ev('KeyE', 'e'), NEED_MOD],
+    ['one Win let go, the other still down', [[true, 'MetaLeft', 'Super'], [true, 'MetaRight', 'Super'], [false, 'MetaLeft', 'Super']],
+      ev('KeyE', 'e'), { keys: '#e' }],
+    ['a release of Alt leaves Win down', [[true, 'MetaLeft', 'Super'], [false, 'AltLeft', 'Alt']], ev('KeyE', 'e'), { keys: '#e' }],
+    ['Hyper on a key of no known code', [[true, '', 'Hyper']], ev('KeyE', 'e'), { keys: '#e' }],
+    ['AltGr on the right Alt key', [[true, 'AltRight', 'AltGraph']], ev('Minus', '\\', 'c'), { keys: '^-' }],
+    ['AltGr where the layout puts it on the Win key', [[true, 'MetaRight', 'AltGraph']], ev('Digit7', '{', 'c'), { keys: '^7' }],
+    ['AltGr let go under another name', [[true, 'AltRight', 'AltGraph'], [false, 'AltRight', 'Alt']], ev('Minus', 'ß', 'c'), { keys: '^ß' }],
+    // Keys the X server makes up for a symbol no key carries have no code.
+    ['AltGr of no known code let go', [[true, 'Unidentified', 'AltGraph'], [false, 'Unidentified', 'AltGraph']],
+      ev('Minus', 'ß', 'c'), { keys: '^ß' }],
+    ['AltGr of no known code, another such key let go', [[true, 'Unidentified', 'AltGraph'], [false, 'Unidentified', 'Alt']],
+      ev('Minus', '\\', 'c'), { keys: '^-' }],
+    // Where the engine flags a modifier on its own press, a press without
+    // the flag shows that its release was missed.
+    ['Meta flagged, then a press that denies it', [[true, 'MetaLeft', 'Meta', 'm'], [true, 'ControlLeft', 'Control', 'c']],
+      ev('KeyE', 'e', 'c'), { keys: '^e' }],
+    ['Super not flagged: no press denies it', [[true, 'OSLeft', 'Super'], [true, 'ControlLeft', 'Control', 'c']],
+      ev('KeyE', 'e', 'c'), { keys: '^#e' }],
+    ['AltGr flagged, then a press that denies it', [[true, 'AltRight', 'AltGraph', 'g']], ev('Minus', 'ß', 'c'), { keys: '^ß' }],
+  ];
+  // The page's watch sees each press before the capture does.
+  for (const [what, before, e, want] of cases) assert.deepEqual(captureStep(e, null, [], heldAfter(held(before), e, true)), want, what);
 });
 
 test('a capture step waits, cancels, refuses or answers keys', () => {

@@ -6,7 +6,7 @@ import { installFakeDom } from './fake-page.js';
 import { register } from '../../src/frame/register.js';
 import { state } from '../../src/frame/state.js';
 import { pageKey } from '../../src/frame/keys.js';
-import { watchModifiers } from '../../src/frame/capture.js';
+import { watchModifiers, captureKeys } from '../../src/frame/capture.js';
 import { xov } from '../../src/features/xov.js';
 
 const $ = installFakeDom();
@@ -69,15 +69,19 @@ test('a second Ctrl+S while the first save waits starts nothing; after it ends, 
   await flush();
 });
 
+// The window's listeners, as the modifier watch and a capture install them.
+const on = {};
+globalThis.addEventListener = (type, fn) => (on[type] ||= new Set()).add(fn);
+globalThis.removeEventListener = (type, fn) => on[type] && on[type].delete(fn);
+watchModifiers();
+// A key event as the engine sends it: flags false unless given.
+const keyEvent = (key, code = '', mods = {}) => ({
+  key, code, ctrlKey: false, altKey: false, shiftKey: false, metaKey: false, defaultPrevented: false, ...mods,
+  preventDefault() { this.defaultPrevented = true; }, stopImmediatePropagation() {},
+});
+const fire = (type, key, code) => [...(on[type] || [])].forEach(fn => fn(keyEvent(key, code)));
+
 test('Ctrl with the Win key held is no Ctrl, also where the engine leaves metaKey false', () => {
-  const on = {};
-  globalThis.addEventListener = (type, fn) => { (on[type] ||= []).push(fn); };
-  try {
-    watchModifiers();
-  } finally {
-    delete globalThis.addEventListener;
-  }
-  const fire = (type, key) => on[type].forEach(fn => fn({ key }));
   state.cur = 'text';
   $('xov').hidden = true;
   const cases = [
@@ -88,12 +92,38 @@ test('Ctrl with the Win key held is no Ctrl, also where the engine leaves metaKe
     ['Hyper let go', [['keyup', 'Hyper']], true],
     ['OS held, Control let go', [['keydown', 'OS'], ['keyup', 'Control']], false],
     ['the window lost the focus', [['blur']], true],
+    ['Win held on its physical key', [['keydown', 'Super', 'OSLeft']], false],
+    ['that key let go under another name', [['keyup', 'Meta', 'OSLeft']], true],
+    ['Alt giving Meta under Shift, let go as Alt', [['keydown', 'Meta', 'AltLeft'], ['keyup', 'Alt', 'AltLeft']], true],
+    ['Alt giving Meta, not let go yet', [['keydown', 'Meta', 'AltRight']], true],
+    ['Win held, the window took the focus again', [['keyup', 'Alt', 'AltRight'], ['keydown', 'Super', 'OSRight'], ['focus']], true],
   ];
   for (const [what, steps, made] of cases) {
     calls.length = 0;
-    for (const [type, key] of steps) fire(type, key);
+    for (const [type, key, code] of steps) fire(type, key, code);
     const e = press('n', ctrl);
     assert.deepEqual(calls, made ? ['new'] : [], what);
     assert.equal(e.defaultPrevented, made, what);
   }
+});
+
+test('a capture forgets a modifier whose release never came; the next capture and the pages\' keys go without it', () => {
+  state.cur = 'text';
+  $('xov').hidden = true;
+  const box = $('cap-box');
+  const got = [];
+  const capture = (key, code, mods) => {
+    captureKeys(box, keys => got.push(keys));
+    [...on.keydown].forEach(fn => fn(keyEvent(key, code, mods)));
+  };
+  fire('keydown', 'Super', 'OSLeft');
+  capture('e', 'KeyE', {});
+  capture('e', 'KeyE', { ctrlKey: true });
+  assert.deepEqual(got, ['#e', '^e'], 'Win counts for the capture it was held in only');
+  calls.length = 0;
+  fire('keydown', 'Super', 'OSLeft');
+  captureKeys(box, keys => got.push(keys));
+  [...on.keydown].forEach(fn => fn(keyEvent('Escape', 'Escape')));
+  assert.deepEqual(press('n', ctrl).defaultPrevented, true, 'a cancelled capture forgets too');
+  assert.deepEqual(calls, ['new']);
 });
