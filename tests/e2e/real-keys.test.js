@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
   TEST_MS, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, text, shown, focused,
-  focusProgramWindow, xkeys, xhold, keyboardLayout, sleep,
+  focusProgramWindow, xkeys, xhold, keyboardLayout, sleep, snippet, recordToasts, waitForToastSeen, paintedShot,
 } = require('./kit');
 
 const keysOf = (app, id) => { const d = readData(app); const h = d && d.hotkeys.find((x) => x.id === id); return h ? h.keys : null; };
@@ -23,6 +23,22 @@ function doc() {
       hotkey({ id: 'r4', action: 'clipboard' }),
     ],
   });
+}
+
+// Runs `body` under each standard layout the tests use, the US one last
+// (what the display starts with), with the key that carries ö on the
+// German one and a key of its own place on the US one.
+async function underLayouts(body) {
+  const layouts = [['de', 'odiaeresis', 'ö'], ['us', 'semicolon', ';']];
+  try {
+    for (const [name, xkey, key] of layouts) {
+      keyboardLayout(name);
+      await sleep(500);
+      await body({ name, xkey, key });
+    }
+  } finally {
+    keyboardLayout('us');
+  }
 }
 
 // Clicks a row's key box and waits until it records.
@@ -103,5 +119,85 @@ test('leaving the page or opening a dialog ends a capture started in a row', { t
     await sleep(300);
     assert.equal(keysOf(app, 'r1'), '^!p', 'the row keeps its keys');
     assert.equal(await text(app, box('r1')), 'Strg + Alt + P');
+  });
+});
+
+// The usual X layouts give the Alt key "Meta" while Shift is down, and its
+// release "Alt" once Shift is up: xdotool presses in the order named and
+// lets Shift go before Alt.
+test('Alt under Shift is Alt, in both orders, and no modifier outlives its key in later captures', { timeout: TEST_MS }, async () => {
+  const rows = ['k1', 'k2', 'k3', 'k4', 'k5'];
+  const d = fixtureDoc({ hotkeys: rows.map((id, i) => hotkey({ id, action: 'add', sortOrder: i })) });
+  await withDoc(d, async (app) => {
+    await goTo(app, 'keys');
+    await focusProgramWindow();
+    await underLayouts(async ({ name, xkey, key }) => {
+      const cases = [
+        // [row, xdotool keys, notation, label]
+        ['k1', 'ctrl+shift+alt+k', '^!+k', 'Strg + Alt + Umschalt + K'],
+        ['k2', 'ctrl+alt+z', '^!z', 'Strg + Alt + Z'],
+        ['k3', `ctrl+${xkey}`, `^${key}`, `Strg + ${key.toUpperCase()}`],
+        ['k1', 'ctrl+alt+shift+k', '^!+k', 'Strg + Alt + Umschalt + K'],
+        ['k2', 'ctrl+alt+z', '^!z', 'Strg + Alt + Z'],
+        ['k3', `ctrl+${xkey}`, `^${key}`, `Strg + ${key.toUpperCase()}`],
+        ['k4', 'super+e', '#e', 'Win + E'],
+        ['k5', 'ctrl+super+e', '^#e', 'Strg + Win + E'],
+        ['k2', 'ctrl+alt+z', '^!z', 'Strg + Alt + Z'],
+      ];
+      // A row that holds the keys already shows them again only once the
+      // capture ended with them.
+      for (const [id, combo, keys, label] of cases) {
+        await captureRow(app, id, [combo], keys, label).catch(async (e) => {
+          throw new Error(`${name}: ${combo}: ${e.message} (stored ${keysOf(app, id)}, shown ${await text(app, box(id))})`);
+        });
+      }
+      await paintedShot(app, `alt-under-shift-keys-${name}.png`);
+    });
+  });
+});
+
+test('Alt under Shift is Alt for the editor\'s placeholder keys and the page keys', { timeout: TEST_MS }, async () => {
+  const d = fixtureDoc({
+    snippets: [snippet({ id: 's1', trigger: 'gruss', text: 'Hallo' })],
+    hotkeys: [
+      hotkey({ id: 'p1', action: 'datum', keys: '^!+k' }),
+      hotkey({ id: 'p2', action: 'cursor', keys: '^!z' }),
+      hotkey({ id: 'p3', action: 'clipboard', keys: '^ö' }),
+      hotkey({ id: 'p4', action: 'clipboard', keys: '^;' }),
+      hotkey({ id: 'p5', action: 'cursor', keys: '#e' }),
+      hotkey({ id: 'p6', action: 'clipboard', keys: '^#e' }),
+    ],
+  });
+  await withDoc(d, async (app) => {
+    await goTo(app, 'text');
+    await focusProgramWindow();
+    await recordToasts(app);
+    await underLayouts(async ({ name, xkey }) => {
+      // A page key after Ctrl+Shift+Alt+K: Ctrl+N makes a new snippet.
+      await xkeys('ctrl+shift+alt+k', 'ctrl+n');
+      await waitFor(async () => (await focused(app, 'id'))[0] === 'e-trig', `${name}: Ctrl+N makes a new snippet`);
+      const cases = [
+        // [xdotool keys, notice]
+        ['ctrl+shift+alt+k', 'Datum gesetzt'],
+        ['ctrl+alt+z', 'Cursor-Marker gesetzt'],
+        [`ctrl+${xkey}`, 'Zwischenablage gesetzt'],
+        ['ctrl+alt+shift+k', 'Datum entfernt'],
+        ['ctrl+alt+z', 'Cursor-Marker entfernt'],
+        [`ctrl+${xkey}`, 'Zwischenablage entfernt'],
+        ['super+e', 'Cursor-Marker gesetzt'],
+        ['ctrl+super+e', 'Zwischenablage gesetzt'],
+        ['ctrl+alt+shift+k', 'Datum gesetzt'],
+      ];
+      for (const [combo, notice] of cases) {
+        await xkeys(combo);
+        await waitForToastSeen(app, notice, `${name}: ${combo} gives "${notice}"`);
+      }
+      const area = await app.driver.executeScript('return document.getElementById("e-text").value');
+      for (const mark of ['{datum}', '{cursor}', '{zwischenablage}']) assert.ok(area.includes(mark), `${name}: ${mark} in ${JSON.stringify(area)}`);
+      await paintedShot(app, `alt-under-shift-editor-${name}.png`);
+      // Leaves the new snippet, so that the next round makes another.
+      await xkeys('Escape');
+      await waitFor(async () => !(await shown(app, '#e-trig')), `${name}: the editor closed`);
+    });
   });
 });
