@@ -138,6 +138,59 @@ test('a modifier is told by its physical key and let go by the same key', () => 
   for (const [what, before, e, want] of cases) assert.deepEqual(captureStep(e, null, [], heldAfter(held(before), e, true)), want, what);
 });
 
+// A keyboard as WebKitGTK reports it under X: the Alt key gives "Meta" while
+// Shift is down, flagged as Meta on that press only; the Win key is never
+// flagged; the other modifiers are flagged while down, on their own
+// presses and releases too.
+function x11Keyboard() {
+  const down = new Set();
+  const MODS = {
+    ctrl: ['ControlLeft', () => 'Control'], alt: ['AltLeft', () => (down.has('shift') ? 'Meta' : 'Alt')],
+    shift: ['ShiftLeft', () => 'Shift'], win: ['OSLeft', () => 'Super'],
+  };
+  const event = (code, key) => ({
+    code, key, ctrlKey: down.has('ctrl'), altKey: down.has('alt'), shiftKey: down.has('shift'), metaKey: false,
+  });
+  let held = {};
+  return {
+    mod(name, isDown) {
+      const [code, key] = MODS[name];
+      if (isDown) down.add(name);
+      const e = event(code, key());
+      if (isDown && e.key === 'Meta') Object.assign(e, { altKey: false, metaKey: true });
+      if (!isDown) down.delete(name);
+      held = heldAfter(held, e, isDown);
+      return captureStep(e, null, [], held);
+    },
+    press(code, key) {
+      const e = event(code, key);
+      held = heldAfter(held, e, true);
+      return captureStep(e, null, [], held);
+    },
+  };
+}
+const orders = list => (list.length < 2 ? [list] : list.flatMap((x, i) => orders([...list.slice(0, i), ...list.slice(i + 1)]).map(o => [x, ...o])));
+const SIGN = [['ctrl', '^'], ['alt', '!'], ['shift', '+'], ['win', '#']];
+
+test('any of Ctrl, Alt, Shift and Win, pressed and let go in any order, count as pressed and none stays', () => {
+  for (let set = 1; set < 16; set++) {
+    const mods = SIGN.filter((_, i) => set & (1 << i));
+    const want = mods.map(([, c]) => c).join('') + 'k';
+    const names = mods.map(([m]) => m);
+    for (const pressing of orders(names)) {
+      for (const letting of orders(names)) {
+        const kb = x11Keyboard();
+        const what = `pressed ${pressing}, let go ${letting}`;
+        for (const m of pressing) assert.deepEqual(kb.mod(m, true), { wait: true }, what);
+        assert.deepEqual(kb.press('KeyK', 'K'), { keys: want }, what);
+        for (const m of letting) kb.mod(m, false);
+        kb.mod('ctrl', true);
+        assert.deepEqual(kb.press('KeyZ', 'z'), { keys: '^z' }, `${what}, then Ctrl+Z`);
+      }
+    }
+  }
+});
+
 test('a capture step waits, cancels, refuses or answers keys', () => {
   const cases = [
     ['Escape', ev('Escape', 'Escape'), [], { cancel: true }],
