@@ -143,6 +143,9 @@ test('Alt under Shift is Alt, in both orders, and no modifier outlives its key i
         ['k4', 'super+e', '#e', 'Win + E'],
         ['k5', 'ctrl+super+e', '^#e', 'Strg + Win + E'],
         ['k2', 'ctrl+alt+z', '^!z', 'Strg + Alt + Z'],
+        ['k4', 'shift+alt+j', '!+j', 'Alt + Umschalt + J'],
+        ['k5', 'super+shift+alt+ctrl+j', '^!+#j', 'Strg + Alt + Umschalt + Win + J'],
+        ['k3', `ctrl+${xkey}`, `^${key}`, `Strg + ${key.toUpperCase()}`],
       ];
       // A row that holds the keys already shows them again only once the
       // capture ended with them.
