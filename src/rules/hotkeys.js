@@ -32,7 +32,7 @@ const ALT_CODES = ['AltLeft', 'AltRight'];
 // 'altGr', or '' (Alt, Ctrl and Shift are in every event's own flags).
 // AltGr is AltGr wherever the layout puts it.
 function heldRole(e) {
-  const code = String(e && e.code || '');
+  const code = String(e.code || '');
   if (e.key === 'AltGraph') return 'altGr';
   if (WIN_CODES.includes(code)) return 'win';
   if (ALT_CODES.includes(code)) return '';
@@ -54,8 +54,8 @@ function flagged(e, role) {
 }
 
 // Modifiers that an engine may report only through their own presses, by
-// the key that holds them, as they stand after `e` went down (`down`) or
-// up. The same key lets go, whatever it is called then; a modifier whose
+// the key that holds them ({key: {role, flagged}}), as they stand after `e`
+// went down (`down`) or up. The same key lets go, whatever it is called then; a modifier whose
 // release was missed goes with the first event whose flags deny it.
 export function heldAfter(held, e, down) {
   if (!e) return held;
@@ -71,9 +71,7 @@ export function heldAfter(held, e, down) {
 function holds(held, role) { return Object.values(held || {}).some(h => h && h.role === role); }
 export function winHeld(held) { return holds(held, 'win'); }
 
-function altGr(e, held) {
-  return holds(held, 'altGr') || (typeof e.getModifierState === 'function' && e.getModifierState('AltGraph') === true);
-}
+function altGr(e, held) { return holds(held, 'altGr') || flagged(e, 'altGr'); }
 
 function oneChar(s) { return typeof s === 'string' && Array.from(s).length === 1 ? s : ''; }
 
