@@ -156,6 +156,16 @@ test('Alt under Shift is Alt, in both orders, and no modifier outlives its key i
       }
       await paintedShot(app, `alt-under-shift-keys-${name}.png`);
     });
+
+    // The dialog's capture, then its own Ctrl+S.
+    await click(app, '#hk-add');
+    await waitFor(() => shown(app, '#hk-body #hk-save'), 'the shortcut dialog');
+    await click(app, '#hk-keys');
+    await waitFor(async () => (await text(app, '#hk-keys')) === 'Tasten drücken …', 'capture running in the dialog');
+    await xkeys('ctrl+shift+alt+j');
+    await waitFor(async () => (await text(app, '#hk-keys')) === 'Strg + Alt + Umschalt + J', 'the dialog shows Ctrl+Shift+Alt+J');
+    await xkeys('ctrl+s');
+    await waitForData(app, (d) => d.hotkeys.some((h) => !rows.includes(h.id) && h.keys === '^!+j'), 'Ctrl+S saves the new shortcut');
   });
 });
 
