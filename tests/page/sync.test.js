@@ -1,6 +1,6 @@
 // The page's synchronisation against a fake bridge and a fake service, with
 // fake timers for the retries, the follow-up runs and the background start.
-import test, { mock } from 'node:test';
+import test, { mock, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-page.js';
 import { installIo } from '../../src/frame/io.js';
@@ -19,6 +19,9 @@ import { qRender, qOpen, qState } from '../../src/features/palette.js';
 const $ = installFakeDom();
 const T0 = '2026-01-01T00:00:00.000Z';
 const flush = async () => { for (let i = 0; i < 20; i++) await new Promise(r => setImmediate(r)); };
+// A run's timer left by a test is cleared under that test's fake clock: a
+// later test's clock would stall on it.
+afterEach(() => { clearTimeout(run.timer); run.timer = 0; });
 
 // The service as the page sees it through `sync_request`: it stores every
 // pushed row, numbers them and answers one page beyond `since`.
