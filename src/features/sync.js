@@ -269,9 +269,12 @@ export async function syncRound() {
   if (resend) pending.push(...resendRows(state.data, syncState().resend, pending));
   const purged = syncState().purge.length;
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
-  let changed = false, received = 0, again = false;
+  // Sealed texts held back while the account's key is awaited are not sent,
+  // and the note counts only what went out.
+  let changed = false, received = 0, again = false, sent = 0;
   const pull = async rows => {
     const send = keepSealed(rows);
+    sent += send.length;
     // Sent, it may be in the account whatever the answer.
     noteShared(syncState(), send);
     const r = await syncPull(send);
@@ -293,14 +296,12 @@ export async function syncRound() {
   if (await settleKey(gen)) keyTaken = true;
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
-  let sent = pending.length;
   for (let more = 0; more < 2; more++) {
     const fresh = (syncState().resend || []).slice(resend);
     if (!fresh.length) break;
     resend += fresh.length;
     const rows = resendRows(state.data, fresh, []);
     for (let j = 0; j < rows.length; j += SYNC_BATCH) await pull(rows.slice(j, j + SYNC_BATCH));
-    sent += rows.length;
   }
   checkAccount(gen);
   const st = syncState();

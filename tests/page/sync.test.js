@@ -265,6 +265,23 @@ test('pass notes', () => {
   for (const [r, want] of cases) assert.equal(passNote(r), want);
 });
 
+test('a pass counts as sent only the rows that went out, not the sealed texts it keeps back', async () => {
+  const cases = [
+    { name: 'waiting for the account\'s key', wait: { v: { saltRec: 'A' }, t: T0 }, out: ['open'] },
+    { name: 'no key awaited', wait: undefined, out: ['open', 'sealed'] },
+  ];
+  for (const c of cases) {
+    const svc = fakeService();
+    freshPage({ snippets: [{ id: 'open', trigger: 'o', text: 'offen', updatedAt: T0, deletedAt: null },
+      { id: 'sealed', trigger: 's', text: '', enc: { c: 'B:geheim' }, updatedAt: T0, deletedAt: null }] },
+    { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [], ...(c.wait ? { cryptoWait: c.wait } : {}) });
+    const r = await syncRound();
+    const went = svc.bodies.flatMap(b => b.changes).map(row => row.id);
+    assert.deepEqual(went, c.out, c.name);
+    assert.equal(r.sent, went.length, c.name + ': the note counts what went out');
+  }
+});
+
 test('failed runs: which sign out, which retry after 60 s', async t => {
   t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
   const cases = [
