@@ -156,3 +156,31 @@ test('a background start offline asks only on its own schedule, every 30 s', asy
   await done;
   state.background = false;
 });
+
+test('a background start offline whose window the user opens goes on asking every 30 s and then sends', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+  const svc = service();
+  let background = true;
+  svc.calls = fakeBridge({
+    account_info: () => ({ email: 'a@b.de', online: svc.up }),
+    sync_request: ({ body }) => { svc.bodies.push(body); return { changes: [], seq: 0, more: false }; },
+    is_background: () => background,
+  });
+  page();
+  state.background = true;
+  await loadAcct();
+  const done = bgSyncThenExit();
+  for (let i = 0; i < 5; i++) { t.mock.timers.tick(1000); await flush(); }
+  background = false;
+  for (let i = 0; i < 2; i++) { t.mock.timers.tick(1000); await flush(); }
+  await done;
+  assert.equal(state.background, false);
+  const asked = svc.asked();
+  svc.up = true;
+  t.mock.timers.tick(30_000);
+  await flush();
+  assert.equal(svc.asked(), asked + 1, 'asked again on the foreground schedule');
+  t.mock.timers.tick(500);
+  await flush();
+  assert.equal(svc.bodies.length, 1);
+});
