@@ -73,7 +73,7 @@ export async function bgSyncThenExit() {
     }
     if (!acct.loaded || run.busy) continue;
     if (acct.info && !acct.info.online) {
-      if (Date.now() - retried > 30000) { retried = Date.now(); await loadAcct(); }
+      if (Date.now() - retried > OFFLINE_RETRY_MS) { retried = Date.now(); await loadAcct(); }
       continue;
     }
     if (!acct.info || (isFirstSignIn() && run.ok === 0)) break;

@@ -506,11 +506,13 @@ export async function loadAcct() {
 }
 
 // The service asked again while offline. The account view follows through
-// the status update, which leaves it alone while the user types there.
+// the status update, which leaves it alone while the user types there. A
+// save made while the question was on its way keeps its own, sooner ask.
 async function askAgain() {
   await refreshAcct();
   syncStatusUpdate();
-  scheduleSync(offline() ? OFFLINE_RETRY_MS : 500);
+  if (!offline()) scheduleSync(500);
+  else if (!run.timer) scheduleSync(OFFLINE_RETRY_MS);
 }
 
 // Back at the window: a page that started offline asks the service again.

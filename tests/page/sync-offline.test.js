@@ -184,3 +184,25 @@ test('a background start offline whose window the user opens goes on asking ever
   await flush();
   assert.equal(svc.bodies.length, 1);
 });
+
+test('a save while the question to the service is still on its way asks again 3 s after the save', async t => {
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+  const svc = service();
+  page();
+  await loadAcct();
+  let answer = null;
+  svc.calls = fakeBridge({
+    // The service does not answer until the test says so, as over a dead line.
+    account_info: () => new Promise(r => { answer = r; }),
+    save_data: null,
+  });
+  t.mock.timers.tick(30_000);
+  await flush();
+  assert.equal(svc.asked(), 1, 'the question is on its way');
+  saveData();
+  answer({ email: 'a@b.de', online: false });
+  await flush();
+  t.mock.timers.tick(3000);
+  await flush();
+  assert.equal(svc.asked(), 2, 'asked again 3 s after the save, not 30 s after the answer');
+});
