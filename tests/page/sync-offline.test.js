@@ -26,7 +26,7 @@ afterEach(() => { clearTimeout(run.timer); run.timer = 0; });
 // A service that can be switched off: then `account_info` answers from the
 // stored address (offline) and every request fails as the backend's does.
 function service() {
-  const svc = { up: false, rows: [], bodies: [] };
+  const svc = { up: false, background: true, rows: [], bodies: [] };
   svc.calls = fakeBridge({
     account_info: () => ({ email: 'a@b.de', online: svc.up }),
     sync_request: ({ body }) => {
@@ -35,7 +35,7 @@ function service() {
       svc.rows.push(...body.changes);
       return { changes: svc.rows.slice(body.since), seq: svc.rows.length, more: false };
     },
-    is_background: true,
+    is_background: () => svc.background,
   });
   svc.asked = () => svc.calls.filter(([name]) => name === 'account_info').length;
   return svc;
@@ -160,18 +160,12 @@ test('a background start offline asks only on its own schedule, every 30 s', asy
 test('a background start offline whose window the user opens goes on asking every 30 s and then sends', async t => {
   t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
   const svc = service();
-  let background = true;
-  svc.calls = fakeBridge({
-    account_info: () => ({ email: 'a@b.de', online: svc.up }),
-    sync_request: ({ body }) => { svc.bodies.push(body); return { changes: [], seq: 0, more: false }; },
-    is_background: () => background,
-  });
   page();
   state.background = true;
   await loadAcct();
   const done = bgSyncThenExit();
   for (let i = 0; i < 5; i++) { t.mock.timers.tick(1000); await flush(); }
-  background = false;
+  svc.background = false;
   for (let i = 0; i < 2; i++) { t.mock.timers.tick(1000); await flush(); }
   await done;
   assert.equal(state.background, false);
