@@ -9,7 +9,7 @@ import { toast } from '../frame/toast.js';
 import { hookFor } from '../frame/register.js';
 import { leaveBackground } from '../frame/start.js';
 import { isHeld, released } from '../frame/hold.js';
-import { acct, run, loadAcct, isFirstSignIn } from './sync.js';
+import { acct, run, loadAcct, isFirstSignIn, scheduleSync, OFFLINE_RETRY_MS } from './sync.js';
 
 // What the page says when no feature answers an engine's refusal itself.
 const FALLBACK = {
@@ -65,10 +65,15 @@ export async function bgSyncThenExit() {
     await pause(1000);
     let bg = true;
     try { bg = (await io.call('is_background', {})) !== false; } catch { /* still in the background */ }
-    if (!bg) { leaveBackground(); return; }
+    if (!bg) {
+      leaveBackground();
+      // In front, an offline page asks the service on its own schedule.
+      if (acct.info && !acct.info.online) scheduleSync(OFFLINE_RETRY_MS);
+      return;
+    }
     if (!acct.loaded || run.busy) continue;
     if (acct.info && !acct.info.online) {
-      if (Date.now() - retried > 30000) { retried = Date.now(); await loadAcct(); }
+      if (Date.now() - retried > OFFLINE_RETRY_MS) { retried = Date.now(); await loadAcct(); }
       continue;
     }
     if (!acct.info || (isFirstSignIn() && run.ok === 0)) break;

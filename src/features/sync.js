@@ -21,6 +21,11 @@ const LISTS = ['categories', 'snippets', 'dateStrings', 'hotkeys'];
 // The backend's own texts for a session that is gone; only these sign the page out.
 const SIGNED_OUT = ['Die Sitzung ist abgelaufen. Bitte neu anmelden.', 'Nicht angemeldet.'];
 const BAD_ANSWER = 'Unerwartete Antwort des Servers.';
+// While the service cannot be reached the page asks it again this often; a
+// save asks sooner.
+export const OFFLINE_RETRY_MS = 30000;
+const OFFLINE_FOOTER = 'Offline · sendet später';
+const OFFLINE_LINE = 'Offline – Änderungen werden gesendet, sobald der Server wieder antwortet.';
 
 // The account as the page knows it; the account view keeps its own members here too.
 // `gen` counts the changes of account (sign-in, sign-out, deletion, another
@@ -75,10 +80,13 @@ export function readInfo(v) {
   return isObj(v) && typeof v.email === 'string' && v.email ? { email: v.email, online: v.online === true } : null;
 }
 
+// Offline, a trigger asks the service again instead; once it answers, a
+// run follows. A background start asks on its own schedule.
 export function scheduleSync(ms = 3000) {
-  if (!state.docLoaded || !syncReady()) return;
+  if (!state.docLoaded) return;
+  if (offline() ? state.background : !syncReady()) return;
   clearTimeout(run.timer);
-  run.timer = setTimeout(() => { run.timer = 0; syncNow(false); }, ms);
+  run.timer = setTimeout(() => { run.timer = 0; if (offline()) askAgain(); else syncNow(false); }, ms);
 }
 
 export function isFirstSignIn() {
@@ -261,9 +269,12 @@ export async function syncRound() {
   if (resend) pending.push(...resendRows(state.data, syncState().resend, pending));
   const purged = syncState().purge.length;
   pending.push(...purgeRows(state.data, syncState().purge, startedAt));
-  let changed = false, received = 0, again = false;
+  // Sealed texts held back while the account's key is awaited are not sent,
+  // and the note counts only what went out.
+  let changed = false, received = 0, again = false, sent = 0;
   const pull = async rows => {
     const send = keepSealed(rows);
+    sent += send.length;
     // Sent, it may be in the account whatever the answer.
     noteShared(syncState(), send);
     const r = await syncPull(send);
@@ -285,14 +296,12 @@ export async function syncRound() {
   if (await settleKey(gen)) keyTaken = true;
   // What the answers made the merge change on its own goes out in this pass
   // already, so that the other computers see it at their next one.
-  let sent = pending.length;
   for (let more = 0; more < 2; more++) {
     const fresh = (syncState().resend || []).slice(resend);
     if (!fresh.length) break;
     resend += fresh.length;
     const rows = resendRows(state.data, fresh, []);
     for (let j = 0; j < rows.length; j += SYNC_BATCH) await pull(rows.slice(j, j + SYNC_BATCH));
-    sent += rows.length;
   }
   checkAccount(gen);
   const st = syncState();
@@ -440,6 +449,7 @@ function synced() {
 export function footerText() {
   if (!acct.info) return 'Lokal (ohne Konto)';
   if (run.busy) return 'Synchronisiere …';
+  if (offline()) return OFFLINE_FOOTER;
   if (run.error) return 'Sync-Fehler';
   if (synced()) return 'Synchronisiert · ' + hhmm(state.data.sync.lastAt);
   return 'Noch nicht abgeglichen';
@@ -455,14 +465,15 @@ export function syncStatusUpdate() {
   if (spin) spin.hidden = !run.busy;
   if (dot) {
     dot.hidden = run.busy;
-    dot.classList.toggle('err', !!acct.info && !!run.error);
-    dot.classList.toggle('off', !acct.info);
+    dot.classList.toggle('err', !!acct.info && !!run.error && !offline());
+    dot.classList.toggle('off', !acct.info || offline());
   }
   if (accRedraw) accRedraw();
 }
 
 export function syncLine() {
   if (run.busy) return '<span class="st-spin"></span> Synchronisiere …';
+  if (offline()) return OFFLINE_LINE;
   if (run.error) return esc('Synchronisierung fehlgeschlagen: ' + run.error);
   if (!synced()) return 'Noch nicht abgeglichen. Das passiert beim nächsten Start oder mit dem Knopf.';
   return '✓ Synchronisiert – zuletzt ' + esc(whenText(state.data.sync.lastAt)) + '. Das läuft automatisch im Hintergrund.';
@@ -491,7 +502,17 @@ export async function loadAcct() {
   await refreshAcct();
   if (state.cur === 'acc') render();
   syncStatusUpdate();
-  scheduleSync(500);
+  scheduleSync(offline() ? OFFLINE_RETRY_MS : 500);
+}
+
+// The service asked again while offline. The account view follows through
+// the status update, which leaves it alone while the user types there. A
+// save made while the question was on its way keeps its own, sooner ask.
+async function askAgain() {
+  await refreshAcct();
+  syncStatusUpdate();
+  if (!offline()) scheduleSync(500);
+  else if (!run.timer) scheduleSync(OFFLINE_RETRY_MS);
 }
 
 // Back at the window: a page that started offline asks the service again.

@@ -184,6 +184,44 @@ test('failures: the service down gives "Sync-Fehler", a refused session signs ou
   });
 });
 
+test('started while the service is away: the status says so, and an edit goes out once it is back, without a focus change', { timeout: TEST_MS * 2 }, async () => {
+  const OFFLINE = 'Offline · sendet später';
+  let stored = null, account = null;
+  // Synchronised once, so that the next start holds a session and a last sync time.
+  await withDoc(knownTo(fixtureDoc({ hotkeys: [hotkey({ id: 'hk-off', module: 'text', action: 'clipboard', keys: '^!o' })] })), async (app) => {
+    await signIn(app);
+    await waitForFooter(app, synced, 'signed in');
+    stored = await waitForData(app, (d) => d.sync && d.sync.lastAt, 'the sync state stored');
+    account = fs.readFileSync(path.join(dataFolder(app), 'account.json'), 'utf8');
+  });
+  await service('/test/away', { on: true });
+  try {
+    await kit.withDocFiles(stored, { 'account.json': account }, async (app) => {
+      await waitForFooter(app, (t) => t === OFFLINE, 'the footer while the service is away');
+      await goTo(app, 'acc');
+      await waitFor(async () => (await text(app, '#acc-line')) === 'Offline – Änderungen werden gesendet, sobald der Server wieder antwortet.', 'the account line while away');
+      assert.match(await text(app, '.acc-card'), /Angemeldet \(Server gerade nicht erreichbar\)\./);
+      await kit.paintedShot(app, 'sync-offline-account.png');
+
+      const before = (await syncBodies()).length;
+      await goTo(app, 'keys');
+      await click(app, '[data-on="hk-off"]');
+      await waitForData(app, (d) => d.hotkeys.some((h) => h.id === 'hk-off' && h.enabled === false), 'the edit stored');
+      assert.equal(await footer(app), OFFLINE, 'an edit that waits unsent is not called synchronised');
+      await kit.paintedShot(app, 'sync-offline-edit.png');
+
+      // Back: from here on the test only watches; nothing touches the window.
+      await service('/test/away', { on: false });
+      const sent = (body) => body.changes.some((c) => c.id === 'hk-off' && c.body.enabled === false);
+      await waitFor(async () => (await syncBodies()).slice(before).some(sent), 'the edit on the service', 45000);
+      await waitForFooter(app, synced, 'synchronised once the service answers');
+      await kit.paintedShot(app, 'sync-offline-back.png');
+    });
+  } finally {
+    await service('/test/away', { on: false });
+  }
+});
+
 test('an unloadable data.json sends nothing, even while signed in', { timeout: TEST_MS }, async () => {
   // Sign in once so that the keyring holds a session for the next start.
   await withDoc(knownTo(fixtureDoc()), async (app) => {

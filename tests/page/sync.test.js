@@ -1,6 +1,6 @@
 // The page's synchronisation against a fake bridge and a fake service, with
 // fake timers for the retries, the follow-up runs and the background start.
-import test, { mock } from 'node:test';
+import test, { mock, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-page.js';
 import { installIo } from '../../src/frame/io.js';
@@ -19,6 +19,9 @@ import { qRender, qOpen, qState } from '../../src/features/palette.js';
 const $ = installFakeDom();
 const T0 = '2026-01-01T00:00:00.000Z';
 const flush = async () => { for (let i = 0; i < 20; i++) await new Promise(r => setImmediate(r)); };
+// A run's timer left by a test is cleared under that test's fake clock: a
+// later test's clock would stall on it.
+afterEach(() => { clearTimeout(run.timer); run.timer = 0; });
 
 // The service as the page sees it through `sync_request`: it stores every
 // pushed row, numbers them and answers one page beyond `since`.
@@ -260,6 +263,23 @@ test('pass notes', () => {
     [{ received: 3, sent: 2 }, 'Aktualisiert: 3 empfangen, 2 gesendet'],
   ];
   for (const [r, want] of cases) assert.equal(passNote(r), want);
+});
+
+test('a pass counts as sent only the rows that went out, not the sealed texts it keeps back', async () => {
+  const cases = [
+    { name: 'waiting for the account\'s key', wait: { v: { saltRec: 'A' }, t: T0 }, out: ['open'] },
+    { name: 'no key awaited', wait: undefined, out: ['open', 'sealed'] },
+  ];
+  for (const c of cases) {
+    const svc = fakeService();
+    freshPage({ snippets: [{ id: 'open', trigger: 'o', text: 'offen', updatedAt: T0, deletedAt: null },
+      { id: 'sealed', trigger: 's', text: '', enc: { c: 'B:geheim' }, updatedAt: T0, deletedAt: null }] },
+    { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [], ...(c.wait ? { cryptoWait: c.wait } : {}) });
+    const r = await syncRound();
+    const went = svc.bodies.flatMap(b => b.changes).map(row => row.id);
+    assert.deepEqual(went, c.out, c.name);
+    assert.equal(r.sent, went.length, c.name + ': the note counts what went out');
+  }
 });
 
 test('failed runs: which sign out, which retry after 60 s', async t => {

@@ -101,6 +101,7 @@ TestService::Reply TestService::handle(const ReceivedRequest& request) {
     bool hanging = false;
     {
         std::lock_guard guard(lock_);
+        if (away_) return Reply{503, error_body("unavailable")};
         received_.push_back(request);
         hanging = hang_;
         if (auto canned = canned_.find(request.path); canned != canned_.end()) {
@@ -257,6 +258,10 @@ TestService::Reply TestService::handle_control(const ReceivedRequest& request) {
         set_hang(body.value("on", false));
         return Reply{200, "{}"};
     }
+    if (path == "/test/away") {
+        set_away(body.value("on", false));
+        return Reply{200, "{}"};
+    }
     if (path == "/test/stall-downloads") {
         set_stall_downloads(body.value("on", false));
         return Reply{200, "{}"};
@@ -310,6 +315,11 @@ void TestService::answer_next(const std::string& path, int status, const std::st
                               const std::string& location) {
     std::lock_guard guard(lock_);
     canned_[path] = Canned{status, body, location};
+}
+
+void TestService::set_away(bool on) {
+    std::lock_guard guard(lock_);
+    away_ = on;
 }
 
 void TestService::set_hang(bool on) {

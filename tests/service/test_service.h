@@ -53,6 +53,11 @@ public:
     void answer_next(const std::string& path, int status, const std::string& body, const std::string& location = "");
     // While on, requests are accepted but never answered.
     void set_hang(bool on);
+    // While on, the service is down behind its address: every request but
+    // the test controls is answered 503 at once and not recorded, and nothing
+    // of the accounts changes. The port stays taken, so no other program
+    // takes it meanwhile.
+    void set_away(bool on);
     // Every issued token stops being valid.
     void revoke_tokens();
     // How many changes one sync answer carries at most.
@@ -109,6 +114,7 @@ private:
     std::mutex lock_;
     std::condition_variable released_;
     bool hang_ = false;
+    bool away_ = false;
     bool stall_ = false;
     bool stopping_ = false;
     unsigned long counter_ = 0;
