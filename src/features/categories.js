@@ -1,6 +1,6 @@
 // The dialog "Kategorien": names, order, the windows of each category, and
 // deleting with a second click.
-import { liveCats } from '../rules/base.js';
+import { liveCats, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { catAddCheck, catRenameCheck, catCounts, countLabel, newCategory } from '../rules/snippets.js';
 import { ruleSet, ruleText } from '../rules/windows.js';
 import { esc, ic, $id } from '../frame/markup.js';
@@ -71,10 +71,11 @@ export function catsOpen() {
 
 // A name still in its field when the dialog closes is kept, whichever way
 // it closes: "Fertig" and a click beside let the field's change come first,
-// Esc takes the field away before it could.
+// Esc takes the field away before it could. Only a name the user typed
+// counts: a field left as drawn would undo a rename merged meanwhile.
 function keepTypedName() {
   const el = document.activeElement;
-  if (el && el.getAttribute && el.getAttribute('data-catname') != null) renameCat(el);
+  if (el && el.getAttribute && el.getAttribute('data-catname') != null && el.value !== el.defaultValue) renameCat(el);
 }
 
 export function catsClose() {
@@ -105,19 +106,51 @@ export function addCat() {
 function renameCat(el) {
   const id = el.getAttribute('data-catname');
   const c = catById(id);
-  if (!c) return;
+  if (!c) { keepAsNew(el, id); return; }
   const r = catRenameCheck(state.data, id, el.value);
   if (r.error) {
-    el.value = c.name;
+    shows(el, c.name);
     toast(r.error);
     return;
   }
-  if (r.same) { el.value = c.name; return; }
+  if (r.same) { shows(el, c.name); return; }
   c.name = r.name;
   c.updatedAt = now();
-  el.value = c.name;
+  shows(el, c.name);
   saveData();
   refreshChips();
+}
+// The field shows the stored name as if drawn with it.
+function shows(el, name) {
+  el.value = name;
+  el.defaultValue = name;
+}
+
+// The category was deleted elsewhere while its name was typed here: the
+// name lives on as a new category with the windows the row showed, as
+// every editor keeps an edit whose record went. The row now names it.
+function keepAsNew(el, id) {
+  const r = catAddCheck(state.data, el.value);
+  if (r.skip || r.error) {
+    toast(r.error || 'Nicht gespeichert: Die Kategorie war inzwischen anderswo gelöscht worden');
+    return;
+  }
+  const old = (state.data.categories || []).find(c => c && c.id === id);
+  const made = newCategory(state.data, r.name, uuid(), now());
+  if (old && Array.isArray(old.windows)) made.windows = structuredClone(old.windows);
+  state.data.categories.push(made);
+  shows(el, made.name);
+  const row = el.closest && el.closest('[data-catdrop]');
+  if (row) {
+    for (const x of [row, ...row.querySelectorAll('*')]) {
+      for (const a of ['data-catdrop', 'data-catdrag', 'data-catname', 'data-catwin', 'data-catdel']) {
+        if (x.getAttribute(a) === id) x.setAttribute(a, made.id);
+      }
+    }
+  }
+  saveData();
+  refreshChips();
+  toastSaved(savedNotice('Kategorie gespeichert', id, made));
 }
 
 // The confirming click counts only once "Wirklich löschen?" has been seen:
@@ -126,7 +159,11 @@ export const CONFIRM_AFTER_MS = 400;
 
 export function delCat(id) {
   const c = catById(id);
-  if (!c) return;
+  if (!c) {
+    toast(GONE_ALREADY);
+    renderCats();
+    return;
+  }
   if (snip.catConfirm !== id) {
     snip.catConfirm = id;
     snip.catConfirmAt = Date.now();
