@@ -230,8 +230,9 @@ export function xAction(el) {
     if (!at) return;
     if (!at.list) { ownerGone(at); return; }
     if (!at.rule) {
+      const s = scopeOf(at.scope);
       toast(ROW_MOVED);
-      scopeOf(at.scope).redraw(scopeOf(at.scope).id);
+      s.redraw(s.id);
       return;
     }
     at.list.splice(at.index, 1);
