@@ -791,6 +791,7 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await waitForToastSeen(b, 'Nichts entfernt: Diese Zeile war inzwischen anderswo geändert oder entfernt worden');
       assert.deepEqual(await b.driver.executeScript('return [...document.querySelectorAll(\'[data-x^="g."] [data-xf="exe"]\')].map(e => e.value)'), ['zwei.exe'], 'drawn again');
       assert.deepEqual(exes(readData(b).settings.winExclude), ['zwei.exe'], 'zwei.exe stays on B');
+      await kit.paintedShot(b, 'sync-views-exclusions.png');
 
       // A puts neu.exe in front; B types into the row showing zwei.exe.
       await goTo(a, 'win');
@@ -858,6 +859,7 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await click(b, '#cats-close');
       await waitForToastSeen(b, 'Kategorie gespeichert – als neuer Eintrag, denn der bisherige war inzwischen anderswo gelöscht worden');
       await waitForData(b, (d) => d.categories.some((c) => !c.deletedAt && c.name === 'Club'), 'Club kept on B');
+      await kit.paintedShot(b, 'sync-views-category-kept.png');
 
       // A deletes the menu "Weg"; B types its new name meanwhile.
       await goTo(a, 'ctx');
@@ -871,6 +873,7 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await typeInto(b, '[data-cm-name="m-weg"]', ' bleibt', { clear: false });
       await waitForToastSeen(b, 'Das Menü war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt');
       await waitForData(b, (d) => d.settings.ctxMenus.some((m) => m.id === 'm-weg' && m.name === 'Weg bleibt'), 'the menu back on B');
+      await kit.paintedShot(b, 'sync-views-menu-kept.png');
 
       // After both computers' passes, both hold every edit as the user made it.
       await goTo(b, 'win');
