@@ -220,7 +220,7 @@ export function xAction(el) {
   if (el.dataset.xadd !== undefined) {
     const scope = el.dataset.xadd;
     const list = xList(scope);
-    if (!list) return;
+    if (!list) { ownerGone({ scope }); return; }
     list.push(newRule());
     xChanged(scope);
     const field = document.querySelector(`[data-x="${attrValue(scope + '.' + (list.length - 1))}"] [data-xf="exe"]`);
@@ -243,7 +243,8 @@ export function xAction(el) {
     const at = splitRowKey(el.dataset.xsug);
     const list = at && xList(at.scope);
     const seen = seenOf(el);
-    if (!list || !seen) return;
+    if (!at || !seen) return;
+    if (!list) { ownerGone(at); return; }
     if (!list.some(r => sameRule(r, seen))) list.push(ruleSeen(seen));
     xChanged(at.scope);
   } else if (el.dataset.kdel !== undefined) {

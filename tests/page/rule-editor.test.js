@@ -394,14 +394,21 @@ test('a list whose category or menu was deleted elsewhere takes nothing and says
       'Nicht gespeichert: Das Menü war inzwischen anderswo gelöscht worden'],
   ];
   for (const [scope, remove, notice] of cases) {
-    for (const act of [row => type(scope + '.0', 'exe', 'neu.exe', row), row => fire('click', button('xdel', scope + '.0', row))]) {
+    const acts = [
+      row => type(scope + '.0', 'exe', 'neu.exe', row),
+      row => fire('click', button('xdel', scope + '.0', row)),
+      () => fire('click', button('xadd', scope)),
+      chip => fire('click', button('xsug', scope + '.0', chip)),
+    ];
+    for (const [n, act] of acts.entries()) {
       mock.timers.tick(1000);
       await settle();
       freshDoc();
       useBridge();
       state.data.categories.push({ id: 'c1', name: 'Mail', sortOrder: 0, updatedAt: 'T0', deletedAt: null, windows: [{ exe: 'a.exe' }] });
       state.data.settings.ctxMenus = [{ id: 'm1', name: 'M', rules: [{ exe: 'a.exe' }], items: [] }];
-      const row = drawnRow(scope + '.0');
+      state.data.settings.winKnown = [{ exe: 'b.exe', cls: '', title: '', titleMode: 'any' }];
+      const row = n === 3 ? drawn(scope).get('xsug ' + scope + '.0') : drawnRow(scope + '.0');
       remove();
       const before = JSON.stringify(state.data);
       const redraws = drawnAt.main || 0;
