@@ -71,11 +71,10 @@ export function catsOpen() {
 
 // A name still in its field when the dialog closes is kept, whichever way
 // it closes: "Fertig" and a click beside let the field's change come first,
-// Esc takes the field away before it could. Only a name the user typed
-// counts: a field left as drawn would undo a rename merged meanwhile.
+// Esc takes the field away before it could.
 function keepTypedName() {
   const el = document.activeElement;
-  if (el && el.getAttribute && el.getAttribute('data-catname') != null && el.value !== el.defaultValue) renameCat(el);
+  if (el && el.getAttribute && el.getAttribute('data-catname') != null) renameCat(el);
 }
 
 export function catsClose() {
@@ -106,6 +105,10 @@ export function addCat() {
 function renameCat(el) {
   const id = el.getAttribute('data-catname');
   const c = catById(id);
+  if (!typedName(el)) {
+    if (c) shows(el, c.name);
+    return;
+  }
   if (!c) { keepAsNew(el, id); return; }
   const r = catRenameCheck(state.data, id, el.value);
   if (r.error) {
@@ -120,6 +123,9 @@ function renameCat(el) {
   saveData();
   refreshChips();
 }
+// Only a name that differs from what the field was drawn with is the user's:
+// a field left as it was would undo a rename merged meanwhile.
+const typedName = el => String(el.value).trim() !== String(el.defaultValue ?? '').trim();
 // The field shows the stored name as if drawn with it.
 function shows(el, name) {
   el.value = name;

@@ -120,17 +120,19 @@ const ESC = () => catKeys({ key: 'Escape', defaultPrevented: false, preventDefau
 const CLOSE_WAYS = [['Esc', ESC], ['"Fertig"', () => catsClose()], ['a click beside', () => hookFor('closeBeside', 'catov')()]];
 
 test('a name field left as drawn renames nothing, even after another computer renamed the category', async () => {
+  const renamed = () => { state.data.categories = [{ ...state.data.categories[0], name: 'Büro', updatedAt: T1 }]; };
   const cases = [
-    // [what, the merge, name after]
-    ['nothing merged', () => {}, 'Arbeit'],
-    ['renamed elsewhere', () => { state.data.categories = [{ ...state.data.categories[0], name: 'Büro', updatedAt: T1 }]; }, 'Büro'],
+    // [what, the merge, what the field holds (undefined: as drawn), name after]
+    ['nothing merged', () => {}, undefined, 'Arbeit'],
+    ['renamed elsewhere', renamed, undefined, 'Büro'],
+    ['renamed elsewhere, only blanks added here', renamed, ' Arbeit ', 'Büro'],
   ];
   for (const [way, close] of CLOSE_WAYS) {
-    for (const [what, merge, name] of cases) {
+    for (const [what, merge, typed, name] of cases) {
       page();
       const calls = bridge({ save_data: null });
       catsOpen();
-      typeName('work');
+      typeName('work', typed);
       merge();
       close();
       await allSaved();
