@@ -1,6 +1,6 @@
 // The page "Kontextmenü": the trigger of this computer, the menus with their
 // windows and entries, and keeping the entries' labels current at every save.
-import { isObj, cpSlice } from '../rules/base.js';
+import { isObj, cpSlice, GONE_ALREADY } from '../rules/base.js';
 import {
   CTX_TRIGGERS, CTX_KIND, CTX_NAME_MAX, CTX_LABEL_MAX, ctxCatalog, ctxEntryOf, ctxRefreshLabels as refreshIn, ctxItem,
   ctxTextItem, ctxSepItem, ctxNewMenu, ctxMenus, ctxFind, ctxTrigger, ctxAddGroups, ctxSnippetChoices,
@@ -196,7 +196,12 @@ export function ctxAction(el) {
     toastSaved('Menü gelöscht');
   } else if (a('data-ci-del') !== null) {
     const found = itemOf(el, 'data-ci-del');
-    if (!found) return false;
+    if (!found) {
+      // Removed elsewhere already: the card was drawn before that pass.
+      toast(GONE_ALREADY);
+      render();
+      return true;
+    }
     found.menu.items = found.menu.items.filter(x => x !== found.it);
     saveNow();
     render();

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved } from '../../src/frame/store.js';
-import { ctxmenu } from '../../src/features/ctxmenu.js';
+import { ctxmenu, ctxAction } from '../../src/features/ctxmenu.js';
+import { GONE_ALREADY } from '../../src/rules/base.js';
 import { fakeBridge as bridge } from './fake-bridge.js';
 
 const dom = installFakeDom();
@@ -72,5 +73,25 @@ test('input in a card whose menu or entry went elsewhere brings it back with the
     assert.deepEqual(stored(calls).settings.ctxMenus.map(show), [want], what + ': stored');
     assert.equal(dom.byId('toast').innerHTML.includes(notice), true, what + ': notice');
     if (!notice) assert.equal(dom.byId('toast').innerHTML, '', what + ': no notice');
+  }
+});
+
+test('removing an entry another computer removed already says so and draws the page again', async () => {
+  const cases = [
+    ['menu gone', () => { state.data.settings.ctxMenus = []; }],
+    ['entry gone', () => { state.data.settings.ctxMenus = [{ ...menu(), items: [] }]; }],
+  ];
+  for (const [what, merge] of cases) {
+    page();
+    const calls = bridge({ save_data: null });
+    merge();
+    const after = JSON.stringify(state.data.settings.ctxMenus);
+    dom.byId('main').innerHTML = 'the cards drawn before the pass';
+    ctxAction(control('data-ci-del', 'i1', ''));
+    await allSaved();
+    assert.equal(JSON.stringify(state.data.settings.ctxMenus), after, what + ': nothing comes back');
+    assert.equal(calls.some(c => c[0] === 'save_data'), false, what + ': nothing stored');
+    assert.equal(dom.byId('toast').innerHTML.includes(GONE_ALREADY), true, what + ': notice');
+    assert.notEqual(dom.byId('main').innerHTML, 'the cards drawn before the pass', what + ': drawn again');
   }
 });
