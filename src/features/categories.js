@@ -145,6 +145,7 @@ function keepAsNew(el, id) {
   const made = newCategory(state.data, r.name, uuid(), now());
   if (old && Array.isArray(old.windows)) made.windows = structuredClone(old.windows);
   state.data.categories.push(made);
+  if (snip.catWinOpen === id) snip.catWinOpen = made.id;
   shows(el, made.name);
   const row = el.closest && el.closest('[data-catdrop]');
   if (row) {
