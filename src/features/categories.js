@@ -1,6 +1,6 @@
 // The dialog "Kategorien": names, order, the windows of each category, and
 // deleting with a second click.
-import { liveCats } from '../rules/base.js';
+import { liveCats, savedNotice, GONE_ALREADY } from '../rules/base.js';
 import { catAddCheck, catRenameCheck, catCounts, countLabel, newCategory } from '../rules/snippets.js';
 import { ruleSet, ruleText } from '../rules/windows.js';
 import { esc, ic, $id } from '../frame/markup.js';
@@ -105,19 +105,59 @@ export function addCat() {
 function renameCat(el) {
   const id = el.getAttribute('data-catname');
   const c = catById(id);
-  if (!c) return;
+  if (!typedName(el)) {
+    if (c) shows(el, c.name);
+    return;
+  }
+  if (!c) { keepAsNew(el, id); return; }
   const r = catRenameCheck(state.data, id, el.value);
   if (r.error) {
-    el.value = c.name;
+    shows(el, c.name);
     toast(r.error);
     return;
   }
-  if (r.same) { el.value = c.name; return; }
+  if (r.same) { shows(el, c.name); return; }
   c.name = r.name;
   c.updatedAt = now();
-  el.value = c.name;
+  shows(el, c.name);
   saveData();
   refreshChips();
+}
+// Only a name that differs from what the field was drawn with is the user's:
+// a field left as it was would undo a rename merged meanwhile.
+const typedName = el => String(el.value).trim() !== String(el.defaultValue ?? '').trim();
+// The field shows the stored name as if drawn with it.
+function shows(el, name) {
+  el.value = name;
+  el.defaultValue = name;
+}
+
+// The category was deleted elsewhere while its name was typed here: the
+// name lives on as a new category with the windows the row showed, as
+// every editor keeps an edit whose record went. The row now names it.
+function keepAsNew(el, id) {
+  const r = catAddCheck(state.data, el.value);
+  if (r.skip || r.error) {
+    toast(r.error || 'Nicht gespeichert: Die Kategorie war inzwischen anderswo gelöscht worden');
+    return;
+  }
+  const old = (state.data.categories || []).find(c => c && c.id === id);
+  const made = newCategory(state.data, r.name, uuid(), now());
+  if (old && Array.isArray(old.windows)) made.windows = structuredClone(old.windows);
+  state.data.categories.push(made);
+  if (snip.catWinOpen === id) snip.catWinOpen = made.id;
+  shows(el, made.name);
+  const row = el.closest && el.closest('[data-catdrop]');
+  if (row) {
+    for (const x of [row, ...row.querySelectorAll('*')]) {
+      for (const a of ['data-catdrop', 'data-catdrag', 'data-catname', 'data-catwin', 'data-catdel']) {
+        if (x.getAttribute(a) === id) x.setAttribute(a, made.id);
+      }
+    }
+  }
+  saveData();
+  refreshChips();
+  toastSaved(savedNotice('Kategorie gespeichert', id, made));
 }
 
 // The confirming click counts only once "Wirklich löschen?" has been seen:
@@ -126,7 +166,11 @@ export const CONFIRM_AFTER_MS = 400;
 
 export function delCat(id) {
   const c = catById(id);
-  if (!c) return;
+  if (!c) {
+    toast(GONE_ALREADY);
+    renderCats();
+    return;
+  }
   if (snip.catConfirm !== id) {
     snip.catConfirm = id;
     snip.catConfirmAt = Date.now();

@@ -1,6 +1,6 @@
 // The page "Kontextmenü": the trigger of this computer, the menus with their
 // windows and entries, and keeping the entries' labels current at every save.
-import { isObj, cpSlice } from '../rules/base.js';
+import { isObj, cpSlice, GONE_ALREADY } from '../rules/base.js';
 import {
   CTX_TRIGGERS, CTX_KIND, CTX_NAME_MAX, CTX_LABEL_MAX, ctxCatalog, ctxEntryOf, ctxRefreshLabels as refreshIn, ctxItem,
   ctxTextItem, ctxSepItem, ctxNewMenu, ctxMenus, ctxFind, ctxTrigger, ctxAddGroups, ctxSnippetChoices,
@@ -11,6 +11,7 @@ import { esc, ic, hdr, infoHead, infoBody, textArea } from '../frame/markup.js';
 import { state } from '../frame/state.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { render } from '../frame/render.js';
+import { toast } from '../frame/toast.js';
 import { uuid } from '../frame/time.js';
 import { dragAttrs } from './order.js';
 import { exclEditor } from './rule-editor.js';
@@ -19,6 +20,9 @@ const SAVE_DELAY = 400;
 let saveTimer = 0;
 // The menu whose snippet list is open (one at a time).
 let snipFor = '';
+// The menus the cards were drawn from, with their places: a merge may delete
+// a menu or an entry while its card waits to be drawn again.
+let drawn = new Map();
 
 const CTX_HINT = 'Mit dem Auslöser öffnest du an der Mausposition ein Menü mit deinen eigenen Funktionen, in jedem Programm. ' +
   'Welches Menü erscheint, entscheidet das aktive Fenster: zum Beispiel die Umbenennen-Funktionen im Explorer und das Datum in jedem Textfeld. ' +
@@ -111,6 +115,7 @@ export function viewCtx() {
     '<label class="ctx-trig"><span>Auslöser auf diesem PC:</span><select id="ctx-trig">' +
     CTX_TRIGGERS.map(([v, l]) => `<option value="${esc(v)}"${v === trig ? ' selected' : ''}>${esc(l)}</option>`).join('') + '</select></label></section>';
   const menus = (Array.isArray(s.ctxMenus) ? s.ctxMenus : []).filter(isObj);
+  drawn = new Map(menus.map((m, at) => [m.id, { menu: m, at }]));
   const cards = menus.length
     ? menus.map((m, i) => ctxMenuCard(m, i, menus.length, catalog)).join('')
     : '<p class="ctx-empty">Noch kein Menü. Mit „Menü hinzufügen“ legst du das erste an.</p>';
@@ -132,6 +137,38 @@ function itemOf(el, attr) {
   const id = el.getAttribute(attr);
   const it = menu && Array.isArray(menu.items) ? menu.items.find(x => isObj(x) && x.id === id) : null;
   return it ? { menu, it } : null;
+}
+
+// Input into a card whose menu or entry was deleted elsewhere is kept, as
+// every editor keeps an edit whose record went: the menu or entry comes back
+// as the card showed it, with the input, and the notice says so.
+const MENU_BACK = 'Das Menü war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt';
+const ITEM_BACK = 'Der Eintrag war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt';
+function menuToEdit(el) {
+  const card = el.closest('[data-cm]');
+  const id = card ? card.getAttribute('data-cm') : null;
+  const live = id ? ctxFind(settings(), id) : null;
+  const seen = drawn.get(id);
+  if (live || !seen) return live;
+  const list = ctxMenus(settings());
+  list.splice(Math.min(seen.at, list.length), 0, seen.menu);
+  toast(MENU_BACK);
+  return seen.menu;
+}
+function itemToEdit(el, attr) {
+  const menu = menuToEdit(el);
+  if (!menu) return null;
+  if (!Array.isArray(menu.items)) menu.items = [];
+  const id = el.getAttribute(attr);
+  const it = menu.items.find(x => isObj(x) && x.id === id);
+  if (it) return { menu, it };
+  const seen = drawn.get(menu.id);
+  const items = seen && Array.isArray(seen.menu.items) ? seen.menu.items : [];
+  const at = items.findIndex(x => isObj(x) && x.id === id);
+  if (at < 0) return null;
+  menu.items.splice(Math.min(at, menu.items.length), 0, items[at]);
+  toast(ITEM_BACK);
+  return { menu, it: items[at] };
 }
 
 function moveMenu(id, by) {
@@ -159,7 +196,12 @@ export function ctxAction(el) {
     toastSaved('Menü gelöscht');
   } else if (a('data-ci-del') !== null) {
     const found = itemOf(el, 'data-ci-del');
-    if (!found) return false;
+    if (!found) {
+      // Removed elsewhere already: the card was drawn before that pass.
+      toast(GONE_ALREADY);
+      render();
+      return true;
+    }
     found.menu.items = found.menu.items.filter(x => x !== found.it);
     saveNow();
     render();
@@ -210,39 +252,39 @@ function listeners(on) {
     toastSaved('Auslöser geändert');
   });
   on('input', '[data-cm-name]', el => {
-    const m = menuOf(el);
+    const m = menuToEdit(el);
     if (!m) return;
     m.name = cpSlice(el.value, CTX_NAME_MAX);
     saveSoon();
   });
   on('input', '[data-ci-label]', el => {
-    const f = itemOf(el, 'data-ci-label');
+    const f = itemToEdit(el, 'data-ci-label');
     if (!f) return;
     f.it.label = cpSlice(el.value, CTX_LABEL_MAX);
     if (f.it.kind === 'ref') f.it.custom = true;
     saveSoon();
   });
   on('input', '[data-ci-text]', el => {
-    const f = itemOf(el, 'data-ci-text');
+    const f = itemToEdit(el, 'data-ci-text');
     if (!f) return;
     f.it.text = el.value;
     saveSoon();
   });
   on('change', '[data-cm-on]', el => {
-    const m = menuOf(el);
+    const m = menuToEdit(el);
     if (!m) return;
     m.enabled = el.checked;
     saveNow();
   });
   on('change', '[data-ci-on]', el => {
-    const f = itemOf(el, 'data-ci-on');
+    const f = itemToEdit(el, 'data-ci-on');
     if (!f) return;
     f.it.enabled = el.checked;
     el.closest('.ctx-item').classList.toggle('off', !el.checked);
     saveNow();
   });
   on('change', '[data-ci-need]', el => {
-    const f = itemOf(el, 'data-ci-need');
+    const f = itemToEdit(el, 'data-ci-need');
     if (!f) return;
     if (el.checked) f.it.needsText = true; else delete f.it.needsText;
     saveNow();

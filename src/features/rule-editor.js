@@ -3,6 +3,7 @@
 import { isObj } from '../rules/base.js';
 import {
   TITLE_MODES, newRule, ruleText, sameRule, knownMode, rememberRule, suggestions, pickedRule, scopeKind, isTextScope, splitRowKey,
+  ruleSeen, ruleIndex,
 } from '../rules/windows.js';
 import { esc, ic } from '../frame/markup.js';
 import { hook } from '../frame/register.js';
@@ -10,6 +11,7 @@ import { render } from '../frame/render.js';
 import { state } from '../frame/state.js';
 import { saveData } from '../frame/store.js';
 import { now } from '../frame/time.js';
+import { toast } from '../frame/toast.js';
 import { wPick } from './pick.js';
 
 const SAVE_DELAY = 400;
@@ -34,10 +36,14 @@ const scopes = {
   g: { list: () => listOf(state.data.settings, 'winExclude'), saves: true, redraw: () => { if (state.cur === 'win') render(); } },
   c: {
     list: id => listOf(catById(id), 'windows'), saves: true,
+    gone: 'Nicht gespeichert: Die Kategorie war inzwischen anderswo gelöscht worden',
     touch: id => { const c = catById(id); if (c) c.updatedAt = now(); },
     redraw: () => hook('redrawCats'),
   },
-  k: { list: id => listOf(menuById(id), 'rules'), saves: true, redraw: () => render() },
+  k: {
+    list: id => listOf(menuById(id), 'rules'), saves: true, redraw: () => render(),
+    gone: 'Nicht gespeichert: Das Menü war inzwischen anderswo gelöscht worden',
+  },
 };
 
 // Working copies (`e`: the snippet editor, `d`: the window dialog) are lent by
@@ -84,11 +90,23 @@ function modeOptions(mode) {
   return TITLE_MODES.map(([v, name]) => `<option value="${v}"${v === cur ? ' selected' : ''}>${esc('Titel ' + name)}</option>`).join('');
 }
 
+// A row and a suggestion carry the rule they show: a merge may move or
+// remove it while the list waits to be drawn again.
+const seenAttr = r => esc(JSON.stringify(ruleSeen(r)));
+function seenOf(el) {
+  try {
+    const v = JSON.parse(el.dataset.xseen || '');
+    return isObj(v) ? v : null;
+  } catch {
+    return null;
+  }
+}
+
 function rowMarkup(scope, r, i) {
   const key = esc(scope + '.' + i);
   const rule = isObj(r) ? r : {};
   const off = knownMode(rule.titleMode) === 'any';
-  return `<div class="xrow" data-x="${key}">` +
+  return `<div class="xrow" data-x="${key}" data-xseen="${seenAttr(rule)}">` +
     `<input type="text" data-xf="exe" value="${esc(rule.exe)}" placeholder="Programm, z. B. Inventor.exe" aria-label="Programm" spellcheck="false">` +
     `<input type="text" data-xf="cls" value="${esc(rule.cls)}" placeholder="Fensterklasse (optional)" aria-label="Fensterklasse" spellcheck="false">` +
     `<select data-xf="titleMode" aria-label="Titel">${modeOptions(rule.titleMode)}</select>` +
@@ -111,8 +129,9 @@ export function exclEditor(list, scope) {
     if (known.length) {
       sug = '<div class="xsug"><span class="xsug-l">Schon gewählte Fenster:</span>' + known.map(k => {
         const key = esc(scope + '.' + k.index);
-        return `<span class="xchip"><button type="button" class="xchip-add" data-xsug="${key}" data-tip="Dieses Fenster hinzufügen">${esc(ruleText(k.rule))}</button>` +
-          `<button type="button" class="xchip-del" data-kdel="${key}" aria-label="Aus der Vorschlagsliste entfernen" data-tip="Aus der Vorschlagsliste entfernen">×</button></span>`;
+        const seen = seenAttr(k.rule);
+        return `<span class="xchip"><button type="button" class="xchip-add" data-xsug="${key}" data-xseen="${seen}" data-tip="Dieses Fenster hinzufügen">${esc(ruleText(k.rule))}</button>` +
+          `<button type="button" class="xchip-del" data-kdel="${key}" data-xseen="${seen}" aria-label="Aus der Vorschlagsliste entfernen" data-tip="Aus der Vorschlagsliste entfernen">×</button></span>`;
       }).join('') + '</div>';
     }
   }
@@ -121,22 +140,48 @@ export function exclEditor(list, scope) {
     `<button type="button" class="btn" data-xadd="${s}">${ic('plus')}Von Hand</button></div>${sug}</div>`;
 }
 
+// The row of a control and the rule it showed, found by that rule, not by
+// the row's place: `list` is null when the list's owner is gone, `rule`
+// null when the list no longer holds the rule.
 function rowOf(el) {
-  const row = el.closest('[data-x]');
+  const row = el.closest && el.closest('[data-x]');
   const at = row && splitRowKey(row.dataset.x);
   if (!at) return null;
   const list = xList(at.scope);
-  const rule = list && list[at.index];
-  return isObj(rule) ? { ...at, row, rule } : null;
+  const index = list ? ruleIndex(list, at.index, seenOf(row)) : -1;
+  return { ...at, row, list, index, rule: index < 0 ? null : list[index] };
 }
+function rowShows(at) {
+  at.row.dataset.x = at.scope + '.' + at.index;
+  at.row.dataset.xseen = JSON.stringify(ruleSeen(at.rule));
+}
+// The category or menu of the list was deleted elsewhere: nothing to store in.
+function ownerGone(at) {
+  const s = scopeOf(at.scope);
+  if (!s || !s.gone) return;
+  toast(s.gone);
+  s.redraw(s.id);
+}
+export const ROW_KEPT = 'Als neue Zeile behalten: Die bisherige war inzwischen anderswo geändert oder entfernt worden';
+export const ROW_MOVED = 'Nichts entfernt: Diese Zeile war inzwischen anderswo geändert oder entfernt worden';
 
 // Typing stores at once; saved lists are written after a quiet moment.
 function onInput(el) {
-  const at = rowOf(el);
-  if (!at) return;
   const field = el.dataset.xf;
   if (!['exe', 'cls', 'title', 'titleMode'].includes(field)) return;
+  const at = rowOf(el);
+  if (!at) return;
+  if (!at.list) { ownerGone(at); return; }
+  if (!at.rule) {
+    // What the row showed was changed or removed elsewhere: the typing is
+    // kept in a rule of its own rather than written into another one.
+    at.rule = { ...ruleSeen(seenOf(at.row)) };
+    at.list.push(at.rule);
+    at.index = at.list.length - 1;
+    toast(ROW_KEPT);
+  }
   at.rule[field] = el.value;
+  rowShows(at);
   if (field === 'titleMode') {
     const title = at.row.querySelector('[data-xf="title"]');
     if (title) title.disabled = knownMode(el.value) === 'any';
@@ -150,7 +195,7 @@ function onInput(el) {
 
 function onChange(el) {
   const at = rowOf(el);
-  if (at && isTextScope(at.scope)) rememberWin(at.rule);
+  if (at && at.rule && isTextScope(at.scope)) rememberWin(at.rule);
 }
 
 // Where a picked window goes for a rule list.
@@ -175,30 +220,40 @@ export function xAction(el) {
   if (el.dataset.xadd !== undefined) {
     const scope = el.dataset.xadd;
     const list = xList(scope);
-    if (!list) return;
+    if (!list) { ownerGone({ scope }); return; }
     list.push(newRule());
     xChanged(scope);
     const field = document.querySelector(`[data-x="${attrValue(scope + '.' + (list.length - 1))}"] [data-xf="exe"]`);
     if (field) field.focus();
   } else if (el.dataset.xdel !== undefined) {
-    const at = splitRowKey(el.dataset.xdel);
-    const list = at && xList(at.scope);
-    if (!list || at.index >= list.length) return;
-    list.splice(at.index, 1);
+    const at = rowOf(el);
+    if (!at) return;
+    if (!at.list) { ownerGone(at); return; }
+    if (!at.rule) {
+      const s = scopeOf(at.scope);
+      toast(ROW_MOVED);
+      s.redraw(s.id);
+      return;
+    }
+    at.list.splice(at.index, 1);
     xChanged(at.scope);
   } else if (el.dataset.xsug !== undefined) {
+    // The window the suggestion showed, though a merge may have moved it in
+    // the known list or taken it out.
     const at = splitRowKey(el.dataset.xsug);
     const list = at && xList(at.scope);
-    const known = state.data.settings.winKnown;
-    if (!list || !Array.isArray(known) || !isObj(known[at.index])) return;
-    const k = known[at.index];
-    list.push({ exe: k.exe || '', cls: k.cls || '', title: k.title || '', titleMode: k.titleMode || 'any' });
+    const seen = seenOf(el);
+    if (!at || !seen) return;
+    if (!list) { ownerGone(at); return; }
+    if (!list.some(r => sameRule(r, seen))) list.push(ruleSeen(seen));
     xChanged(at.scope);
   } else if (el.dataset.kdel !== undefined) {
     const at = splitRowKey(el.dataset.kdel);
     const known = state.data.settings.winKnown;
-    if (!at || !Array.isArray(known) || at.index >= known.length) return;
-    known.splice(at.index, 1);
+    const seen = seenOf(el);
+    if (!at || !seen) return;
+    const i = Array.isArray(known) ? known.findIndex(k => sameRule(k, seen)) : -1;
+    if (i >= 0) known.splice(i, 1);
     saveData();
     if (scopes.e) scopes.e.redraw();
     hook('redrawCats');

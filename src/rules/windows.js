@@ -57,6 +57,25 @@ export function sameRule(a, b) {
     (x.titleMode || 'any') === (y.titleMode || 'any');
 }
 
+// What a row of a rule-list editor shows, with every field, to find the
+// rule again once a merge has moved or removed it.
+export function ruleSeen(r) {
+  const src = isObj(r) ? r : {};
+  return { exe: str(src.exe), cls: str(src.cls), title: str(src.title), titleMode: src.titleMode || 'any' };
+}
+
+// The place of the rule a row showed: its own place while that still holds
+// it, else the nearest same rule; -1 when the list no longer holds it.
+export function ruleIndex(list, at, seen) {
+  if (!Array.isArray(list) || !isObj(seen)) return -1;
+  if (isObj(list[at]) && sameRule(list[at], seen)) return at;
+  let best = -1;
+  list.forEach((r, i) => {
+    if (isObj(r) && sameRule(r, seen) && (best < 0 || Math.abs(i - at) < Math.abs(best - at))) best = i;
+  });
+  return best;
+}
+
 // The rules worth storing: those that count, program and class trimmed; the
 // window shortcuts trim the title too, the snippets keep it as typed.
 export function countingRules(list, trimTitle = false) {

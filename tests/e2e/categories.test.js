@@ -15,11 +15,7 @@ const chips = (app) => app.driver.executeScript('return [...document.querySelect
 
 // Replaces a field's text as a user does (select all, type), so that the
 // field sees no change before the new text is complete.
-async function retype(app, selector, text) {
-  await kit.focusOn(app, selector);
-  await kit.press(app, Key.CONTROL, 'a');
-  await (await kit.css(app, selector)).sendKeys(text);
-}
+const { retype } = kit;
 
 function doc() {
   return kit.fixtureDoc({

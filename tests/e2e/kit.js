@@ -209,6 +209,14 @@ function shown(app, selector) {
 function focusOn(app, selector) {
   return app.driver.executeScript('const e = document.querySelector(arguments[0]); if (e) e.focus(); return !!e && document.activeElement === e', selector);
 }
+// Types over a field's text as a user does: focus, select all, type. Unlike
+// typeInto's clear, the field never loses the focus, and no change fires
+// for an emptied field.
+async function retype(app, selector, text) {
+  await focusOn(app, selector);
+  await press(app, Key.CONTROL, 'a');
+  await (await css(app, selector)).sendKeys(text);
+}
 // The element that has the focus, described by the attributes asked for.
 function focused(app, ...attrs) {
   return app.driver.executeScript('const e = document.activeElement; return e ? arguments[0].map(a => e.getAttribute(a)) : null', attrs);
@@ -442,6 +450,6 @@ module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, showTheme,
-  choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
+  choose, chooseWithInput, shown, dataFolder, sleep, focusOn, retype, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };

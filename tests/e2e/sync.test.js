@@ -14,7 +14,7 @@ const { withApp } = require('./harness');
 
 const {
   Key, TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, withDocs, click, goTo, press, typeInto,
-  waitForToast, text, shown, shot, sendAction, service, syncBodies, dataFolder,
+  waitForToast, text, shown, shot, sendAction, service, syncBodies, dataFolder, recordToasts, waitForToastSeen,
 } = kit;
 
 const EMAIL = 'zwei@rechner.de';
@@ -774,6 +774,161 @@ test('two master passwords: the second computer seals its texts anew under the a
       assert.deepEqual(await revealText(b, 'a-pin', PW_A), { asked: false, text: 'PIN von A' });
       assert.deepEqual(await revealText(b, 'b-pin', PW_A), { asked: false, text: 'PIN von B' });
       // The keyring is shared: later starts must not find this session.
+      await signOut(b);
+    });
+  });
+});
+
+// Views drawn before a pass from another computer landed, while the redraw
+// waits for the user: every action goes to what the view showed.
+test('lists and dialogs drawn before a pass act on what they showed: window rules, category names and windows, a deleted menu', { timeout: TEST_MS * 8 }, async () => {
+  const email = 'ansicht@rechner.de';
+  const rule = (exe, cls = '') => ({ exe, cls, title: '', titleMode: 'any' });
+  const docA = fixtureDoc({
+    hotkeys: [hotkey({ id: 'g-tick', module: 'google', action: 'gsearch', keys: '^!g' })],
+    categories: [kit.category({ id: 'c-privat', name: 'Privat', sortOrder: 0 }), kit.category({ id: 'c-arbeit', name: 'Arbeit', sortOrder: 1, windows: [rule('word.exe'), rule('excel.exe')] }),
+      kit.category({ id: 'c-verein', name: 'Verein', sortOrder: 2 })],
+    settings: {
+      winExclude: [rule('alt.exe'), rule('zwei.exe')],
+      ctxMenus: [{ id: 'm-weg', name: 'Weg', enabled: true, rules: [], items: [{ id: 'i-weg', kind: 'text', label: 'Text', text: 'Hallo', enabled: true }] }],
+    },
+  });
+  const docB = { ...fixtureDoc(), sync: { userEmail: email, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } };
+  const exes = (list) => (list || []).map((r) => r.exe + (r.cls ? '/' + r.cls : ''));
+  const cat = (d, id) => d.categories.find((c) => c.id === id);
+  const value = (app, sel) => app.driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.value : null', sel);
+  // A pass of A's that has reached the account.
+  async function passOn(app, what) {
+    await syncNowOn(app);
+    await waitForFooter(app, synced, what);
+  }
+  // B saves (its pass follows 3 s later), opens the view and rests there until the pass has merged.
+  async function passWhileOpen(app, open, merged, what) {
+    await goTo(app, 'google');
+    await click(app, '[data-on="g-tick"]');
+    await open();
+    await waitForData(app, merged, what);
+  }
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    await withDoc(docB, async (b) => {
+      await waitForData(b, (d) => exes(d.settings.winExclude).length === 2 && d.categories.length === 3 && (d.settings.ctxMenus || []).length === 1, 'B took A\'s data');
+
+      // A removes alt.exe; on B the cursor rests in the row showing zwei.exe, then the row showing alt.exe is removed.
+      await goTo(a, 'win');
+      await click(a, '[data-x="g.0"] [data-xdel]');
+      await waitForData(a, (d) => exes(d.settings.winExclude).join() === 'zwei.exe', 'A removed alt.exe');
+      await passOn(a, 'A sent the removal');
+      await passWhileOpen(b, async () => { await goTo(b, 'win'); await click(b, '[data-x="g.1"] [data-xf="cls"]'); },
+        (d) => exes(d.settings.winExclude).join() === 'zwei.exe', 'the removal merged on B');
+      assert.equal(await value(b, '[data-x="g.0"] [data-xf="exe"]'), 'alt.exe', 'B still shows the rows drawn before the pass');
+      await recordToasts(b);
+      await click(b, '[data-x="g.0"] [data-xdel]');
+      await waitForToastSeen(b, 'Nichts entfernt: Diese Zeile war inzwischen anderswo geändert oder entfernt worden');
+      assert.deepEqual(await b.driver.executeScript('return [...document.querySelectorAll(\'[data-x^="g."] [data-xf="exe"]\')].map(e => e.value)'), ['zwei.exe'], 'drawn again');
+      assert.deepEqual(exes(readData(b).settings.winExclude), ['zwei.exe'], 'zwei.exe stays on B');
+      await kit.paintedShot(b, 'sync-views-exclusions.png');
+
+      // A puts neu.exe in front; B types into the row showing zwei.exe.
+      await goTo(a, 'win');
+      await typeInto(a, '[data-x="g.0"] [data-xf="exe"]', 'neu.exe');
+      await click(a, '[data-xadd="g"]');
+      await typeInto(a, '[data-x="g.1"] [data-xf="exe"]', 'zwei.exe');
+      await waitForData(a, (d) => exes(d.settings.winExclude).join() === 'neu.exe,zwei.exe', 'A put neu.exe in front');
+      await passOn(a, 'A sent neu.exe');
+      await passWhileOpen(b, async () => { await goTo(b, 'win'); await click(b, '[data-x="g.0"] [data-xf="cls"]'); },
+        (d) => exes(d.settings.winExclude).join() === 'neu.exe,zwei.exe', 'neu.exe merged on B');
+      await typeInto(b, '[data-x="g.0"] [data-xf="cls"]', 'Kl', { clear: false });
+      await waitForData(b, (d) => exes(d.settings.winExclude).join() === 'neu.exe,zwei.exe/Kl', 'B\'s typing went into zwei.exe');
+
+      // The category dialog: A puts outlook.exe in front of Arbeit's windows; B removes the row showing word.exe.
+      await goTo(a, 'text');
+      await click(a, '#cats-open');
+      await click(a, '[data-catwin="c-arbeit"]');
+      await typeInto(a, '[data-x="c:c-arbeit.0"] [data-xf="exe"]', 'outlook.exe');
+      await click(a, '[data-xadd="c:c-arbeit"]');
+      await typeInto(a, '[data-x="c:c-arbeit.2"] [data-xf="exe"]', 'word.exe');
+      await click(a, '#cats-close');
+      await waitForData(a, (d) => exes(cat(d, 'c-arbeit').windows).join() === 'outlook.exe,excel.exe,word.exe', 'A put outlook.exe in front');
+      await passOn(a, 'A sent Arbeit\'s windows');
+      const openWindows = async () => {
+        await goTo(b, 'text');
+        await click(b, '#cats-open');
+        await click(b, '[data-catwin="c-arbeit"]');
+        await click(b, '[data-x="c:c-arbeit.1"] [data-xf="exe"]');
+      };
+      await passWhileOpen(b, openWindows, (d) => exes(cat(d, 'c-arbeit').windows).length === 3, 'Arbeit\'s windows merged on B');
+      assert.equal(await value(b, '[data-x="c:c-arbeit.0"] [data-xf="exe"]'), 'word.exe', 'the dialog shows the windows drawn before the pass');
+      await click(b, '[data-x="c:c-arbeit.0"] [data-xdel]');
+      await waitForData(b, (d) => exes(cat(d, 'c-arbeit').windows).join() === 'outlook.exe,excel.exe', 'word.exe removed on B');
+      await kit.paintedShot(b, 'sync-views-category-windows.png');
+      await click(b, '#cats-close');
+
+      // A renames Privat; on B the cursor rests in Privat's field, the pass lands, Esc.
+      await goTo(a, 'text');
+      await click(a, '#cats-open');
+      await kit.retype(a, '[data-catname="c-privat"]', 'Familie');
+      await click(a, '#cats-close');
+      const renamed = await waitForData(a, (d) => cat(d, 'c-privat').name === 'Familie', 'A renamed Privat');
+      await passOn(a, 'A sent the rename');
+      await passWhileOpen(b, async () => { await goTo(b, 'text'); await click(b, '#cats-open'); await click(b, '[data-catname="c-privat"]'); },
+        (d) => cat(d, 'c-privat').name === 'Familie', 'the rename merged on B');
+      await press(b, Key.ESCAPE);
+      await waitFor(async () => !(await shown(b, '#catov')), 'the dialog closed');
+      await kit.sleep(600);
+      assert.deepEqual(Object.entries(cat(readData(b), 'c-privat')).filter(([k]) => ['name', 'updatedAt'].includes(k)),
+        [['name', 'Familie'], ['updatedAt', cat(renamed, 'c-privat').updatedAt]], 'Esc stored nothing over A\'s rename');
+
+      // A deletes Verein; B types a new name into its field meanwhile and closes with "Fertig".
+      await goTo(a, 'text');
+      await click(a, '#cats-open');
+      await click(a, '[data-catdel="c-verein"]');
+      await kit.sleep(500);
+      await click(a, '[data-catdel="c-verein"]');
+      await click(a, '#cats-close');
+      await waitForData(a, (d) => cat(d, 'c-verein').deletedAt, 'A deleted Verein');
+      await passOn(a, 'A sent the deletion');
+      await passWhileOpen(b, async () => { await goTo(b, 'text'); await click(b, '#cats-open'); await click(b, '[data-catname="c-verein"]'); },
+        (d) => cat(d, 'c-verein').deletedAt, 'the deletion merged on B');
+      await kit.retype(b, '[data-catname="c-verein"]', 'Club');
+      await recordToasts(b);
+      await click(b, '#cats-close');
+      await waitForToastSeen(b, 'Kategorie gespeichert – als neuer Eintrag, denn der bisherige war inzwischen anderswo gelöscht worden');
+      await waitForData(b, (d) => d.categories.some((c) => !c.deletedAt && c.name === 'Club'), 'Club kept on B');
+      await kit.paintedShot(b, 'sync-views-category-kept.png');
+
+      // A deletes the menu "Weg"; B types its new name meanwhile.
+      await goTo(a, 'ctx');
+      await click(a, '[data-cm-del="m-weg"]');
+      await waitForData(a, (d) => d.settings.ctxMenus.length === 0, 'A deleted the menu');
+      await passOn(a, 'A sent the menus');
+      await passWhileOpen(b, async () => { await goTo(b, 'ctx'); await click(b, '[data-cm-name="m-weg"]'); },
+        (d) => d.settings.ctxMenus.length === 0, 'the deletion merged on B');
+      await recordToasts(b);
+      await press(b, Key.END);
+      await typeInto(b, '[data-cm-name="m-weg"]', ' bleibt', { clear: false });
+      await waitForToastSeen(b, 'Das Menü war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt');
+      await waitForData(b, (d) => d.settings.ctxMenus.some((m) => m.id === 'm-weg' && m.name === 'Weg bleibt'), 'the menu back on B');
+      await kit.paintedShot(b, 'sync-views-menu-kept.png');
+
+      // After both computers' passes, both hold every edit as the user made it.
+      await goTo(b, 'win');
+      await passOn(b, 'B sent its edits');
+      await passOn(a, 'A took them');
+      for (const [app, name] of [[a, 'A'], [b, 'B']]) {
+        const d = await waitForData(app, (x) => x.settings.ctxMenus.length === 1 && x.categories.some((c) => !c.deletedAt && c.name === 'Club'), 'the passes on ' + name);
+        const got = {
+          exclusions: exes(d.settings.winExclude),
+          arbeit: exes(cat(d, 'c-arbeit').windows),
+          names: d.categories.filter((c) => !c.deletedAt).map((c) => c.name).sort(),
+          menus: d.settings.ctxMenus.map((m) => [m.name, m.items.map((i) => i.text)]),
+        };
+        assert.deepEqual(got, {
+          exclusions: ['neu.exe', 'zwei.exe/Kl'], arbeit: ['outlook.exe', 'excel.exe'], names: ['Arbeit', 'Club', 'Familie'], menus: [['Weg bleibt', ['Hallo']]],
+        }, name);
+      }
       await signOut(b);
     });
   });

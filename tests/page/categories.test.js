@@ -9,6 +9,7 @@ import { allSaved } from '../../src/frame/store.js';
 import { hookFor, register } from '../../src/frame/register.js';
 import { snippets } from '../../src/features/snippets.js';
 import { catsOpen, catsClose, catKeys, delCat } from '../../src/features/categories.js';
+import { SAVED_ANEW, GONE_ALREADY } from '../../src/rules/base.js';
 import { snip } from '../../src/features/snippet-state.js';
 import { fakeBridge as bridge } from './fake-bridge.js';
 
@@ -35,10 +36,12 @@ const stored = calls => JSON.parse(calls.filter(c => c[0] === 'save_data').at(-1
 
 // The name field of a category, focused with a new name typed in it (no
 // change event yet: that comes only when the field loses the focus).
+// The field holds the name the dialog drew until the user types over it.
 function typeName(id, name) {
   const el = dom.createElement('input');
   el.setAttribute('data-catname', id);
-  el.value = name;
+  el.defaultValue = state.data.categories.find(c => c.id === id).name;
+  el.value = name === undefined ? el.defaultValue : name;
   el.focus();
   return el;
 }
@@ -108,4 +111,76 @@ test('deleting: the confirming click counts only once "Wirklich löschen?" has b
   } finally {
     mock.timers.reset();
   }
+});
+
+// A pass from another computer lands while the dialog is open; the field
+// still shows what the dialog drew.
+const T1 = '2026-02-01T00:00:00.000Z';
+const ESC = () => catKeys({ key: 'Escape', defaultPrevented: false, preventDefault() {} });
+const CLOSE_WAYS = [['Esc', ESC], ['"Fertig"', () => catsClose()], ['a click beside', () => hookFor('closeBeside', 'catov')()]];
+
+test('a name field left as drawn renames nothing, even after another computer renamed the category', async () => {
+  const renamed = () => { state.data.categories = [{ ...state.data.categories[0], name: 'Büro', updatedAt: T1 }]; };
+  const cases = [
+    // [what, the merge, what the field holds (undefined: as drawn), name after]
+    ['nothing merged', () => {}, undefined, 'Arbeit'],
+    ['renamed elsewhere', renamed, undefined, 'Büro'],
+    ['renamed elsewhere, only blanks added here', renamed, ' Arbeit ', 'Büro'],
+  ];
+  for (const [way, close] of CLOSE_WAYS) {
+    for (const [what, merge, typed, name] of cases) {
+      page();
+      const calls = bridge({ save_data: null });
+      catsOpen();
+      typeName('work', typed);
+      merge();
+      close();
+      await allSaved();
+      const c = state.data.categories[0];
+      assert.deepEqual([c.name, c.updatedAt], [name, what === 'nothing merged' ? T0 : T1], `${way}, ${what}`);
+      assert.equal(calls.some(x => x[0] === 'save_data'), false, `${way}, ${what}: nothing stored`);
+    }
+  }
+});
+
+test('a name typed for a category deleted elsewhere becomes a new category, and the notice says so', async () => {
+  for (const [way, close] of CLOSE_WAYS) {
+    page();
+    state.data.categories[0].windows = [{ exe: 'outlook.exe', cls: '', title: '', titleMode: 'any' }];
+    const calls = bridge({ save_data: null });
+    catsOpen();
+    typeName('work', 'Büro');
+    state.data.categories = [{ ...state.data.categories[0], deletedAt: T1, updatedAt: T1 }];
+    const gone = JSON.stringify(state.data.categories[0]);
+    close();
+    await allSaved();
+    assert.equal(JSON.stringify(state.data.categories[0]), gone, `${way}: the deleted one stays as the merge left it`);
+    const live = state.data.categories.filter(c => !c.deletedAt);
+    assert.deepEqual(live.map(c => [c.name, c.windows.map(r => r.exe)]), [['Büro', ['outlook.exe']]], `${way}: kept as a new category with its windows`);
+    assert.notEqual(live[0].id, 'work', way);
+    assert.deepEqual(stored(calls).categories.filter(c => !c.deletedAt).map(c => c.name), ['Büro'], `${way}: stored`);
+    assert.equal(dom.byId('toast').innerHTML.includes('Kategorie gespeichert' + SAVED_ANEW), true, way);
+  }
+  // Left as drawn, there is nothing to keep.
+  page();
+  const calls = bridge({ save_data: null });
+  catsOpen();
+  typeName('work');
+  state.data.categories[0].deletedAt = T1;
+  ESC();
+  await allSaved();
+  assert.equal(state.data.categories.filter(c => !c.deletedAt).length, 0);
+  assert.equal(calls.some(x => x[0] === 'save_data'), false);
+});
+
+test('deleting a category deleted elsewhere meanwhile says so', async () => {
+  page();
+  const calls = bridge({ save_data: null });
+  catsOpen();
+  state.data.categories[0].deletedAt = T1;
+  delCat('work');
+  await allSaved();
+  assert.equal(dom.byId('toast').innerHTML.includes(GONE_ALREADY), true);
+  assert.equal(calls.some(x => x[0] === 'save_data'), false);
+  catsClose();
 });

@@ -7,11 +7,23 @@ import { installIo } from '../../src/frame/io.js';
 import { allSaved } from '../../src/frame/store.js';
 import { emptyData } from '../../src/rules/model.js';
 import { pick, requestPick, wPick, clearPick, pickContext } from '../../src/features/pick.js';
-import { ruleEditor, exclEditor, registerScope, xList } from '../../src/features/rule-editor.js';
+import { ruleEditor, exclEditor, registerScope, xList, ROW_MOVED } from '../../src/features/rule-editor.js';
 
 // Only the notice is looked up in the page by these modules.
 const toastEl = { innerHTML: '', classList: { toggle() {}, add() {}, remove() {} } };
-globalThis.document = { getElementById: id => (id === 'toast' ? toastEl : null), querySelector: () => null };
+// The page's other parts take what a redraw writes; `drawnAt.main` counts the page's redraws.
+const drawnAt = {};
+const stub = id => ({
+  get innerHTML() { return ''; },
+  set innerHTML(v) { drawnAt[id] = (drawnAt[id] || 0) + 1; },
+  querySelector: () => null,
+});
+const stubs = new Map();
+globalThis.document = {
+  getElementById: id => (id === 'toast' ? toastEl : stubs.get(id) || stubs.set(id, stub(id)).get(id)),
+  querySelector: () => null,
+  activeElement: null,
+};
 mock.timers.enable({ apis: ['setTimeout'] });
 
 let calls = [];
@@ -50,13 +62,41 @@ const handlers = {};
 ruleEditor.listeners((type, selector, fn) => { (handlers[type] = handlers[type] || []).push(fn); });
 const fire = (type, el) => { for (const fn of handlers[type]) fn(el); };
 
-function field(rowKey, xf, value) {
-  const title = { disabled: false };
-  const row = { dataset: { x: rowKey }, querySelector: s => (s === '[data-xf="title"]' ? title : null) };
-  return { dataset: { xf }, value, title, closest: s => (s === '[data-x]' ? row : null) };
+// What the editor drew for a scope, read back from its markup as the page
+// holds it: the rows' and the suggestions' attributes by their key.
+const unesc = v => v.replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+function drawn(scope) {
+  const html = exclEditor(null, scope);
+  const attrs = tag => Object.fromEntries([...tag.matchAll(/data-([a-z]+)="([^"]*)"/g)].map(m => [m[1], unesc(m[2])]));
+  const out = new Map();
+  for (const m of html.matchAll(/<(?:div|button)\b[^>]*>/g)) {
+    const a = attrs(m[0]);
+    const kind = a.x !== undefined ? 'row' : a.xsug !== undefined ? 'xsug' : a.kdel !== undefined ? 'kdel' : '';
+    if (!kind) continue;
+    const title = { disabled: false };
+    out.set(kind + ' ' + (a.x ?? a.xsug ?? a.kdel), { dataset: a, title, querySelector: s => (s === '[data-xf="title"]' ? title : null) });
+  }
+  return out;
 }
-const button = (attr, value) => ({ dataset: { [attr]: value } });
-const type = (rowKey, xf, value) => { const el = field(rowKey, xf, value); fire('input', el); return el; };
+function drawnRow(rowKey) {
+  return drawn(rowKey.slice(0, rowKey.lastIndexOf('.'))).get('row ' + rowKey) || { dataset: { x: rowKey }, querySelector: () => null };
+}
+function field(rowKey, xf, value, row = drawnRow(rowKey)) {
+  return { dataset: { xf }, value, title: row.title, closest: s => (s === '[data-x]' ? row : null) };
+}
+// A button as drawn: a row's delete sits in its row, a suggestion carries what it showed.
+function button(attr, value, drawnEl = null) {
+  if (attr === 'xdel') {
+    const row = drawnEl || drawnRow(value);
+    return { dataset: { xdel: value }, closest: s => (s === '[data-x]' ? row : null) };
+  }
+  if (attr === 'xsug' || attr === 'kdel') {
+    const chip = drawnEl || drawn(value.slice(0, value.lastIndexOf('.'))).get(attr + ' ' + value);
+    return { dataset: chip ? { ...chip.dataset } : { [attr]: value } };
+  }
+  return { dataset: { [attr]: value } };
+}
+const type = (rowKey, xf, value, row) => { const el = field(rowKey, xf, value, row); fire('input', el); return el; };
 
 test('a pick request goes to the engine only inside the app', async () => {
   freshDoc();
@@ -206,6 +246,7 @@ test('add, delete, suggestion and removing a suggestion', async () => {
   assert.deepEqual(editor.rules, [{ exe: '', cls: '', title: '', titleMode: 'any' }]);
   fire('click', button('xdel', 'e.5'));
   assert.equal(editor.rules.length, 1, 'a row that is gone removes nothing');
+  assert.equal(lastToast(), ROW_MOVED, 'and says so, drawing the list again');
   await settle();
   assert.equal(saves.length, 1, 'the working copy changes without a write');
 
@@ -213,7 +254,7 @@ test('add, delete, suggestion and removing a suggestion', async () => {
   await settle();
   assert.deepEqual(state.data.settings.winKnown.map(k => k.exe), ['b.exe']);
   assert.equal(saves.length, 2);
-  assert.equal(editor.redraws, 4, 'the editor redraws without the removed suggestion');
+  assert.equal(editor.redraws, 5, 'the editor redraws without the removed suggestion');
 });
 
 test('a picked window lands in the list of the scope that asked', async () => {
@@ -269,5 +310,115 @@ test('the editor markup: rows, empty texts, suggestions and escaping', () => {
     const html = exclEditor(rules, scope);
     for (const p of present) assert.ok(html.includes(p), `${scope}: ${p}`);
     for (const a of absent) assert.ok(!html.includes(a), `${scope}: not ${a}`);
+  }
+});
+
+// A merge replaces the lists while the editor still shows the rows drawn
+// before it: every action goes to the rule the row showed, wherever the
+// merge put it, and never to the rule that now sits at the row's place.
+test('after a merge under a drawn list, a row acts on the rule it showed', async () => {
+  const rule = (exe, cls = '') => ({ exe, cls, title: '', titleMode: 'any' });
+  const names = list => list.map(r => r.exe + (r.cls ? '/' + r.cls : ''));
+  const MOVED = 'Nichts entfernt: Diese Zeile war inzwischen anderswo geändert oder entfernt worden';
+  const KEPT = 'Als neue Zeile behalten: Die bisherige war inzwischen anderswo geändert oder entfernt worden';
+  const cases = [
+    // [what, drawn list, list after the merge, action on the drawn rows, list after, notice]
+    ['removed elsewhere, then removed here', ['alt.exe', 'zwei.exe'], ['zwei.exe'],
+      rows => fire('click', button('xdel', 'g.0', rows.get('row g.0'))), ['zwei.exe'], MOVED],
+    ['a rule put in front, then one removed here', ['alt.exe', 'zwei.exe'], ['neu.exe', 'alt.exe', 'zwei.exe'],
+      rows => fire('click', button('xdel', 'g.0', rows.get('row g.0'))), ['neu.exe', 'zwei.exe'], ''],
+    ['a rule put in front, then typing in a row', ['alt.exe', 'zwei.exe'], ['neu.exe', 'alt.exe', 'zwei.exe'],
+      rows => type('g.1', 'cls', 'Kl', rows.get('row g.1')), ['neu.exe', 'alt.exe', 'zwei.exe/Kl'], ''],
+    ['typing in a row whose rule went elsewhere', ['alt.exe', 'zwei.exe'], ['alt.exe'],
+      rows => type('g.1', 'cls', 'Kl', rows.get('row g.1')), ['alt.exe', 'zwei.exe/Kl'], KEPT],
+    ['typing in a row whose rule changed elsewhere', ['alt.exe', 'zwei.exe'], ['alt.exe', 'drei.exe'],
+      rows => type('g.1', 'exe', 'zwei2.exe', rows.get('row g.1')), ['alt.exe', 'drei.exe', 'zwei2.exe'], KEPT],
+  ];
+  for (const [what, before, after, act, want, notice] of cases) {
+    freshDoc();
+    useBridge();
+    state.data.settings.winExclude = before.map(e => rule(e));
+    const rows = drawn('g');
+    state.data.settings.winExclude = after.map(e => rule(e));
+    act(rows);
+    mock.timers.tick(400);
+    await settle();
+    assert.deepEqual(names(state.data.settings.winExclude), want, what);
+    assert.deepEqual(names(saves.length ? saves.at(-1).settings.winExclude : after.map(e => rule(e))), want, what + ': stored');
+    assert.equal(lastToast(), notice, what + ': notice');
+  }
+});
+
+test('the rows keep acting on their rules after typing and after a rule came back as new', async () => {
+  freshDoc();
+  useBridge();
+  const rule = exe => ({ exe, cls: '', title: '', titleMode: 'any' });
+  state.data.settings.winExclude = [rule('a.exe'), rule('b.exe')];
+  const row = drawnRow('g.1');
+  type('g.1', 'exe', 'b2.exe', row);
+  type('g.1', 'exe', 'b23.exe', row);
+  assert.deepEqual(state.data.settings.winExclude.map(r => r.exe), ['a.exe', 'b23.exe'], 'one rule takes every key');
+  state.data.settings.winExclude = [rule('b23.exe')];
+  type('g.1', 'exe', 'b234.exe', row);
+  type('g.1', 'exe', 'b2345.exe', row);
+  assert.deepEqual(state.data.settings.winExclude.map(r => r.exe), ['b2345.exe'], 'found at its new place');
+  state.data.settings.winExclude = [rule('a.exe')];
+  type('g.1', 'exe', 'b23456.exe', row);
+  type('g.1', 'exe', 'b234567.exe', row);
+  assert.deepEqual(state.data.settings.winExclude.map(r => r.exe), ['a.exe', 'b234567.exe'], 'kept once as new, then edited there');
+  fire('click', button('xdel', 'g.1', row));
+  assert.deepEqual(state.data.settings.winExclude.map(r => r.exe), ['a.exe'], 'its delete removes it');
+});
+
+test('suggestions and their removal act on the window they showed, not on its place in the known list', async () => {
+  const known = exe => ({ exe, cls: '', title: '', titleMode: 'any' });
+  freshDoc();
+  useBridge();
+  editor.rules = [];
+  state.data.settings.winKnown = [known('a.exe'), known('b.exe'), known('c.exe')];
+  const chips = drawn('e');
+  state.data.settings.winKnown = [known('c.exe'), known('a.exe')];
+  fire('click', button('xsug', 'e.1', chips.get('xsug e.1')));
+  assert.deepEqual(editor.rules.map(r => r.exe), ['b.exe'], 'the shown suggestion is added, though gone from the known list');
+  fire('click', button('kdel', 'e.0', chips.get('kdel e.0')));
+  assert.deepEqual(state.data.settings.winKnown.map(k => k.exe), ['c.exe'], 'the shown window leaves the known list');
+  fire('click', button('kdel', 'e.1', chips.get('kdel e.1')));
+  assert.deepEqual(state.data.settings.winKnown.map(k => k.exe), ['c.exe'], 'one gone already removes nothing else');
+});
+
+test('a list whose category or menu was deleted elsewhere takes nothing and says so', async () => {
+  const cases = [
+    ['c:c1', () => { state.data.categories[0].deletedAt = '2026-02-01T00:00:00.000Z'; },
+      'Nicht gespeichert: Die Kategorie war inzwischen anderswo gelöscht worden'],
+    ['k:m1', () => { state.data.settings.ctxMenus = []; },
+      'Nicht gespeichert: Das Menü war inzwischen anderswo gelöscht worden'],
+  ];
+  for (const [scope, remove, notice] of cases) {
+    const acts = [
+      row => type(scope + '.0', 'exe', 'neu.exe', row),
+      row => fire('click', button('xdel', scope + '.0', row)),
+      () => fire('click', button('xadd', scope)),
+      chip => fire('click', button('xsug', scope + '.0', chip)),
+    ];
+    for (const [n, act] of acts.entries()) {
+      mock.timers.tick(1000);
+      await settle();
+      freshDoc();
+      useBridge();
+      state.data.categories.push({ id: 'c1', name: 'Mail', sortOrder: 0, updatedAt: 'T0', deletedAt: null, windows: [{ exe: 'a.exe' }] });
+      state.data.settings.ctxMenus = [{ id: 'm1', name: 'M', rules: [{ exe: 'a.exe' }], items: [] }];
+      state.data.settings.winKnown = [{ exe: 'b.exe', cls: '', title: '', titleMode: 'any' }];
+      const row = n === 3 ? drawn(scope).get('xsug ' + scope + '.0') : drawnRow(scope + '.0');
+      remove();
+      const before = JSON.stringify(state.data);
+      const redraws = drawnAt.main || 0;
+      act(row);
+      mock.timers.tick(400);
+      await settle();
+      assert.equal(JSON.stringify(state.data), before, scope + ': nothing written');
+      assert.equal(saves.length, 0, scope + ': nothing stored');
+      assert.equal(lastToast(), notice, scope);
+      if (scope.startsWith('k:')) assert.equal(drawnAt.main, redraws + 1, 'the page drops the menu\'s card');
+    }
   }
 });
