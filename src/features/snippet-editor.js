@@ -84,13 +84,13 @@ const formText = () => JSON.stringify([snip.ed, snip.eWin]);
 // A merge deleted the snippet in the editor. Input the user made, or is
 // making, keeps its form open with a notice; saving makes it a new snippet.
 // An untouched form closes with its record.
-export const GONE_EDITING = 'Dieser Baustein wurde inzwischen anderswo gelöscht. „Speichern“ legt ihn mit deinen Änderungen neu an.';
+export const goneEditing = trigger => `Der Baustein „${trigger}“ wurde inzwischen anderswo gelöscht. „Speichern“ legt ihn mit deinen Änderungen neu an.`;
 export function editorAfterMerge() {
   if (!state.sel || liveSnippet(state.sel)) return;
   const a = document.activeElement;
   const typing = !!(a && a.closest && a.closest('.ed'));
   if (goneForm() && (typing || formText() !== snip.edBase)) {
-    toast(GONE_EDITING);
+    toast(goneEditing(snip.ed.trigger));
     return;
   }
   closeEditor();

@@ -105,7 +105,7 @@ test('a pass deletes the snippet whose form holds typed input: the form stays, s
   await typeInto(b, '#e-text', 'getippt');
   await click(b, '#e-mode');
   await waitForData(b, (d) => d.snippets.find((s) => s.id === 's-weg').deletedAt, 'B merged the deletion');
-  await waitForToastSeen(b, 'Dieser Baustein wurde inzwischen anderswo gelöscht. „Speichern“ legt ihn mit deinen Änderungen neu an.');
+  await waitForToastSeen(b, 'Der Baustein „weg“ wurde inzwischen anderswo gelöscht. „Speichern“ legt ihn mit deinen Änderungen neu an.');
   assert.deepEqual(await b.driver.executeScript('return [document.getElementById("e-trig").value, document.getElementById("e-text").value]'),
     ['weg', 'getippt'], 'the form keeps what was typed');
   await paintedShot(b, 'views-snippet-gone.png');

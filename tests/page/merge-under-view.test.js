@@ -15,7 +15,7 @@ import { xov, xs } from '../../src/features/xov.js';
 import { transferDialog, xImportOpen, xImportGo, COMPARED_AGAIN } from '../../src/features/transfer-dialog.js';
 import { snippets } from '../../src/features/snippets.js';
 import { snip } from '../../src/features/snippet-state.js';
-import { saveSnippet, GONE_EDITING } from '../../src/features/snippet-editor.js';
+import { saveSnippet, goneEditing } from '../../src/features/snippet-editor.js';
 import { syncApplyRows, syncAfterChange } from '../../src/features/sync.js';
 import { formOf, winOf, catIndex } from '../../src/rules/snippets.js';
 import { fakeBridge as bridge, tick } from './fake-bridge.js';
@@ -143,7 +143,7 @@ test('a snippet deleted elsewhere while its form holds input: the form stays and
     editing(change);
     merge([deleted(state.data.snippets[0])]);
     assert.equal(state.sel, kept ? 'weg' : null, what);
-    assert.equal(dom.byId('toast').innerHTML, kept ? GONE_EDITING : '', what);
+    assert.equal(dom.byId('toast').innerHTML, kept ? goneEditing('weg') : '', what);
     if (!kept) { assert.equal(snip.ed, null, what); continue; }
     const calls = bridge({ save_data: null });
     await saveSnippet();
