@@ -90,7 +90,9 @@ export function editorAfterMerge() {
   const a = document.activeElement;
   const typing = !!(a && a.closest && a.closest('.ed'));
   if (goneForm() && (typing || formText() !== snip.edBase)) {
-    toast(goneEditing(snip.ed.trigger));
+    // Said once: later passes change nothing about it.
+    if (!snip.goneTold) toast(goneEditing(snip.ed.trigger));
+    snip.goneTold = true;
     return;
   }
   closeEditor();

@@ -10,6 +10,7 @@ export const snip = {
   ed: null,          // the editor's form: trigger, text, mode, category, PC, switches
   eWin: null,        // the editor's window scope: {id, mode, rules}
   edBase: '',        // the form and scope as the editor first drew them
+  goneTold: false,   // the user was told that the form's snippet was deleted elsewhere
   edReveal: null,    // {id, text}: the decrypted text of the encrypted snippet in the editor
   lastDeleted: null,
   snipSort: parseSort(store.get('vq-snipsort', 'null')),
@@ -47,6 +48,7 @@ export function dropCopies(keepId = null) {
   snip.ed = null;
   snip.eWin = null;
   snip.edBase = '';
+  snip.goneTold = false;
   if (!snip.edReveal || snip.edReveal.id !== keepId) snip.edReveal = null;
 }
 

@@ -145,6 +145,9 @@ test('a snippet deleted elsewhere while its form holds input: the form stays and
     assert.equal(state.sel, kept ? 'weg' : null, what);
     assert.equal(dom.byId('toast').innerHTML, kept ? goneEditing('weg') : '', what);
     if (!kept) { assert.equal(snip.ed, null, what); continue; }
+    dom.byId('toast').innerHTML = '';
+    merge([made('other', 'dort', 'vom anderen PC')]);
+    assert.deepEqual([state.sel, dom.byId('toast').innerHTML], ['weg', ''], what + ': a later pass keeps the form and tells it no more');
     const calls = bridge({ save_data: null });
     await saveSnippet();
     await allSaved();
