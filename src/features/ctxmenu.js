@@ -74,12 +74,12 @@ export function ctxItemRow(menu, it, catalog) {
 
 function addList(menu, catalog) {
   const groups = ctxAddGroups(catalog).map(g => `<optgroup label="${esc(g.group)}">` +
-    g.entries.map(e => `<option value="c:${e.pos}">${esc(e.label)}</option>`).join('') + '</optgroup>').join('');
+    g.entries.map(e => `<option value="${esc(choiceOf(e))}">${esc(e.label)}</option>`).join('') + '</optgroup>').join('');
   const other = '<optgroup label="Sonstiges"><option value="snip">Textbaustein …</option><option value="text">Eigener Text …</option><option value="sep">Trennlinie</option></optgroup>';
   let snip = '';
   if (snipFor === menu.id) {
     snip = `<select class="ctx-add" data-cm-snip="${esc(menu.id)}" aria-label="Textbaustein wählen"><option value="">Textbaustein wählen …</option>` +
-      ctxSnippetChoices(catalog).map(e => `<option value="${e.pos}">${esc(e.label)}</option>`).join('') + '</select>';
+      ctxSnippetChoices(catalog).map(e => `<option value="${esc(choiceOf(e))}">${esc(e.label)}</option>`).join('') + '</select>';
   }
   return `<div class="ctx-adds"><select class="ctx-add" data-cm-add="${esc(menu.id)}" aria-label="Eintrag hinzufügen"><option value="">Eintrag hinzufügen …</option>${groups}${other}</select>${snip}</div>`;
 }
@@ -217,7 +217,19 @@ function append(menu, item) {
   render();
 }
 
-// The lists carry catalog positions; the catalog is built again for the choice.
+// An option names the entry the user saw by its source and id, never by a
+// position: a merge while the list is open may add or remove entries before it.
+const choiceOf = e => 'c:' + e.src + ':' + e.id;
+export const CTX_GONE = 'Nicht hinzugefügt: Der Eintrag war inzwischen anderswo gelöscht worden';
+function chosenEntry(v) {
+  const m = /^c:([a-z]+):(.+)$/s.exec(v);
+  return m ? ctxCatalog(state.data, datePreview).find(e => e.src === m[1] && e.id === m[2]) || null : null;
+}
+function refuseGone() {
+  render();
+  toast(CTX_GONE);
+}
+
 function addChosen(el) {
   const menu = menuOf(el);
   const v = el.value;
@@ -229,8 +241,8 @@ function addChosen(el) {
   }
   if (v === 'text') return append(menu, ctxTextItem(uuid));
   if (v === 'sep') return append(menu, ctxSepItem(uuid));
-  const entry = ctxCatalog(state.data, datePreview)[Number(v.slice(2))];
-  if (!entry) return render();
+  const entry = chosenEntry(v);
+  if (!entry) return refuseGone();
   const item = ctxItem(entry, uuid);
   if (entry.group === 'Google & Web') item.needsText = true;
   append(menu, item);
@@ -238,8 +250,9 @@ function addChosen(el) {
 
 function snippetChosen(el) {
   const menu = menuOf(el);
-  const entry = el.value === '' ? null : ctxCatalog(state.data, datePreview)[Number(el.value)];
-  if (!menu || !entry || entry.src !== 'snippet') return;
+  if (!menu || el.value === '') return;
+  const entry = chosenEntry(el.value);
+  if (!entry || entry.src !== 'snippet') return refuseGone();
   snipFor = '';
   append(menu, ctxItem(entry, uuid));
 }

@@ -1,6 +1,6 @@
 // The snippet editor: its form over working copies, saving, cancelling,
 // deleting with undo, new snippets, and the placeholders in the text.
-import { liveCats, liveKeys, errText, editTarget, savedNotice, markDeleted } from '../rules/base.js';
+import { liveCats, liveKeys, errText, editTarget, savedNotice, markDeleted, GONE_ALREADY } from '../rules/base.js';
 import { keysLabel } from '../rules/hotkeys.js';
 import {
   PH, PH_ACTIONS, catIndex, formOf, winOf, formDirty, applyForm, newSnippetRecord, triggerCheck,
@@ -18,7 +18,7 @@ import { render, go } from '../frame/render.js';
 import { toast } from '../frame/toast.js';
 import { now, uuid } from '../frame/time.js';
 import { holding } from '../frame/hold.js';
-import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen, formHolds } from './snippet-state.js';
+import { snip, liveSnippet, snippetById, draft, discardDraft, dropCopies, editorOpen, formHolds, goneForm } from './snippet-state.js';
 import { modeBtn } from './snippet-list.js';
 import { winBlock, counts } from './snippet-windows.js';
 
@@ -69,18 +69,39 @@ function dropGoneCat(f) {
 
 // Makes the working copies when the editor draws another snippet than it holds.
 function copiesFor(s) {
-  if (!snip.ed || snip.ed.id !== s.id) snip.ed = formOf(s, catIndex(state.data));
+  const fresh = !snip.ed || snip.ed.id !== s.id;
+  if (fresh) snip.ed = formOf(s, catIndex(state.data));
   dropGoneCat(snip.ed);
   if (!snip.eWin || snip.eWin.id !== s.id) snip.eWin = winOf(s);
   const r = snip.edReveal;
   if (snip.ed.locked && r && r.id === s.id) { snip.ed.locked = false; snip.ed.text = r.text; }
+  if (fresh) snip.edBase = formText();
   return snip.ed;
+}
+
+const formText = () => JSON.stringify([snip.ed, snip.eWin]);
+
+// A merge deleted the snippet in the editor. Input the user made, or is
+// making, keeps its form open with a notice; saving makes it a new snippet.
+// An untouched form closes with its record.
+export const goneEditing = trigger => `Der Baustein „${trigger}“ wurde inzwischen anderswo gelöscht. „Speichern“ legt ihn mit deinen Änderungen neu an.`;
+export function editorAfterMerge() {
+  if (!state.sel || liveSnippet(state.sel)) return;
+  const a = document.activeElement;
+  const typing = !!(a && a.closest && a.closest('.ed'));
+  if (goneForm() && (typing || formText() !== snip.edBase)) {
+    // Said once: later passes change nothing about it.
+    if (!snip.goneTold) toast(goneEditing(snip.ed.trigger));
+    snip.goneTold = true;
+    return;
+  }
+  closeEditor();
 }
 
 function rowsFor(text) { return Math.min(16, Math.max(3, String(text).split('\n').length + 1)); }
 
 export function editorMarkup() {
-  const s = liveSnippet(state.sel);
+  const s = liveSnippet(state.sel) || (goneForm() ? { id: state.sel } : null);
   if (!s) return '<p class="ed-none">Wähle links einen Baustein oder lege einen neuen an.</p>';
   const f = copiesFor(s);
   const text = f.locked
@@ -152,6 +173,7 @@ export function newSnippet(text = '') {
 }
 
 export function isDirty() {
+  if (goneForm()) return true;
   const s = liveSnippet(state.sel);
   if (!s || !snip.ed || snip.ed.id !== s.id) return false;
   const r = snip.edReveal && snip.edReveal.id === s.id ? snip.edReveal.text : null;
@@ -221,6 +243,12 @@ async function saveNow() {
 }
 
 export function cancelEdit() {
+  if (goneForm()) {
+    closeEditor();
+    render();
+    toast('Änderungen verworfen');
+    return;
+  }
   const s = liveSnippet(state.sel);
   if (!s) return;
   const wasDraft = s.id === draft();
@@ -233,6 +261,12 @@ export function cancelEdit() {
 }
 
 export function deleteSnippet() {
+  if (goneForm()) {
+    closeEditor();
+    render();
+    toast(GONE_ALREADY);
+    return;
+  }
   const s = liveSnippet(state.sel);
   if (!s) return;
   closeEditor();

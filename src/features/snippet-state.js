@@ -9,6 +9,8 @@ import { state } from '../frame/state.js';
 export const snip = {
   ed: null,          // the editor's form: trigger, text, mode, category, PC, switches
   eWin: null,        // the editor's window scope: {id, mode, rules}
+  edBase: '',        // the form and scope as the editor first drew them
+  goneTold: false,   // the user was told that the form's snippet was deleted elsewhere
   edReveal: null,    // {id, text}: the decrypted text of the encrypted snippet in the editor
   lastDeleted: null,
   snipSort: parseSort(store.get('vq-snipsort', 'null')),
@@ -45,12 +47,20 @@ export function discardDraft() {
 export function dropCopies(keepId = null) {
   snip.ed = null;
   snip.eWin = null;
+  snip.edBase = '';
+  snip.goneTold = false;
   if (!snip.edReveal || snip.edReveal.id !== keepId) snip.edReveal = null;
+}
+
+// The form of a snippet that a merge deleted while the user worked in it:
+// it stays on the screen, selected, until saved (as a new snippet) or dropped.
+export function goneForm() {
+  return !!state.sel && !!snip.ed && snip.ed.id === state.sel && !liveSnippet(state.sel);
 }
 
 // The editor is drawn and holds the selected snippet.
 export function editorOpen() {
-  return state.cur === 'text' && !!liveSnippet(state.sel) && !!document.getElementById('e-trig');
+  return state.cur === 'text' && (!!liveSnippet(state.sel) || goneForm()) && !!document.getElementById('e-trig');
 }
 
 // The editor's form is on the screen with the working copy `f`: its snippet

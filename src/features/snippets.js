@@ -15,7 +15,7 @@ import { snip, setSort, liveSnippet, draft, editorOpen, formHolds } from './snip
 import { chipsMarkup, headMarkup, rowsMarkup, refreshList, searchList, refreshHeads, listScrolled, redrawRow } from './snippet-list.js';
 import {
   editorMarkup, redrawWin, newSnippet, saveSnippet, cancelEdit, deleteSnippet, selectRow, insertPh, textInput,
-  phKey, modeClicked, editorModeFollows, revealClicked, encChanged, placeholderButtons,
+  phKey, modeClicked, editorModeFollows, revealClicked, encChanged, placeholderButtons, editorAfterMerge,
 } from './snippet-editor.js';
 import { lendScope } from './snippet-windows.js';
 import { categoryListeners, catKeys, catsClose, refreshCats } from './categories.js';
@@ -196,6 +196,7 @@ export const snippets = {
     focusSearch,
     escape,
     placeholderButtons,
+    afterMerge: editorAfterMerge,
     redrawCats: refreshCats,
     newEntry: { text: () => newSnippet() },
     overlayKeys: { catov: catKeys },

@@ -13,7 +13,8 @@ import { setTheme } from '../frame/theme.js';
 import { now, uuid } from '../frame/time.js';
 import { esc, $id } from '../frame/markup.js';
 import { leaveBackground } from '../frame/start.js';
-import { overlayOpen } from '../frame/overlay.js';
+import { overlayOpen, onOverlayClosed } from '../frame/overlay.js';
+import { hook } from '../frame/register.js';
 
 export const SYNC_BATCH = 100;
 const IGNORED_MAX = 2000;
@@ -410,12 +411,16 @@ export function editing() {
   if (overlayOpen()) return true;
   const a = document.activeElement;
   if (!a || a.id === 'flt') return false;
+  // A field of a closed dialog keeps the focus until the next click.
+  if (a.closest && a.closest('[hidden]')) return false;
   return a.tagName === 'INPUT' || a.tagName === 'TEXTAREA' || a.tagName === 'SELECT';
 }
 
+// The views whose record or comparison the merge may have changed under
+// them look again (`afterMerge`) before the page is drawn.
 export function syncAfterChange() {
   setTheme(state.data.settings.theme || 'system');
-  if (state.sel && !Transfer.live(state.data.snippets).some(s => s.id === state.sel)) state.sel = null;
+  hook('afterMerge');
   if (editing()) run.redrawPending = true;
   else render();
 }
@@ -534,4 +539,6 @@ export function syncListeners() {
   const up = () => { pointerDown = false; if (run.redrawPending) setTimeout(redrawIfIdle, 0); };
   document.addEventListener('pointerup', up, true);
   document.addEventListener('pointercancel', up, true);
+  // A dialog closed by Esc or a button may leave the focus where it was.
+  onOverlayClosed(() => { if (run.redrawPending) setTimeout(redrawIfIdle, 0); });
 }

@@ -6,6 +6,7 @@ import {
   modCount, exportName, xDescribe, startChoice, chooseAll, chooseNew, chooseNone, importCounts, importIntro,
   newerNote, keepCrypto, fmtWhen,
 } from '../rules/exchange.js';
+import { sameItems, carryChoices } from '../rules/recompare.js';
 import { Transfer } from '../transfer.js';
 import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
@@ -98,8 +99,10 @@ export async function xImportBackup(name) {
   }
 }
 
+const compareWith = (file, sync) => Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
+
 function importState(file, sync) {
-  const items = Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
+  const items = compareWith(file, sync);
   return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync, shown: true };
 }
 
@@ -228,6 +231,14 @@ async function importGo(mine) {
   // The dialog was closed (or replaced) during the backup: the user took
   // the import back. A step taken without its dialog was nobody's to take back.
   if (mine.shown && xs !== mine) return false;
+  // A merge during the backup changed what the dialog showed: it shows the
+  // new comparison first, and applies nothing the user did not see.
+  if (compareAgain(mine) && mine.shown) {
+    mine.busy = false;
+    xRender();
+    toast(COMPARED_AGAIN);
+    return false;
+  }
   const before = JSON.stringify(state.data);
   const r = Transfer.apply(state.data, mine.items, mine.choice, applyOpts(mine, sync));
   const kept = !sync && keepCrypto(state.data.settings, r.data.settings);
@@ -265,6 +276,26 @@ export function xUndoImport() {
 
 // A first sign-in starts afresh: nothing of an earlier import is undone then.
 export function clearImportUndo() { importUndo = null; }
+
+// --- the comparison after a merge ---
+
+export const COMPARED_AGAIN = 'Inzwischen kamen Änderungen von einem anderen PC: Der Vergleich ist neu berechnet. Bitte prüfe die Auswahl.';
+
+// Compares the document as it is now; answers whether the items changed.
+function compareAgain(s) {
+  const items = compareWith(s.file, s.sync);
+  if (sameItems(items, s.items)) return false;
+  s.choice = carryChoices(s.items, s.choice, items, startChoice(items));
+  s.items = items;
+  return true;
+}
+
+// A merge changed the document while the comparison is open.
+export function xImportRefresh() {
+  if (!xs || xs.mode !== 'import' || xs.busy || !compareAgain(xs)) return;
+  xRender();
+  toast(COMPARED_AGAIN);
+}
 
 // --- changes inside the dialog ---
 
@@ -305,4 +336,4 @@ function listeners(on) {
   on('click', '[data-xbulk]', el => bulk(el));
 }
 
-export const transferDialog = { name: 'transfer-dialog', listeners };
+export const transferDialog = { name: 'transfer-dialog', listeners, hooks: { afterMerge: xImportRefresh } };

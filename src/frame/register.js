@@ -15,7 +15,8 @@ const SINGLE = ['requestLayout', 'checkUpdate', 'handleAction', 'scheduleSync', 
   // text, or null after its own notice.
   'ensureCrypto', 'cryptoClose', 'revealSnippet'];
 // Hooks that every owner adds to, called in registration order.
-const MANY = ['beforeSave'];
+// `afterMerge`: a merge from another computer changed the document.
+const MANY = ['beforeSave', 'afterMerge'];
 // Hooks that map a key to every owner's function, called in registration order.
 const MANY_MAPS = ['enterPage'];
 // Hooks that map a key (a page, a module, an overlay) to one owner's function.

@@ -11,6 +11,7 @@ import { tipInit } from './tips.js';
 import { toast } from './toast.js';
 import { requestLayout, watchModifiers } from './capture.js';
 import { installListeners, frameListeners } from './listeners.js';
+import { guardOverlays } from './overlay.js';
 
 function takeAction() {
   io.call('take_pending_action', {}).then(a => hook('handleAction', a), () => {});
@@ -36,6 +37,7 @@ export async function start() {
   watchSystemTheme();
   frameListeners();
   installListeners();
+  guardOverlays();
   tipInit();
   requestLayout();
   watchModifiers();

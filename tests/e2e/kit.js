@@ -107,7 +107,10 @@ function withDocFiles(doc, files, body, extraEnv = {}) {
     const folder = path.join(home, 'appdata', 'Velquor');
     fs.mkdirSync(folder, { recursive: true });
     if (doc) fs.writeFileSync(path.join(folder, 'data.json'), JSON.stringify(doc));
-    for (const [name, content] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), content);
+    for (const [name, content] of Object.entries(files)) {
+      fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+      fs.writeFileSync(path.join(folder, name), content);
+    }
     return null;
   };
   return withApp([], async (app) => {
@@ -199,6 +202,17 @@ async function choose(app, selector, value) {
 async function chooseWithInput(app, selector, value) {
   await app.driver.executeScript(`const s = document.querySelector(arguments[0]); s.value = arguments[1];
     s.dispatchEvent(new Event('input', { bubbles: true })); s.dispatchEvent(new Event('change', { bubbles: true }));`, selector, value);
+}
+// Picks the option that reads `label` in a list box that keeps the focus, as
+// a user picks what the list shows (whatever value the option carries).
+async function chooseByText(app, selector, label) {
+  const found = await app.driver.executeScript(`const s = document.querySelector(arguments[0]);
+    const o = s && [...s.options].find((x) => x.textContent === arguments[1]);
+    if (!o) return false;
+    s.focus(); s.value = o.value;
+    s.dispatchEvent(new Event('input', { bubbles: true })); s.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;`, selector, label);
+  if (!found) throw new Error(`no option "${label}" in ${selector}`);
 }
 // Whether an element is on the page and shown.
 function shown(app, selector) {
@@ -450,6 +464,6 @@ module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
   started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, showTheme,
-  choose, chooseWithInput, shown, dataFolder, sleep, focusOn, retype, focused, dragSteps, dragOver, dropOn, dragOnto,
+  choose, chooseWithInput, chooseByText, shown, dataFolder, sleep, focusOn, retype, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };

@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const kit = require('./kit');
 const { withApp } = require('./harness');
+const { PASSWORD, registerByCode, syncFree, syncNowOn, signOut } = require('./sync-kit');
 
 const {
   Key, TEST_MS, T0, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, withDocs, click, goTo, press, typeInto,
@@ -18,7 +19,6 @@ const {
 } = kit;
 
 const EMAIL = 'zwei@rechner.de';
-const PASSWORD = 'geheim123';
 let svc = null;
 let stopKeyring = null;
 
@@ -355,29 +355,6 @@ test('the update notice: newest version, an available update, the server unreach
   });
 });
 
-// Registers a new account by code through the account page; a session
-// left in the shared keyring is signed out first. Last in this file: its
-// account stays in the keyring should the test stop half way.
-async function registerByCode(app, email) {
-  await goTo(app, 'acc');
-  await waitFor(async () => (await shown(app, '#acc-login')) || (await shown(app, '#acc-logout')), 'the account page');
-  if (await shown(app, '#acc-logout')) {
-    await click(app, '#acc-logout');
-    await waitFor(() => shown(app, '#acc-login'), 'signed out');
-  }
-  await click(app, '#acc-to-register');
-  await typeInto(app, '#acc-email', email);
-  await click(app, '#acc-send');
-  await waitFor(() => shown(app, '#acc-code'), 'the code step');
-  const { code } = await service('/test/link', { email });
-  await typeInto(app, '#acc-code', code);
-  await click(app, '#acc-verify');
-  await waitFor(() => shown(app, '#acc-pw1'), 'the password step');
-  await typeInto(app, '#acc-pw1', PASSWORD);
-  await typeInto(app, '#acc-pw2', PASSWORD);
-  await click(app, '#acc-setpw');
-}
-
 test('first sign-in on a second computer with data of its own asks in the import dialog; "Abgleichen" applies the choices and synchronises', { timeout: TEST_MS * 3 }, async () => {
   const email = 'erst@anmeldung.de';
   const docA = fixtureDoc({ snippets: [snip('a-0101', 'gruss', { text: 'Hallo von A' }), snip('a-0102', 'adr', { text: 'A-Straße 1' })] });
@@ -448,23 +425,6 @@ async function toggleLocal(app, id) {
   await waitForToast(app, 'Gespeichert');
 }
 const liveSnips = (d) => d.snippets.filter((s) => !s.deletedAt);
-// No run is under way: the account page's "Jetzt synchronisieren" is on.
-// A manual run's notice is out by then; before, it may still come and
-// cover the notice of whatever the user does next.
-function syncFree(app, what = 'the button free') {
-  return waitFor(async () => app.driver.executeScript('const b = document.getElementById("acc-sync"); return !!b && !b.disabled'), what);
-}
-// "Jetzt synchronisieren" once no run is under way.
-async function syncNowOn(app) {
-  await goTo(app, 'acc');
-  await syncFree(app);
-  await click(app, '#acc-sync');
-}
-async function signOut(app) {
-  await goTo(app, 'acc');
-  await click(app, '#acc-logout');
-  await waitForToast(app, 'Abgemeldet');
-}
 
 test('a first sign-in takes every record once as its last edit; "Geheim" on and off keeps a record shared and whole; identical twins become one that edits reach', { timeout: TEST_MS * 4 }, async () => {
   const email = 'verlauf@rechner.de';
@@ -1007,3 +967,6 @@ test('a record another computer deletes while its dialog or editor is open: the 
     await signOut(app);
   });
 });
+
+// The views that a pass changes under the user's hands.
+require('./sync-views');
