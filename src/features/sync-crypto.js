@@ -13,7 +13,7 @@ import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
-import { askCrypto, cryptoClose, cryptoLock } from './crypto.js';
+import { askCrypto, cryptoClose, cryptoLock, keyUnlocked } from './crypto.js';
 import { syncState } from './sync.js';
 
 export const KEY_KEPT = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.';
@@ -40,6 +40,17 @@ export async function adoptAccountKey(alive) {
   // that key does not open came from the account and are under its key.
   const plain = new Map();
   let opened = !sealed.length || !isObj(mine);
+  // A key open or remembered here opens them without this computer's
+  // password, which a user of mode "remember" may long have forgotten. One
+  // that opens none of them is not this computer's key (a stale key.bin).
+  if (!opened && (await keyUnlocked()) === true) {
+    const got = await openAll(sealed.concat(gone)).catch(() => null);
+    if (!alive()) return false;
+    if (got && got.size) {
+      for (const [id, text] of got) plain.set(id, text);
+      opened = true;
+    }
+  }
   let session = false;
   const stop = async text => {
     // The session held a key only for this: the mode's own state comes back
@@ -61,13 +72,7 @@ export async function adoptAccountKey(alive) {
           throw e;
         }
         session = true;
-        for (const s of sealed.concat(gone)) {
-          try {
-            plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
-          } catch (e) {
-            if (errText(e) !== OTHER_KEY) throw e;
-          }
-        }
+        for (const [id, text] of await openAll(sealed.concat(gone))) plain.set(id, text);
         opened = true;
       }
       try {
@@ -105,6 +110,20 @@ export async function adoptAccountKey(alive) {
   cryptoClose(null);
   toastSaved(KEY_TAKEN);
   return true;
+}
+
+// The texts of sealed values ({id, enc}) that the key available now opens,
+// by id; a value sealed under another key is left out.
+export async function openAll(list) {
+  const plain = new Map();
+  for (const s of list) {
+    try {
+      plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
+    } catch (e) {
+      if (errText(e) !== OTHER_KEY) throw e;
+    }
+  }
+  return plain;
 }
 
 // Writes what the questions and commands brought, into the document of now.

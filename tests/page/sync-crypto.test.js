@@ -233,12 +233,38 @@ test('a pass that meets the account\'s key asks for both passwords and seals thi
   }
 });
 
+test('a key open or remembered here opens this computer\'s texts: only the account\'s password is asked', async () => {
+  const cases = [
+    { name: 'remembered', security: undefined, remembered: 'B', session: null, ask: 'adoptAccount', after: { remembered: 'A', session: 'A' } },
+    { name: 'open for the session', security: { mode: 'session', minutes: 0 }, remembered: null, session: 'B', ask: 'adoptAccount', after: { remembered: null, session: 'A' } },
+    // A key.bin of an earlier setup opens none of them: it is not this computer's key.
+    { name: 'a stale remembered key', security: undefined, remembered: 'X', session: null, ask: 'adopt', after: { remembered: 'A', session: 'A' } },
+  ];
+  for (const c of cases) {
+    const { k, svc } = world({ rows: ACCOUNT() });
+    computerB({ security: c.security, local: true });
+    k.remembered = c.remembered;
+    k.session = c.session;
+    const pass = syncNow(false);
+    await answer(c.ask, c.ask === 'adopt' ? { 'cr-old': 'pwB', 'cr-pw': 'pwA' } : { 'cr-pw': 'pwA' });
+    await pass;
+    await allSaved();
+    const d = state.data;
+    assert.deepEqual(d.settings.crypto, MA, c.name);
+    assert.deepEqual(d.snippets.map(s => [s.id, s.enc.c]), [['b-pin', 'A:PIN von B'], ['b-lokal', 'A:nur hier'], ['a-pin', 'A:PIN von A']], c.name);
+    opensUnderStored(svc.saved.at(-1));
+    assert.deepEqual({ remembered: k.remembered, session: k.session }, c.after, c.name + ': the key the mode keeps');
+    assert.ok(sentIds(svc).includes('b-pin:A'), c.name);
+    accountOpens(svc);
+  }
+});
+
 test('a cancelled question replaces nothing; the sealed texts stay home until the button asks again', async () => {
-  const { k, svc, passwords } = world({ rows: ACCOUNT() });
+  const { k, svc } = world({ rows: ACCOUNT() });
   computerB();
   k.remembered = 'B';
   const pass = syncNow(false);
-  await answer('adopt', null);
+  await answer('adoptAccount', null);
   await pass;
   await allSaved();
   assert.equal(dom.byId('toast').innerHTML, KEY_KEPT);
@@ -259,11 +285,10 @@ test('a cancelled question replaces nothing; the sealed texts stay home until th
   assert.ok(svc.bodies.length > bodies);
   assert.ok(!sentIds(svc).some(x => x.endsWith(':B') || x === 'setting:crypto:rec-B'), 'still nothing of key B');
   assert.deepEqual(syncState().held, [{ kind: 'snippet', id: 'b-pin' }]);
-  passwords.B = 'pwB2';
 
   // The account view's button asks again.
   accAction('acc-sync');
-  await answer('adopt', { 'cr-old': 'pwB2', 'cr-pw': 'pwA' });
+  await answer('adoptAccount', { 'cr-pw': 'pwA' });
   await idle('the manual run');
   assert.equal(dom.byId('toast').innerHTML, KEY_TAKEN, 'the pass\'s note does not cover it');
   assert.deepEqual(state.data.settings.crypto, MA);
@@ -384,10 +409,10 @@ test('an answer to the question after a sign-out or deletion replaces nothing', 
     computerB();
     k.remembered = 'B';
     const pass = syncNow(false);
-    await until(() => xs && xs.kind === 'adopt', c.name + ': the question');
+    await until(() => xs && xs.kind === 'adoptAccount', c.name + ': the question');
     c.act();
     await flush();
-    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await answer('adoptAccount', { 'cr-pw': 'pwA' });
     await pass;
     await allSaved();
     const d = state.data;
@@ -413,7 +438,7 @@ test('the remembered key follows only metadata that is stored: a sign-out while 
     computerB();
     k.remembered = 'B';
     const pass = syncNow(false);
-    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await answer('adoptAccount', { 'cr-pw': 'pwA' });
     await pass;
     await allSaved();
     assert.deepEqual(state.data.settings.crypto, c.meta, c.name + ': the stored metadata');
@@ -469,7 +494,8 @@ test('a key that becomes the account\'s after this computer took one is asked fo
   // than A's: its key is the account's now.
   svc.rows.push(cryptoRow(MC, TC), sealedRow('c-pin', 'C', 'PIN von C', TC));
   const next = syncNow(false);
-  await answer('adopt', { 'cr-old': 'pwA', 'cr-pw': 'pwC' });
+  // The key taken is remembered here: only the account's password is asked.
+  await answer('adoptAccount', { 'cr-pw': 'pwC' });
   await next;
   await allSaved();
   assert.deepEqual(state.data.settings.crypto, MC);
