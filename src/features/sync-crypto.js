@@ -13,7 +13,7 @@ import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
-import { askCrypto, cryptoClose, cryptoLock, keyUnlocked } from './crypto.js';
+import { askCrypto, cryptoClose, cryptoLock, keyUnlocked, openAll } from './crypto.js';
 import { syncState } from './sync.js';
 
 export const KEY_KEPT = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.';
@@ -21,8 +21,6 @@ export const KEY_TAKEN = 'Master-Passwort deines Kontos übernommen';
 const WRONG = 'Falsches Master-Passwort';
 const OLD_WRONG = 'Das bisherige Master-Passwort dieses PCs stimmt nicht.';
 const ACCOUNT_WRONG = 'Das Master-Passwort deines Kontos stimmt nicht.';
-// What the backend says for a text sealed under another key.
-const OTHER_KEY = 'Falsches Passwort oder beschädigte Daten';
 
 // Answers whether the account's key was taken. `alive()` tells whether the
 // account that asked is still signed in; after a wait under another one,
@@ -110,20 +108,6 @@ export async function adoptAccountKey(alive) {
   cryptoClose(null);
   toastSaved(KEY_TAKEN);
   return true;
-}
-
-// The texts of sealed values ({id, enc}) that the key available now opens,
-// by id; a value sealed under another key is left out.
-export async function openAll(list) {
-  const plain = new Map();
-  for (const s of list) {
-    try {
-      plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
-    } catch (e) {
-      if (errText(e) !== OTHER_KEY) throw e;
-    }
-  }
-  return plain;
 }
 
 // Writes what the questions and commands brought, into the document of now.

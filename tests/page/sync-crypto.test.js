@@ -17,6 +17,7 @@ import { ensureCrypto, cryptoGo } from '../../src/features/crypto.js';
 import { xs, xClose } from '../../src/features/xov.js';
 import { installIo } from '../../src/frame/io.js';
 import { tick, until } from './fake-bridge.js';
+import { meta, sealedUnder, keyOf, fakeBackend } from './fake-crypto.js';
 
 const dom = installFakeDom();
 setFirstSignIn(syncFirst);
@@ -26,12 +27,9 @@ const T0 = '2026-01-01T00:00:00.000Z';
 const TA = '2026-02-01T00:00:00.000Z';
 const TB = '2026-03-01T00:00:00.000Z';
 // Metadata of the master keys "A" and "B"; "A2" is key A under a new password.
-const meta = (key, pw = key) => ({ v: 1, iter: 1000000, salt: 'salz-' + pw, saltRec: 'rec-' + key, wrapPw: { n: 'n', c: key + '|' + pw }, wrapRec: { n: 'r', c: 'rec|' + key } });
 const MA = meta('A', 'pwA');
 const MA2 = meta('A', 'pwA-neu');
 const MB = meta('B', 'pwB');
-const sealedUnder = (key, text) => ({ n: 'nonce', c: key + ':' + text });
-const keyOf = enc => enc.c.split(':')[0];
 const flush = async () => { for (let i = 0; i < 40; i++) await tick(); };
 // A manual run shows its spinner 700 ms: waits until no run is under way.
 async function idle(what) {
@@ -88,37 +86,6 @@ test('while waiting, a pass keeps this computer\'s metadata and live sealed text
 });
 
 // --- the page against a fake backend and a fake service ---
-
-// The backend's key handling as far as the page sees it: a session key, a
-// remembered key, and sealed values that open only under their own key.
-function fakeBackend(passwords) {
-  const k = { session: null, remembered: null, calls: [] };
-  const key = () => k.session || k.remembered;
-  k.answers = {
-    crypto_status: () => ({ unlocked: !!key(), remembered: !!k.remembered }),
-    crypto_unlock: ({ crypto, password, remember }) => {
-      const kk = crypto.wrapPw.c.split('|')[0];
-      if (passwords[kk] !== password) throw 'Falsches Master-Passwort';
-      k.session = kk;
-      if (remember) k.remembered = kk;
-      return null;
-    },
-    crypto_setup: ({ remember }) => {
-      k.session = 'NEU';
-      if (remember) k.remembered = 'NEU';
-      return { crypto: meta('NEU', 'pwNeu'), recovery: 'AAAA-BBBB' };
-    },
-    crypto_lock: ({ forget }) => { k.session = null; if (forget) k.remembered = null; return null; },
-    crypto_remember: () => { if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben'; k.remembered = key(); return null; },
-    crypto_encrypt: ({ text }) => { if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben'; return sealedUnder(key(), text); },
-    crypto_decrypt: ({ enc }) => {
-      if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben';
-      if (keyOf(enc) !== key()) throw 'Falsches Passwort oder beschädigte Daten';
-      return enc.c.slice(2);
-    },
-  };
-  return k;
-}
 
 // A service that keeps every row, and the page's bridge to it.
 function world({ passwords = { A: 'pwA', B: 'pwB' }, rows = [] } = {}) {
