@@ -269,6 +269,12 @@ async function paintedShot(app, name) {
   shot(name);
 }
 
+// What one program's page drew, where another program's window lies above it.
+async function pageShot(app, name) {
+  fs.mkdirSync(SHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SHOTS, name), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+}
+
 // Chooses the light or dark theme as the settings page does, without saving
 // a theme into the fixture's expectations: the root attribute only.
 function showTheme(app, theme) {
@@ -470,7 +476,7 @@ function filesUnder(dir) {
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, showTheme,
+  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, pageShot, showTheme,
   choose, chooseWithInput, shown, dataFolder, sleep, focusOn, focused, dragSteps, dragOver, dropOn, dragOnto,
   answerFileDialog, cmdhost, ownKey, openWith, writeExport, importFile, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };

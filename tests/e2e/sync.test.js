@@ -755,7 +755,7 @@ test('a computer whose own key is remembered takes the account\'s with the accou
       const labels = await b.driver.executeScript(`return [...document.querySelectorAll('#x-body input')]
         .map(i => [i.id, document.querySelector('label[for="' + i.id + '"]').textContent])`);
       assert.deepEqual(labels, [['cr-pw', 'Master-Passwort deines Kontos']]);
-      await kit.paintedShot(b, 'sync-master-key-remembered.png');
+      await kit.pageShot(b, 'sync-master-key-remembered.png');
       await typeInto(b, '#cr-pw', PW_A);
       await press(b, Key.ENTER);
       await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the comparison on B');
@@ -810,7 +810,7 @@ test('an import on a signed-in computer sends sealed texts of another master pas
       await waitForToast(c, `Importiert: 1 neu, 0 ersetzt, 0 übersprungen. ${KEPT} Nicht übernommen (ohne das Master-Passwort der Datei nicht zu öffnen): pina.`);
       await syncNowOn(c);
       await waitFor(async () => (await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.id === 'a-gruss')), 'gruss went out');
-      assert.ok(!(await syncBodies()).some((body) => body.changes.some((ch) => ch.id === 'a-pin')), 'pina stayed out');
+      assert.ok(!(await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.id === 'a-pin')), 'pina stayed out');
 
       // The right passwords: "pina" goes out sealed under the account's key.
       await kit.importFile(c, file);
@@ -821,7 +821,7 @@ test('an import on a signed-in computer sends sealed texts of another master pas
       await press(c, Key.ENTER);
       await waitForToast(c, `Importiert: 1 neu, 0 ersetzt, 0 übersprungen. ${KEPT}`);
       await syncNowOn(c);
-      await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((ch) => ch.body && ch.body.trigger === 'pina')), 'pina went out');
+      await waitFor(async () => (await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.body && ch.body.trigger === 'pina')), 'pina went out');
       const changes = (await syncBodies()).slice(sentBefore).flatMap((body) => body.changes);
       for (const ch of changes.filter((x) => !x.deleted && x.body && x.body.enc)) {
         assert.equal(openWith(keyC.meta, PW_C, ch.body.enc), ch.body.trigger === 'pina' ? 'PIN von A' : 'PIN von C', ch.id);
