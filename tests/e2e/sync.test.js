@@ -745,6 +745,7 @@ test('a computer whose own key is remembered takes the account\'s with the accou
       await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
       await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
 
+      const sentBefore = (await syncBodies()).length;
       // B signs in to A's account: only the account's password is asked.
       await goTo(b, 'acc');
       await waitFor(() => shown(b, '#acc-login'), 'the sign-in form on B');
@@ -765,7 +766,7 @@ test('a computer whose own key is remembered takes the account\'s with the accou
       const onB = readData(b);
       assert.deepEqual(onB.settings.crypto, keyA.meta, 'the account\'s metadata on B');
       // B's sealed text went to the account, sealed anew under its key.
-      const sentB = (await syncBodies()).flatMap((body) => body.changes).filter((c) => c.id === 'b-pin' && !c.deleted);
+      const sentB = (await syncBodies()).slice(sentBefore).flatMap((body) => body.changes).filter((c) => c.id === 'b-pin' && !c.deleted);
       assert.ok(sentB.length > 0, 'b-pin went out');
       for (const c of sentB) assert.equal(openWith(keyA.meta, PW_A, c.body.enc), 'PIN von B');
 
