@@ -9,7 +9,7 @@ import { installIo } from '../../src/frame/io.js';
 import { allSaved } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
 import { xov, xs, xClose } from '../../src/features/xov.js';
-import { xImportOpen, xImportGo } from '../../src/features/transfer-dialog.js';
+import { xImportOpen, xImportGo, xImportBackup } from '../../src/features/transfer-dialog.js';
 import { cryptoGo } from '../../src/features/crypto.js';
 import { tick, until } from './fake-bridge.js';
 import { meta, sealedUnder, keyOf, fakeBackend } from './fake-crypto.js';
@@ -185,4 +185,22 @@ test('the file\'s metadata is no choice where this computer has a key, and not c
   const settings = xs.items.find(it => it.kind === 'settings');
   assert.deepEqual(Object.keys(settings.inc), ['theme']);
   xClose();
+});
+
+test('a backup made on another computer: its sealed texts come sealed anew under this computer\'s key', async () => {
+  const { k, saved, answers } = world();
+  computerC();
+  k.remembered = 'C';
+  // A backup is a bare copy of data.json, the other computer's metadata in its settings.
+  const file = JSON.parse(fileOf());
+  answers.read_backup = () => JSON.stringify({ schemaVersion: 1, updatedAt: T0, ...file.data });
+  await xImportBackup('auto-20260101.json');
+  assert.equal(xs && xs.mode, 'import');
+  const going = xImportGo();
+  await answer('importFile', { 'cr-pw': 'pwA' });
+  assert.equal(await going, true);
+  await allSaved();
+  const d = saved.at(-1);
+  assert.deepEqual(d.settings.crypto, MC);
+  assert.deepEqual(sealedOf(d), [['pinc', 'C', 'PIN von C'], ['pina', 'C', 'PIN von A']]);
 });
