@@ -5,7 +5,7 @@
 // never stored where this computer has a key of its own.
 import { errText, isObj } from '../rules/base.js';
 import { secMode } from '../rules/crypto.js';
-import { sameMasterKey } from '../rules/crypto-account.js';
+import { sameMasterKey, sealedSnippets } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
 import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
@@ -117,7 +117,9 @@ async function sealAnew(own, theirs, list) {
   } catch {
     status = null;
   }
-  const needOwn = !(isObj(status) && status.remembered === true);
+  // A remembered key that opens none of this computer's texts is not its key
+  // (a key.bin of an earlier setup): sealing under it would lock them away.
+  const needOwn = !(isObj(status) && status.remembered === true) || !(await opensOwn());
   const remember = secMode(state.data.settings) === 'remember';
   // An engine action waits while the session holds the file's key.
   const release = hold();
@@ -150,6 +152,18 @@ async function sealAnew(own, theirs, list) {
     // open nowhere else.
     if (foreign) await cryptoLock(false).catch(() => {});
     release();
+  }
+}
+
+// Whether the key available now opens one of this computer's sealed texts,
+// or there is none to tell.
+async function opensOwn() {
+  const own = sealedSnippets(state.data).map(s => ({ id: s.id, enc: s.enc }));
+  if (!own.length) return true;
+  try {
+    return (await openAll(own)).size > 0;
+  } catch {
+    return false;
   }
 }
 

@@ -86,6 +86,8 @@ test('sealed texts of a file under another master key are sealed anew under this
     { name: 'remembered here: only the file\'s password', remembered: 'C', steps: [['importFile', { 'cr-pw': 'pwA' }]], after: { remembered: 'C', session: null } },
     { name: 'locked, asked at every use: both passwords, locked again', security: { mode: 'always', minutes: 0 },
       steps: [['importKey', { 'cr-old': 'pwC', 'cr-pw': 'pwA' }]], after: { remembered: null, session: null } },
+    // A key.bin of an earlier setup opens none of this computer's texts: not its key.
+    { name: 'a stale remembered key: both passwords', remembered: 'X', steps: [['importKey', { 'cr-old': 'pwC', 'cr-pw': 'pwA' }]], after: { remembered: 'C', session: 'C' } },
     { name: 'a wrong file password is named and asked again', remembered: 'C',
       steps: [['importFile', { 'cr-pw': 'pwC' }, 'Das Master-Passwort der Datei stimmt nicht.'], ['importFile', { 'cr-pw': 'pwA' }]], after: { remembered: 'C', session: null } },
     { name: 'a wrong password of this computer is named and asked again', security: { mode: 'session', minutes: 0 },
@@ -126,7 +128,9 @@ test('sealed texts that cannot be sealed anew are left out, the notice says whic
   ];
   for (const c of cases) {
     const { k, saved, answers } = world();
-    if (c.decrypt) answers.crypto_decrypt = () => { throw c.decrypt; };
+    const decrypt = answers.crypto_decrypt;
+    // Only the file's values fail to open: this computer's own open as ever.
+    if (c.decrypt) answers.crypto_decrypt = (args) => { if (keyOf(args.enc) !== 'C') throw c.decrypt; return decrypt(args); };
     computerC();
     k.remembered = 'C';
     const file = JSON.parse(fileOf());
