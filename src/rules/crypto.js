@@ -6,7 +6,7 @@ export const MIN_PW = 6;
 
 const ADOPT_INTRO = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Damit jeder deiner PCs alle verschlüsselten Texte öffnet, gilt ab jetzt auch hier das Master-Passwort deines Kontos. Die verschlüsselten Texte dieses PCs werden dafür neu verschlüsselt.';
 
-const IMPORT_INTRO = 'Die verschlüsselten Bausteine dieser Datei gehören zu einem anderen Master-Passwort. Damit du sie hier öffnen kannst, werden sie mit dem Master-Passwort dieses PCs neu verschlüsselt. Das Master-Passwort der Datei wird nicht übernommen.';
+const IMPORT = { title: 'Master-Passwort der Datei', button: 'Übernehmen', intro: 'Die verschlüsselten Bausteine dieser Datei gehören zu einem anderen Master-Passwort. Damit du sie hier öffnen kannst, werden sie mit dem Master-Passwort dieses PCs neu verschlüsselt. Das Master-Passwort der Datei wird nicht übernommen.' };
 
 // Each kind's fields come in the order the focus looks for them: old
 // password, recovery key, password.
@@ -37,16 +37,10 @@ export const KINDS = {
     intro: ADOPT_INTRO,
     fields: [['cr-pw', 'Master-Passwort deines Kontos']],
   },
-  importKey: {
-    title: 'Master-Passwort der Datei', button: 'Übernehmen',
-    intro: IMPORT_INTRO,
-    fields: [['cr-old', 'Master-Passwort dieses PCs'], ['cr-pw', 'Master-Passwort der Datei']],
-  },
-  importFile: {
-    title: 'Master-Passwort der Datei', button: 'Übernehmen',
-    intro: IMPORT_INTRO,
-    fields: [['cr-pw', 'Master-Passwort der Datei']],
-  },
+  // Sealed texts of an import under another master key; this computer's
+  // password only where its key is not remembered here.
+  importKey: { ...IMPORT, fields: [['cr-old', 'Master-Passwort dieses PCs'], ['cr-pw', 'Master-Passwort der Datei']] },
+  importFile: { ...IMPORT, fields: [['cr-pw', 'Master-Passwort der Datei']] },
   recover: {
     title: 'Master-Passwort zurücksetzen', button: 'Zurücksetzen',
     intro: 'Gib deinen Wiederherstellungsschlüssel und ein neues Master-Passwort ein. Deine verschlüsselten Texte bleiben gültig.',

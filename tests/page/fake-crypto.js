@@ -2,6 +2,10 @@
 // metadata and sealed values name the key they belong to, so a test reads
 // under which key a text was sealed.
 
+import { xs, xClose } from '../../src/features/xov.js';
+import { cryptoGo } from '../../src/features/crypto.js';
+import { tick, until } from './fake-bridge.js';
+
 // Metadata of master key `key` under the password `pw`.
 export const meta = (key, pw = key) => ({ v: 1, iter: 1000000, salt: 'salz-' + pw, saltRec: 'rec-' + key, wrapPw: { n: 'n', c: key + '|' + pw }, wrapRec: { n: 'r', c: 'rec|' + key } });
 export const sealedUnder = (key, text) => ({ n: 'nonce', c: key + ':' + text });
@@ -38,3 +42,13 @@ export function fakeBackend(passwords) {
   return k;
 }
 
+
+// Answers the master-password question of `kind` as a user does: the fields
+// by id, or closing it for null. `dom` is the fake page.
+export async function answerQuestion(dom, kind, fields) {
+  await until(() => xs && xs.mode === 'crypto' && xs.kind === kind, 'the question ' + kind);
+  if (fields === null) { xClose(); return; }
+  for (const [id, v] of Object.entries(fields)) dom.byId(id).value = v;
+  cryptoGo();
+  for (let i = 0; i < 40; i++) await tick();
+}

@@ -5,14 +5,12 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
-import { installIo } from '../../src/frame/io.js';
 import { allSaved } from '../../src/frame/store.js';
 import { register } from '../../src/frame/register.js';
 import { xov, xs, xClose } from '../../src/features/xov.js';
 import { xImportOpen, xImportGo, xImportBackup } from '../../src/features/transfer-dialog.js';
-import { cryptoGo } from '../../src/features/crypto.js';
-import { tick, until } from './fake-bridge.js';
-import { meta, sealedUnder, keyOf, fakeBackend } from './fake-crypto.js';
+import { fakeBridge } from './fake-bridge.js';
+import { meta, sealedUnder, keyOf, fakeBackend, answerQuestion } from './fake-crypto.js';
 
 const dom = installFakeDom();
 register(xov);
@@ -21,7 +19,6 @@ const T0 = '2026-01-01T00:00:00.000Z';
 const MA = meta('A', 'pwA');
 const MC = meta('C', 'pwC');
 const MC2 = meta('C', 'pwC-alt');
-const flush = async () => { for (let i = 0; i < 40; i++) await tick(); };
 
 const snip = (id, trigger, more) => ({ id, trigger, text: '', categoryId: null, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...more });
 const sealedSnip = (id, trigger, key, text) => snip(id, trigger, { encrypted: true, enc: sealedUnder(key, text) });
@@ -53,29 +50,11 @@ function world() {
   const k = fakeBackend({ A: 'pwA', C: 'pwC' });
   const saved = [];
   const answers = { ...k.answers, backup_now: null, save_data: ({ json }) => { saved.push(JSON.parse(json)); return null; } };
-  installIo({
-    bridge: true,
-    call(name, args) {
-      k.calls.push(name);
-      try {
-        const a = answers[name];
-        return Promise.resolve(typeof a === 'function' ? a(args) : a === undefined ? null : a);
-      } catch (e) {
-        return Promise.reject(e);
-      }
-    },
-    listen() {}, localGet: () => null, localSet() {}, notify() {},
-  });
+  fakeBridge(answers);
   return { k, saved, answers };
 }
 
-async function answer(kind, fields) {
-  await until(() => xs && xs.mode === 'crypto' && xs.kind === kind, 'the question ' + kind);
-  if (fields === null) { xClose(); return; }
-  for (const [id, v] of Object.entries(fields)) dom.byId(id).value = v;
-  cryptoGo();
-  await flush();
-}
+const answer = (kind, fields) => answerQuestion(dom, kind, fields);
 
 // The sealed snippets of a document: trigger, key and text.
 const sealedOf = d => d.snippets.filter(s => s.enc && !s.deletedAt).map(s => [s.trigger, keyOf(s.enc), s.enc.c.slice(2)]);

@@ -17,7 +17,7 @@ import { ensureCrypto, cryptoGo } from '../../src/features/crypto.js';
 import { xs, xClose } from '../../src/features/xov.js';
 import { installIo } from '../../src/frame/io.js';
 import { tick, until } from './fake-bridge.js';
-import { meta, sealedUnder, keyOf, fakeBackend } from './fake-crypto.js';
+import { meta, sealedUnder, keyOf, fakeBackend, answerQuestion } from './fake-crypto.js';
 
 const dom = installFakeDom();
 setFirstSignIn(syncFirst);
@@ -151,13 +151,7 @@ function computerB({ security, sync = { userEmail: 'a@b.de', lastSeq: 2, lastPus
   dom.byId('toast').innerHTML = '';
 }
 
-async function answer(kind, fields) {
-  await until(() => xs && xs.mode === 'crypto' && xs.kind === kind, 'the question ' + kind);
-  if (fields === null) { xClose(); return; }
-  for (const [id, v] of Object.entries(fields)) dom.byId(id).value = v;
-  cryptoGo();
-  await flush();
-}
+const answer = (kind, fields) => answerQuestion(dom, kind, fields);
 
 // Every sealed text of the document opens under its stored metadata.
 function opensUnderStored(d) {
