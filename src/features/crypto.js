@@ -217,6 +217,23 @@ export async function revealSnippet(s) {
   }
 }
 
+// What the backend says for a text sealed under another key.
+const OTHER_KEY = 'Falsches Passwort oder beschädigte Daten';
+
+// The texts of sealed values ({id, enc}) that the key available now opens,
+// by id; a value sealed under another key is left out.
+export async function openAll(list) {
+  const plain = new Map();
+  for (const s of list) {
+    try {
+      plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
+    } catch (e) {
+      if (errText(e) !== OTHER_KEY) throw e;
+    }
+  }
+  return plain;
+}
+
 // --- status ---
 
 // Whether the backend holds the key open; null when the query fails or

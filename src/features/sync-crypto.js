@@ -13,7 +13,7 @@ import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
-import { askCrypto, cryptoClose, cryptoLock } from './crypto.js';
+import { askCrypto, cryptoClose, cryptoLock, keyUnlocked, openAll } from './crypto.js';
 import { syncState } from './sync.js';
 
 export const KEY_KEPT = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.';
@@ -21,8 +21,6 @@ export const KEY_TAKEN = 'Master-Passwort deines Kontos übernommen';
 const WRONG = 'Falsches Master-Passwort';
 const OLD_WRONG = 'Das bisherige Master-Passwort dieses PCs stimmt nicht.';
 const ACCOUNT_WRONG = 'Das Master-Passwort deines Kontos stimmt nicht.';
-// What the backend says for a text sealed under another key.
-const OTHER_KEY = 'Falsches Passwort oder beschädigte Daten';
 
 // Answers whether the account's key was taken. `alive()` tells whether the
 // account that asked is still signed in; after a wait under another one,
@@ -40,6 +38,17 @@ export async function adoptAccountKey(alive) {
   // that key does not open came from the account and are under its key.
   const plain = new Map();
   let opened = !sealed.length || !isObj(mine);
+  // A key open or remembered here opens them without this computer's
+  // password, which a user of mode "remember" may long have forgotten. One
+  // that opens none of them is not this computer's key (a stale key.bin).
+  if (!opened && (await keyUnlocked()) === true) {
+    const got = await openAll(sealed.concat(gone)).catch(() => null);
+    if (!alive()) return false;
+    if (got && got.size) {
+      for (const [id, text] of got) plain.set(id, text);
+      opened = true;
+    }
+  }
   let session = false;
   const stop = async text => {
     // The session held a key only for this: the mode's own state comes back
@@ -61,13 +70,7 @@ export async function adoptAccountKey(alive) {
           throw e;
         }
         session = true;
-        for (const s of sealed.concat(gone)) {
-          try {
-            plain.set(s.id, await io.call('crypto_decrypt', { enc: s.enc }));
-          } catch (e) {
-            if (errText(e) !== OTHER_KEY) throw e;
-          }
-        }
+        for (const [id, text] of await openAll(sealed.concat(gone))) plain.set(id, text);
         opened = true;
       }
       try {

@@ -1,6 +1,6 @@
 // Export and import in the general dialog, the import's undo, and the
 // comparison dialog's sync mode for the first sign-in.
-import { errText } from '../rules/base.js';
+import { errText, isObj } from '../rules/base.js';
 import { dropDrafts } from '../rules/model.js';
 import {
   modCount, exportName, xDescribe, startChoice, chooseAll, chooseNew, chooseNone, importCounts, importIntro,
@@ -18,6 +18,7 @@ import { setTheme } from '../frame/theme.js';
 import { now, uuid } from '../frame/time.js';
 import { hook } from '../frame/register.js';
 import { xs, xSet, xShow, xRender, xClose, xMode } from './xov.js';
+import { fileCrypto, withoutCrypto, otherCrypto, sealImport, leftNotes } from './import-crypto.js';
 
 export { modCount, xDescribe };
 
@@ -112,7 +113,8 @@ export function xImportOpen(text) {
     toast(parsed.error);
     return false;
   }
-  const next = importState(parsed.file, null);
+  const next = importState(withoutCrypto(parsed.file, state.data.settings), null);
+  next.crypto = fileCrypto(parsed.file);
   if (!next.items.length) {
     toast('Die Datei enthält keine Shortcuts');
     return false;
@@ -217,6 +219,14 @@ async function importGo(mine) {
   mine.busy = true;
   const sync = !!mine.sync;
   if (dropDrafts(state.data)) state.sel = null;
+  // Sealed texts are made to open under this computer's key first; a
+  // question about them takes the dialog, and its answer goes on without it.
+  const sealed = sync ? { items: mine.items, choice: mine.choice, left: [], crypto: null } : await sealImport(mine, applyOpts(mine, false));
+  if (sealed.asked && xs !== mine) mine.shown = false;
+  if (mine.shown && xs !== mine) {
+    mine.busy = false;
+    return false;
+  }
   stepping = mine;
   try {
     await io.call('backup_now', { kind: 'vor-import' });
@@ -240,8 +250,9 @@ async function importGo(mine) {
     return false;
   }
   const before = JSON.stringify(state.data);
-  const r = Transfer.apply(state.data, mine.items, mine.choice, applyOpts(mine, sync));
-  const kept = !sync && keepCrypto(state.data.settings, r.data.settings);
+  const r = Transfer.apply(state.data, sealed.items, sealed.choice, applyOpts(mine, sync));
+  const kept = !sync && (keepCrypto(state.data.settings, r.data.settings) || otherCrypto(mine.crypto, state.data.settings));
+  if (sealed.crypto && !isObj(r.data.settings.crypto)) takeFileCrypto(r.data.settings, sealed.crypto);
   takeOver(r.data);
   if (sync) {
     importUndo = null;
@@ -258,10 +269,18 @@ async function importGo(mine) {
     toastSaved(`Abgeglichen: ${s.added} neu, ${s.replaced} ersetzt`);
     if (mine.sync.onDone) mine.sync.onDone();
   } else {
-    toastSaved(`Importiert: ${s.added} neu, ${s.replaced} ersetzt, ${s.skipped} übersprungen` +
-      (kept ? '. Das Master-Passwort dieses PCs bleibt: das aus der Datei wurde nicht übernommen.' : ''));
+    const more = (kept ? ['Das Master-Passwort dieses PCs bleibt: das aus der Datei wurde nicht übernommen'] : []).concat(leftNotes(sealed.left));
+    toastSaved([`Importiert: ${s.added} neu, ${s.replaced} ersetzt, ${s.skipped} übersprungen`, ...more].join('. ') + (more.length ? '.' : ''));
   }
   return true;
+}
+
+// A computer without a key takes the file's with its sealed texts, stamped
+// like a setting the import takes.
+function takeFileCrypto(settings, crypto) {
+  settings.crypto = Transfer.clone(crypto);
+  if (!isObj(settings._st)) settings._st = {};
+  settings._st.crypto = { v: JSON.stringify(crypto), t: now() };
 }
 
 export function xUndoImport() {

@@ -6,6 +6,8 @@ export const MIN_PW = 6;
 
 const ADOPT_INTRO = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Damit jeder deiner PCs alle verschlüsselten Texte öffnet, gilt ab jetzt auch hier das Master-Passwort deines Kontos. Die verschlüsselten Texte dieses PCs werden dafür neu verschlüsselt.';
 
+const IMPORT = { title: 'Master-Passwort der Datei', button: 'Übernehmen', intro: 'Die verschlüsselten Bausteine dieser Datei gehören zu einem anderen Master-Passwort. Damit du sie hier öffnen kannst, werden sie mit dem Master-Passwort dieses PCs neu verschlüsselt. Das Master-Passwort der Datei wird nicht übernommen.' };
+
 // Each kind's fields come in the order the focus looks for them: old
 // password, recovery key, password.
 export const KINDS = {
@@ -35,6 +37,10 @@ export const KINDS = {
     intro: ADOPT_INTRO,
     fields: [['cr-pw', 'Master-Passwort deines Kontos']],
   },
+  // Sealed texts of an import under another master key; this computer's
+  // password only where its key is not remembered here.
+  importKey: { ...IMPORT, fields: [['cr-old', 'Master-Passwort dieses PCs'], ['cr-pw', 'Master-Passwort der Datei']] },
+  importFile: { ...IMPORT, fields: [['cr-pw', 'Master-Passwort der Datei']] },
   recover: {
     title: 'Master-Passwort zurücksetzen', button: 'Zurücksetzen',
     intro: 'Gib deinen Wiederherstellungsschlüssel und ein neues Master-Passwort ein. Deine verschlüsselten Texte bleiben gültig.',
@@ -47,6 +53,8 @@ export const KINDS = {
 export function cryptoCheck(kind, v) {
   const pw = v.pw || '';
   if (kind === 'unlock') return pw ? '' : 'Bitte das Master-Passwort eingeben.';
+  if (kind === 'importKey' && !v.old) return 'Bitte das Master-Passwort dieses PCs eingeben.';
+  if (kind === 'importKey' || kind === 'importFile') return pw ? '' : 'Bitte das Master-Passwort der Datei eingeben.';
   if ((kind === 'change' || kind === 'adopt') && !v.old) return 'Bitte das bisherige Master-Passwort eingeben.';
   if (kind === 'adopt' || kind === 'adoptAccount') return pw ? '' : 'Bitte das Master-Passwort deines Kontos eingeben.';
   if (kind === 'recover' && !String(v.rec || '').trim()) return 'Bitte den Wiederherstellungsschlüssel eingeben.';
@@ -59,7 +67,7 @@ export function cryptoCheck(kind, v) {
 
 // The answer a question delivers; the recovery key goes on as typed.
 export function cryptoAnswer(kind, v) {
-  if (kind === 'change' || kind === 'adopt') return { old: v.old, pw: v.pw };
+  if (kind === 'change' || kind === 'adopt' || kind === 'importKey') return { old: v.old, pw: v.pw };
   if (kind === 'recover') return { rec: v.rec, pw: v.pw };
   return { pw: v.pw };
 }

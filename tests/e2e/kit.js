@@ -291,6 +291,12 @@ async function paintedShot(app, name) {
   shot(name);
 }
 
+// What one program's page drew, where another program's window lies above it.
+async function pageShot(app, name) {
+  fs.mkdirSync(SHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SHOTS, name), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+}
+
 // Chooses the light or dark theme as the settings page does, without saving
 // a theme into the fixture's expectations: the root attribute only.
 function showTheme(app, theme) {
@@ -449,6 +455,35 @@ function cmdhost(commands, extraEnv = {}) {
   }
 }
 
+// A master key made apart: its metadata, and a text sealed under it.
+function ownKey(password, secret) {
+  const [setup, enc] = cmdhost([['crypto_setup', { password, remember: false }], ['crypto_encrypt', { text: secret }]]);
+  return { meta: setup.crypto, enc };
+}
+// The plain text of a sealed value under the metadata and password, or the backend's refusal.
+function openWith(meta, password, enc) {
+  try {
+    return cmdhost([['crypto_unlock', { crypto: meta, password, remember: false }], ['crypto_decrypt', { enc }]])[1];
+  } catch (e) {
+    return e.message;
+  }
+}
+
+// An export file as another computer's "Exportieren …" writes it.
+function writeExport(file, data, exportedAt = T0) {
+  fs.writeFileSync(file, JSON.stringify({ app: 'velquor', format: 1, schemaVersion: 1, exportedAt, data }, null, 2));
+  return file;
+}
+
+// "Importieren …" in the card "Sicherung", the file picked in the open dialog.
+async function importFile(app, file) {
+  await goTo(app, 'set');
+  await waitFor(() => shown(app, '[data-bk="import"]'), 'card "Sicherung"');
+  await click(app, '[data-bk="import"]');
+  await answerFileDialog('VELQUOR-Sicherung öffnen', file);
+  await waitFor(() => shown(app, '#xov .dlg'), 'the import dialog');
+}
+
 // Every file under a folder, read whole.
 function filesUnder(dir) {
   const out = [];
@@ -463,7 +498,7 @@ function filesUnder(dir) {
 module.exports = {
   SERVICE_PORT, startService, service, syncBodies, startKeyring, withDocs,
   Key, TEST_MS, PC, T0, VERSION, MARKERS, fixtureDoc, hotkey, snippet, category, readData, readEngine, readJson, waitFor, waitForData,
-  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, showTheme,
+  started, withDoc, withDocFiles, css, click, goTo, press, typeInto, toastText, waitForToast, recordToasts, waitForToastSeen, text, sendAction, shot, paintedShot, pageShot, showTheme,
   choose, chooseWithInput, chooseByText, shown, dataFolder, sleep, focusOn, retype, focused, dragSteps, dragOver, dropOn, dragOnto,
-  answerFileDialog, cmdhost, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
+  answerFileDialog, cmdhost, ownKey, openWith, writeExport, importFile, filesUnder, captureInto, startBareBus, focusProgramWindow, xkeys, xhold, keyboardLayout,
 };

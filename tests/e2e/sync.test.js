@@ -631,19 +631,7 @@ test('a snippet made again on a computer that declined it is joined elsewhere in
   });
 });
 
-// Two master keys made apart: the metadata, and a snippet sealed under it.
-function ownKey(password, secret) {
-  const [setup, enc] = kit.cmdhost([['crypto_setup', { password, remember: false }], ['crypto_encrypt', { text: secret }]]);
-  return { meta: setup.crypto, enc };
-}
-// The plain text of a sealed value under the metadata and password, or the backend's refusal.
-function openWith(meta, password, enc) {
-  try {
-    return kit.cmdhost([['crypto_unlock', { crypto: meta, password, remember: false }], ['crypto_decrypt', { enc }]])[1];
-  } catch (e) {
-    return e.message;
-  }
-}
+const { ownKey, openWith } = kit;
 const masterQuestion = (app) => shown(app, '#xov #cr-pw');
 // "Anzeigen / ändern" in the editor; answers the password when asked. Answers the text.
 async function revealText(app, id, password) {
@@ -892,6 +880,112 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await signOut(b);
     });
   });
+});
+
+test('a computer whose own key is remembered takes the account\'s with the account\'s password alone; every sealed text opens on both', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'gemerkt@rechner.de';
+  const PW_A = 'pwA-geheim', PW_B = 'pwB-geheim';
+  const keyA = ownKey(PW_A, 'PIN von A');
+  const keyB = ownKey(PW_B, 'PIN von B');
+  const sealed = (id, trigger, key) => snip(id, trigger, { text: '', encrypted: true, enc: key.enc });
+  const docA = fixtureDoc({ snippets: [sealed('a-pin', 'pina', keyA)], settings: { crypto: keyA.meta, security: { mode: 'always', minutes: 0 } } });
+  const docB = fixtureDoc({ snippets: [sealed('b-pin', 'pinb', keyB)], settings: { crypto: keyB.meta } });
+  await withDoc(docB, async (b) => {
+    // B's password was typed once, long ago: its key is remembered since.
+    assert.deepEqual(await revealText(b, 'b-pin', PW_B), { asked: true, text: 'PIN von B' });
+    await withDoc(docA, async (a) => {
+      await registerByCode(a, email);
+      await waitForToast(a, 'Deine Daten wurden in dein Konto übernommen');
+      await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+
+      const sentBefore = (await syncBodies()).length;
+      // B signs in to A's account: only the account's password is asked.
+      await goTo(b, 'acc');
+      await waitFor(() => shown(b, '#acc-login'), 'the sign-in form on B');
+      await typeInto(b, '#acc-email', email);
+      await typeInto(b, '#acc-pw', PASSWORD);
+      await click(b, '#acc-login');
+      await waitFor(async () => (await text(b, '#x-h')) === 'Master-Passwort deines Kontos' && await masterQuestion(b), 'the question on B');
+      const labels = await b.driver.executeScript(`return [...document.querySelectorAll('#x-body input')]
+        .map(i => [i.id, document.querySelector('label[for="' + i.id + '"]').textContent])`);
+      assert.deepEqual(labels, [['cr-pw', 'Master-Passwort deines Kontos']]);
+      await kit.pageShot(b, 'sync-master-key-remembered.png');
+      await typeInto(b, '#cr-pw', PW_A);
+      await press(b, Key.ENTER);
+      await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the comparison on B');
+      await click(b, '#x-go');
+      await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
+      await waitForFooter(b, synced, 'B synchronised');
+      const onB = readData(b);
+      assert.deepEqual(onB.settings.crypto, keyA.meta, 'the account\'s metadata on B');
+      // B's sealed text went to the account, sealed anew under its key.
+      const sentB = (await syncBodies()).slice(sentBefore).flatMap((body) => body.changes).filter((c) => c.id === 'b-pin' && !c.deleted);
+      assert.ok(sentB.length > 0, 'b-pin went out');
+      for (const c of sentB) assert.equal(openWith(keyA.meta, PW_A, c.body.enc), 'PIN von B');
+
+      await syncNowOn(a);
+      const onA = await waitForData(a, (x) => x.snippets.some((s) => s.id === 'b-pin'), 'B\'s snippet on A');
+      for (const [who, doc] of [['A', onA], ['B', readData(b)]]) {
+        const texts = doc.snippets.filter((s) => s.enc && !s.deletedAt).map((s) => [s.id, openWith(doc.settings.crypto, PW_A, s.enc)]).sort();
+        assert.deepEqual(texts, [['a-pin', 'PIN von A'], ['b-pin', 'PIN von B']], who);
+      }
+      // In the editors: A asks at every use; B's remembered key followed the account's.
+      assert.deepEqual(await revealText(a, 'b-pin', PW_A), { asked: true, text: 'PIN von B' });
+      assert.deepEqual(await revealText(b, 'a-pin', PW_A), { asked: false, text: 'PIN von A' });
+      assert.deepEqual(await revealText(b, 'b-pin', PW_A), { asked: false, text: 'PIN von B' });
+      await signOut(b);
+    });
+  });
+});
+
+test('an import on a signed-in computer sends sealed texts of another master password only sealed anew under the account\'s key', { timeout: TEST_MS * 4 }, async () => {
+  const email = 'import-konto@rechner.de';
+  const PW_A = 'pwA-geheim', PW_C = 'pwC-geheim';
+  const keyA = ownKey(PW_A, 'PIN von A');
+  const keyC = ownKey(PW_C, 'PIN von C');
+  const dir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'velquor-sealed-'));
+  const file = kit.writeExport(path.join(dir, 'von-a.velquor'), {
+    snippets: [snip('a-pin', 'pina', { text: '', encrypted: true, enc: keyA.enc }), snip('a-gruss', 'gruss', { text: 'Hallo von A' })],
+    settings: { theme: 'light', crypto: keyA.meta },
+  });
+  const docC = fixtureDoc({ snippets: [snip('c-pin', 'pinc', { text: '', encrypted: true, enc: keyC.enc })], settings: { crypto: keyC.meta } });
+  const KEPT = 'Das Master-Passwort dieses PCs bleibt: das aus der Datei wurde nicht übernommen.';
+  try {
+    await withDoc(docC, async (c) => {
+      await registerByCode(c, email);
+      await waitForData(c, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'C synchronised');
+      const sentBefore = (await syncBodies()).length;
+
+      // Cancelled: the plain snippet goes to the account, the sealed one stays out.
+      await kit.importFile(c, file);
+      await click(c, '#x-go');
+      await waitFor(() => masterQuestion(c), 'the question');
+      await click(c, '#x-cancel');
+      await waitForToast(c, `Importiert: 1 neu, 0 ersetzt, 0 übersprungen. ${KEPT} Nicht übernommen (ohne das Master-Passwort der Datei nicht zu öffnen): pina.`);
+      await syncNowOn(c);
+      await waitFor(async () => (await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.id === 'a-gruss')), 'gruss went out');
+      assert.ok(!(await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.id === 'a-pin')), 'pina stayed out');
+
+      // The right passwords: "pina" goes out sealed under the account's key.
+      await kit.importFile(c, file);
+      await click(c, '#x-go');
+      await waitFor(() => masterQuestion(c), 'the question again');
+      await typeInto(c, '#cr-old', PW_C);
+      await typeInto(c, '#cr-pw', PW_A);
+      await press(c, Key.ENTER);
+      await waitForToast(c, `Importiert: 1 neu, 0 ersetzt, 0 übersprungen. ${KEPT}`);
+      await syncNowOn(c);
+      await waitFor(async () => (await syncBodies()).slice(sentBefore).some((body) => body.changes.some((ch) => ch.body && ch.body.trigger === 'pina')), 'pina went out');
+      const changes = (await syncBodies()).slice(sentBefore).flatMap((body) => body.changes);
+      for (const ch of changes.filter((x) => !x.deleted && x.body && x.body.enc)) {
+        assert.equal(openWith(keyC.meta, PW_C, ch.body.enc), ch.body.trigger === 'pina' ? 'PIN von A' : 'PIN von C', ch.id);
+      }
+      assert.ok(!changes.some((x) => x.kind === 'setting' && x.id === 'crypto' && x.body.v.saltRec === keyA.meta.saltRec), 'A\'s key never went out');
+      await signOut(c);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('a record another computer deletes while its dialog or editor is open: the save keeps the edit as a new record and says so', { timeout: TEST_MS * 4 }, async () => {

@@ -32,9 +32,16 @@ test('the fields of each question are checked in order, the first failure shown'
     ['recover', { rec: 'abcd', pw: '12345', pw2: '12345' }, SHORT],
     ['recover', { rec: 'abcd', pw: '123456', pw2: '654321' }, DIFFER],
     ['recover', { rec: ' abcd ', pw: '123456', pw2: '123456' }, ''],
+    // A file's password is whatever it was set to there: no length asked.
+    ['importKey', { old: '', pw: 'abc' }, 'Bitte das Master-Passwort dieses PCs eingeben.'],
+    ['importKey', { old: 'x', pw: '' }, 'Bitte das Master-Passwort der Datei eingeben.'],
+    ['importKey', { old: 'x', pw: 'abc' }, ''],
+    ['importFile', { pw: '' }, 'Bitte das Master-Passwort der Datei eingeben.'],
+    ['importFile', { pw: 'a' }, ''],
   ];
   for (const [kind, v, want] of cases) assert.equal(cryptoCheck(kind, v), want, `${kind} ${JSON.stringify(v)}`);
   assert.deepEqual(cryptoAnswer('recover', { rec: ' ab-cd ', pw: 'p', pw2: 'p' }), { rec: ' ab-cd ', pw: 'p' }, 'recovery key as typed');
+  assert.deepEqual(cryptoAnswer('importKey', { old: 'hier', pw: 'datei' }), { old: 'hier', pw: 'datei' }, 'both passwords of an import');
 });
 
 test('the mode and the re-lock minutes read from the settings', () => {

@@ -17,6 +17,7 @@ import { ensureCrypto, cryptoGo } from '../../src/features/crypto.js';
 import { xs, xClose } from '../../src/features/xov.js';
 import { installIo } from '../../src/frame/io.js';
 import { tick, until } from './fake-bridge.js';
+import { meta, sealedUnder, keyOf, fakeBackend, answerQuestion } from './fake-crypto.js';
 
 const dom = installFakeDom();
 setFirstSignIn(syncFirst);
@@ -26,12 +27,9 @@ const T0 = '2026-01-01T00:00:00.000Z';
 const TA = '2026-02-01T00:00:00.000Z';
 const TB = '2026-03-01T00:00:00.000Z';
 // Metadata of the master keys "A" and "B"; "A2" is key A under a new password.
-const meta = (key, pw = key) => ({ v: 1, iter: 1000000, salt: 'salz-' + pw, saltRec: 'rec-' + key, wrapPw: { n: 'n', c: key + '|' + pw }, wrapRec: { n: 'r', c: 'rec|' + key } });
 const MA = meta('A', 'pwA');
 const MA2 = meta('A', 'pwA-neu');
 const MB = meta('B', 'pwB');
-const sealedUnder = (key, text) => ({ n: 'nonce', c: key + ':' + text });
-const keyOf = enc => enc.c.split(':')[0];
 const flush = async () => { for (let i = 0; i < 40; i++) await tick(); };
 // A manual run shows its spinner 700 ms: waits until no run is under way.
 async function idle(what) {
@@ -88,37 +86,6 @@ test('while waiting, a pass keeps this computer\'s metadata and live sealed text
 });
 
 // --- the page against a fake backend and a fake service ---
-
-// The backend's key handling as far as the page sees it: a session key, a
-// remembered key, and sealed values that open only under their own key.
-function fakeBackend(passwords) {
-  const k = { session: null, remembered: null, calls: [] };
-  const key = () => k.session || k.remembered;
-  k.answers = {
-    crypto_status: () => ({ unlocked: !!key(), remembered: !!k.remembered }),
-    crypto_unlock: ({ crypto, password, remember }) => {
-      const kk = crypto.wrapPw.c.split('|')[0];
-      if (passwords[kk] !== password) throw 'Falsches Master-Passwort';
-      k.session = kk;
-      if (remember) k.remembered = kk;
-      return null;
-    },
-    crypto_setup: ({ remember }) => {
-      k.session = 'NEU';
-      if (remember) k.remembered = 'NEU';
-      return { crypto: meta('NEU', 'pwNeu'), recovery: 'AAAA-BBBB' };
-    },
-    crypto_lock: ({ forget }) => { k.session = null; if (forget) k.remembered = null; return null; },
-    crypto_remember: () => { if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben'; k.remembered = key(); return null; },
-    crypto_encrypt: ({ text }) => { if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben'; return sealedUnder(key(), text); },
-    crypto_decrypt: ({ enc }) => {
-      if (!key()) throw 'Gesperrt: bitte das Master-Passwort eingeben';
-      if (keyOf(enc) !== key()) throw 'Falsches Passwort oder beschädigte Daten';
-      return enc.c.slice(2);
-    },
-  };
-  return k;
-}
 
 // A service that keeps every row, and the page's bridge to it.
 function world({ passwords = { A: 'pwA', B: 'pwB' }, rows = [] } = {}) {
@@ -184,13 +151,7 @@ function computerB({ security, sync = { userEmail: 'a@b.de', lastSeq: 2, lastPus
   dom.byId('toast').innerHTML = '';
 }
 
-async function answer(kind, fields) {
-  await until(() => xs && xs.mode === 'crypto' && xs.kind === kind, 'the question ' + kind);
-  if (fields === null) { xClose(); return; }
-  for (const [id, v] of Object.entries(fields)) dom.byId(id).value = v;
-  cryptoGo();
-  await flush();
-}
+const answer = (kind, fields) => answerQuestion(dom, kind, fields);
 
 // Every sealed text of the document opens under its stored metadata.
 function opensUnderStored(d) {
@@ -233,12 +194,38 @@ test('a pass that meets the account\'s key asks for both passwords and seals thi
   }
 });
 
+test('a key open or remembered here opens this computer\'s texts: only the account\'s password is asked', async () => {
+  const cases = [
+    { name: 'remembered', security: undefined, remembered: 'B', session: null, ask: 'adoptAccount', after: { remembered: 'A', session: 'A' } },
+    { name: 'open for the session', security: { mode: 'session', minutes: 0 }, remembered: null, session: 'B', ask: 'adoptAccount', after: { remembered: null, session: 'A' } },
+    // A key.bin of an earlier setup opens none of them: it is not this computer's key.
+    { name: 'a stale remembered key', security: undefined, remembered: 'X', session: null, ask: 'adopt', after: { remembered: 'A', session: 'A' } },
+  ];
+  for (const c of cases) {
+    const { k, svc } = world({ rows: ACCOUNT() });
+    computerB({ security: c.security, local: true });
+    k.remembered = c.remembered;
+    k.session = c.session;
+    const pass = syncNow(false);
+    await answer(c.ask, c.ask === 'adopt' ? { 'cr-old': 'pwB', 'cr-pw': 'pwA' } : { 'cr-pw': 'pwA' });
+    await pass;
+    await allSaved();
+    const d = state.data;
+    assert.deepEqual(d.settings.crypto, MA, c.name);
+    assert.deepEqual(d.snippets.map(s => [s.id, s.enc.c]), [['b-pin', 'A:PIN von B'], ['b-lokal', 'A:nur hier'], ['a-pin', 'A:PIN von A']], c.name);
+    opensUnderStored(svc.saved.at(-1));
+    assert.deepEqual({ remembered: k.remembered, session: k.session }, c.after, c.name + ': the key the mode keeps');
+    assert.ok(sentIds(svc).includes('b-pin:A'), c.name);
+    accountOpens(svc);
+  }
+});
+
 test('a cancelled question replaces nothing; the sealed texts stay home until the button asks again', async () => {
-  const { k, svc, passwords } = world({ rows: ACCOUNT() });
+  const { k, svc } = world({ rows: ACCOUNT() });
   computerB();
   k.remembered = 'B';
   const pass = syncNow(false);
-  await answer('adopt', null);
+  await answer('adoptAccount', null);
   await pass;
   await allSaved();
   assert.equal(dom.byId('toast').innerHTML, KEY_KEPT);
@@ -259,11 +246,10 @@ test('a cancelled question replaces nothing; the sealed texts stay home until th
   assert.ok(svc.bodies.length > bodies);
   assert.ok(!sentIds(svc).some(x => x.endsWith(':B') || x === 'setting:crypto:rec-B'), 'still nothing of key B');
   assert.deepEqual(syncState().held, [{ kind: 'snippet', id: 'b-pin' }]);
-  passwords.B = 'pwB2';
 
   // The account view's button asks again.
   accAction('acc-sync');
-  await answer('adopt', { 'cr-old': 'pwB2', 'cr-pw': 'pwA' });
+  await answer('adoptAccount', { 'cr-pw': 'pwA' });
   await idle('the manual run');
   assert.equal(dom.byId('toast').innerHTML, KEY_TAKEN, 'the pass\'s note does not cover it');
   assert.deepEqual(state.data.settings.crypto, MA);
@@ -384,10 +370,10 @@ test('an answer to the question after a sign-out or deletion replaces nothing', 
     computerB();
     k.remembered = 'B';
     const pass = syncNow(false);
-    await until(() => xs && xs.kind === 'adopt', c.name + ': the question');
+    await until(() => xs && xs.kind === 'adoptAccount', c.name + ': the question');
     c.act();
     await flush();
-    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await answer('adoptAccount', { 'cr-pw': 'pwA' });
     await pass;
     await allSaved();
     const d = state.data;
@@ -413,7 +399,7 @@ test('the remembered key follows only metadata that is stored: a sign-out while 
     computerB();
     k.remembered = 'B';
     const pass = syncNow(false);
-    await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
+    await answer('adoptAccount', { 'cr-pw': 'pwA' });
     await pass;
     await allSaved();
     assert.deepEqual(state.data.settings.crypto, c.meta, c.name + ': the stored metadata');
@@ -469,7 +455,8 @@ test('a key that becomes the account\'s after this computer took one is asked fo
   // than A's: its key is the account's now.
   svc.rows.push(cryptoRow(MC, TC), sealedRow('c-pin', 'C', 'PIN von C', TC));
   const next = syncNow(false);
-  await answer('adopt', { 'cr-old': 'pwA', 'cr-pw': 'pwC' });
+  // The key taken is remembered here: only the account's password is asked.
+  await answer('adoptAccount', { 'cr-pw': 'pwC' });
   await next;
   await allSaved();
   assert.deepEqual(state.data.settings.crypto, MC);
