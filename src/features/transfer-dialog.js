@@ -100,7 +100,7 @@ export async function xImportBackup(name) {
 
 function importState(file, sync) {
   const items = Transfer.compare(state.data, file.data, xDescribe, { exact: !!sync });
-  return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync, shown: true };
+  return { mode: 'import', file, items, choice: startChoice(items, !!sync), policy: 'ask', disabled: false, sync, shown: true };
 }
 
 export function xImportOpen(text) {
@@ -145,7 +145,7 @@ export function xPlan() {
 
 export function xRow(it) {
   const c = xs.choice[it.id];
-  const badge = it.kind === 'settings' ? ['Einstellungen', ''] : BADGE[it.status] || ['', ''];
+  const badge = it.kind === 'settings' ? ['Einstellungen', ''] : BADGE[it.one ? 'diff' : it.status] || ['', ''];
   const local = it.local && it.kind !== 'settings' ? `<div class="x-local">Lokal: ${esc(xDescribe(it.kind, it.local))}</div>` : '';
   const head = `<div class="x-label"><b>${esc(it.label)}</b> <span class="x-badge${badge[1]}">${esc(badge[0])}</span>${local}`;
   const box = `<input type="checkbox" data-xtake="${esc(it.id)}"${c.take ? ' checked' : ''} aria-label="${esc(it.label)}">`;

@@ -51,7 +51,7 @@ export function dropCarried(r) {
   return r;
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded', 'keptOver'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];

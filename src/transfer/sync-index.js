@@ -173,9 +173,13 @@ export function twinOf(ix, kind, r) {
 // Of two colliding entries the one with the greater id yields, the same on
 // every computer, so two computers never rename each other back and forth.
 // A local-only entry yields to a shared one: what never travels must not
-// rename what every computer holds.
+// rename what every computer holds. A record its user kept at a first
+// sign-in over the account's on the same trigger or keys (`keptOver`)
+// holds them against that one.
+const keptOver = (x, y) => Array.isArray(x.keptOver) && x.keptOver.includes(y.id);
 function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
+  if (keptOver(e, o) !== keptOver(o, e)) return keptOver(o, e);
   return String(e.id) > String(o.id);
 }
 export function collide(ix, kind, e, touch, join) {

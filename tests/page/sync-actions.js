@@ -220,6 +220,14 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
   // A record the account holds under its own id stays that record.
   const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
+  // This computer's record may become the account's clashing one: the
+  // account's id is free here, no other item names the record, and the
+  // account does not hold it under its own id.
+  const mayBecome = it => !held.get(LIST_OF[it.kind]).has(it.inc.id) && x.items.filter(o => o.kind === it.kind && o.local && o.local.id === it.local.id).length === 1 &&
+    !accountIds.has(it.kind + ':' + it.local.id);
+  // One snippet in two versions, this computer's kept: it becomes the
+  // account's record in this version.
+  const asOne = it => it.one && resolution(it) === 'skip' && it.local && liveRec(it.local) && !it.local.localOnly && mayBecome(it);
   for (const it of x.items) {
     const c = x.choice[it.id];
     if (it.kind === 'settings') {
@@ -244,10 +252,15 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     // sign-in elsewhere that found this computer's copy identical to it).
     // A clash the user settles for the account's record makes only the
     // clashing one that record.
+    const one = asOne(it);
     if (it.status === 'new' || it.status === 'clash') {
-      for (const id of live.get(LIST_OF[kind])) if (res !== 'replace' || id !== it.local.id) model.split(kind, id, it.inc.id, false);
+      for (const id of live.get(LIST_OF[kind])) if ((res !== 'replace' && !one) || id !== it.local.id) model.split(kind, id, it.inc.id, false);
     }
-    if (res === 'skip') {
+    if (one) {
+      model.adopt(pc, kind, it.local.id, it.inc.id, t, false, it.local.updatedAt);
+      // Older than the account's version, kept on purpose: the choice's time.
+      if (!(String(it.local.updatedAt ?? '') > String(it.inc.updatedAt ?? ''))) model.put(pc, kind, { ...it.local, id: it.inc.id }, t);
+    } else if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
       if (it.status === 'diff') keep(kind, it.local);
       else model.decline(pc, it.inc.id);
@@ -267,6 +280,12 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'add') {
       model.took(pc, kind, it.inc.id);
+    } else if (res === 'both' && it.status === 'clash' && it.local && !held.get(LIST_OF[kind]).has(it.inc.id)) {
+      // The account's record itself, beside this computer's, which takes
+      // the next free trigger (or yields its keys) now.
+      model.took(pc, kind, it.inc.id);
+      model.split(kind, it.local.id, it.inc.id);
+      keep(!it.noReplace ? kind : kind === 'snippet' ? 'date' : 'snippet', it.local);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);

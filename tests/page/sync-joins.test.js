@@ -315,11 +315,12 @@ test('twins only when everything the user can edit is equal; else the newer edit
       await w.pass(A);
       await w.firstSignIn(B);
       for (const p of [A, B, A]) await w.pass(p);
-      // Not twins: B's edit is no account record's, and lives on everywhere.
+      // One trigger and one text are one snippet at a first sign-in: one
+      // record everywhere; not twins, it holds B's newer edit.
       for (const p of [A, B]) {
         const mfg = live(p.data.snippets).filter(s => s.trigger.startsWith('mfg'));
-        if (c.twins) assert.equal(mfg.length, 1, `${c.name}, at a first sign-in: ${p.name} ${JSON.stringify(mfg)}`);
-        else assert.ok(mfg.some(s => s.id === 'b-1' && s.enabled === (c.b.enabled !== false) && s.categoryId === c.b.categoryId), `${c.name}: B's edit kept on ${p.name} ${JSON.stringify(mfg)}`);
+        assert.equal(mfg.length, 1, `${c.name}, at a first sign-in: ${p.name} ${JSON.stringify(mfg)}`);
+        if (!c.twins) assert.ok(mfg[0].enabled === (c.b.enabled !== false) && mfg[0].categoryId === c.b.categoryId, `${c.name}: B's edit kept on ${p.name} ${JSON.stringify(mfg)}`);
       }
     }));
   }

@@ -497,7 +497,8 @@ test('apply: a record that takes the account\'s version under another id does no
     { name: 'replaced, with joins of its own', local: snip('a', 'x', 'mine', { joined: { 'a-old': T0 } }), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: { 'a-old': T0 }, synced: ['b', J] },
     { name: 'replaced, without', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: undefined, synced: ['b', J] },
     { name: 'replaced by its own record\'s version', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'replace', id: 'b', want: J },
-    { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined },
+    // In sync mode it is the account's record itself, beside this computer's.
+    { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined, synced: ['b', J] },
     { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined },
   ];
   for (const c of cases) {
