@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs, stable, justAfter, noteYielded } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../values.js';
 
@@ -98,10 +98,26 @@ export function apply(local, items, sel, opts = {}) {
   // deletion made elsewhere before it.
   // The same for the account's record taken under a new id ("Beide
   // behalten"): its version, not an edit of it.
+  // Sync mode: what a record that its user kept over another at a first
+  // sign-in elsewhere holds, that other yields here too, as in a merge.
+  const makeRoom = (e, kind) => {
+    if (!sync) return;
+    for (const o of target.holders(e, kind)) {
+      if (!holdsAgainst(e, o)) continue;
+      target.untrack(o);
+      if (kind === 'hotkey') target.fixKeys(o);
+      else o.trigger = target.uniqueTrigger(o.trigger, o.id, o.pcId);
+      o.updatedAt = justAfter(o.updatedAt, stamp);
+      target.track(o, kind);
+    }
+  };
   const finish = (e, kind, inc, copy = false) => {
     e.updatedAt = stamp;
     e.deletedAt = null;
     const gave = {};
+    target.track(e, kind);
+    makeRoom(e, kind);
+    target.untrack(e);
     if (kind === 'hotkey') {
       const had = { keys: e.keys, keys2: lc(e.keys2) === lc(e.keys) ? '' : e.keys2 };
       target.fixKeys(e);
@@ -142,9 +158,12 @@ export function apply(local, items, sel, opts = {}) {
     if (it.one && keepAsOne(it)) return;
     if (!it.inc || it.inc.id == null) return;
     summary.ignoredIds.push(it.inc.id);
+    // Just after its version, so that the choice travels to computers that
+    // hold that version already; an edit made elsewhere since stays newer.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     if (kept && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
-      kept.keptOver = [...new Set([...(Array.isArray(kept.keptOver) ? kept.keptOver : []), it.inc.id])];
+      kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
+      kept.updatedAt = justAfter(kept.updatedAt, stamp);
     }
   };
 
@@ -302,12 +321,15 @@ export function apply(local, items, sel, opts = {}) {
         continue;
       }
       const own = t.joined;
+      const held = t.keptOver;
       for (const k of Object.keys(t)) if (k !== 'id') delete t[k];
       const src = clone(it.inc);
       delete src.id;
       // What was joined into the account's record was joined under its id.
       if (t.id !== it.inc.id) delete src.joined;
       if (t.id !== it.inc.id && own !== undefined) src.joined = own;
+      // Another version of the record it is: what its user kept it over here stays.
+      if (isObj(held)) src.keptOver = { ...(isObj(src.keptOver) ? src.keptOver : {}), ...held };
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
       retaken.add(t);

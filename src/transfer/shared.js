@@ -76,6 +76,15 @@ export function ownKeys(e) {
   return e;
 }
 
+// A first sign-in's choice that a record holds its trigger or keys against
+// another (`keptOver`: id → time of the choice): the time of x's choice over
+// y, or '' for none. Of two choices the later holds.
+export function keptOverAt(x, y) {
+  const k = isObj(x) && isObj(x.keptOver) ? x.keptOver[y.id] : undefined;
+  return typeof k === 'string' ? k : '';
+}
+export function holdsAgainst(x, y) { return keptOverAt(x, y) > keptOverAt(y, x); }
+
 // One millisecond after t; a record without a readable time takes `fallback`.
 export function justAfter(t, fallback) {
   const ms = typeof t === 'string' ? Date.parse(t) : NaN;

@@ -6,6 +6,8 @@ import { markDeleted } from '../../src/rules/base.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { liveRec } from './sync-model.js';
 
+const lc = v => String(v == null ? '' : v).toLowerCase();
+
 // The account the computers share; on another one the user only makes and edits.
 export const EMAIL = 'drei@rechner.de';
 const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
@@ -256,6 +258,16 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     if (it.status === 'new' || it.status === 'clash') {
       for (const id of live.get(LIST_OF[kind])) if ((res !== 'replace' && !one) || id !== it.local.id) model.split(kind, id, it.inc.id, false);
     }
+    // Which record the user chose to hold the trigger (or keys) it clashed on.
+    const localKind = !it.noReplace ? kind : kind === 'snippet' ? 'date' : 'snippet';
+    const on = !it.local ? '' : it.kind === 'hotkey' ? it.local.keys : it.local.trigger;
+    // Unless the user took another version of that record in the same
+    // dialog, on another trigger or keys: that version's are the user's then.
+    const retaken = it.local && x.items.some(o => o !== it && o.status === 'diff' && o.local && o.local.id === it.local.id && o.kind === localKind &&
+      resolution(o) === 'replace' && lc(o.kind === 'hotkey' ? o.inc.keys : o.inc.trigger) !== lc(on));
+    if (it.status === 'clash' && !one && res === 'skip' && !it.local.localOnly && !it.seedLocal && !retaken) {
+      model.claim(pc, localKind, it.local.id, { kind, id: it.inc.id }, on, t);
+    }
     if (one) {
       model.adopt(pc, kind, it.local.id, it.inc.id, t, false, it.local.updatedAt);
       // Older than the account's version, kept on purpose: the choice's time.
@@ -285,7 +297,8 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       // the next free trigger (or yields its keys) now.
       model.took(pc, kind, it.inc.id);
       model.split(kind, it.local.id, it.inc.id);
-      keep(!it.noReplace ? kind : kind === 'snippet' ? 'date' : 'snippet', it.local);
+      keep(localKind, it.local);
+      model.claim(pc, kind, it.inc.id, { kind: localKind, id: it.local.id }, it.kind === 'hotkey' ? it.inc.keys : it.inc.trigger, t);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);

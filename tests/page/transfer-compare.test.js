@@ -403,7 +403,12 @@ test('apply: sync mode', () => {
   assert.deepEqual(r.items.map(i => [i.id, i.status]), [['i0', 'diff'], ['i1', 'clash'], ['i2', 'new'], ['i3', 'same'], ['i4', 'clash'], ['i5', 'diff']]);
   assert.deepEqual(r.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['c', 'n', 'k'] });
   assert.equal(byId(r.data.snippets, 'a').updatedAt, NOW, 'a declined diff: the local version wins');
-  assert.equal(byId(r.data.snippets, 'b').updatedAt, T0, 'a same item is left alone');
+  // "b" is the account's own record and kept over the clashing "c": the
+  // choice travels with its version, a millisecond on; nothing else changes.
+  assert.equal(byId(r.data.snippets, 'b').updatedAt, '2026-01-01T00:00:00.001Z', 'a record kept over a clashing one');
+  assert.deepEqual(byId(r.data.snippets, 'b').keptOver, { c: NOW });
+  assert.deepEqual(byId(r.data.hotkeys, 'h').keptOver, { k: NOW }, 'a hotkey kept over one on its keys');
+  assert.equal(byId(r.data.snippets, 'b').text, 'T');
   assert.equal(r.data.settings.theme, 'dark');
   assert.deepEqual(r.data.settings._st, { theme: { v: '"dark"', t: NOW }, tooltips: { v: 'null', t: NOW } });
 
