@@ -158,12 +158,15 @@ export function apply(local, items, sel, opts = {}) {
     if (it.one && keepAsOne(it)) return;
     if (!it.inc || it.inc.id == null) return;
     summary.ignoredIds.push(it.inc.id);
-    // Just after its version, so that the choice travels to computers that
-    // hold that version already; an edit made elsewhere since stays newer.
+    // Just after its version, or the account's of it where that is newer (the
+    // same record edited elsewhere), so that the choice travels to computers
+    // that hold that version already; an edit made elsewhere since stays newer.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     if (kept && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
-      kept.updatedAt = justAfter(kept.updatedAt, stamp);
+      const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
+      const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;
+      kept.updatedAt = justAfter(t, stamp);
     }
   };
 
@@ -186,10 +189,13 @@ export function apply(local, items, sel, opts = {}) {
   for (const it of items || []) if (it.kind !== 'settings' && it.local) named.set(it.kind + '\n' + it.local.id, (named.get(it.kind + '\n' + it.local.id) || 0) + 1);
   // This computer's record an item names, under the id it may have taken since.
   // (A date string for a snippet, or the reverse, where replacing is not offered.)
+  const localKind = it => (!it.noReplace ? it.kind : it.kind === 'snippet' ? 'date' : 'snippet');
   const localOf = it => {
-    const kind = !it.noReplace ? it.kind : it.kind === 'snippet' ? 'date' : 'snippet';
+    const kind = localKind(it);
     return ids[LIST_OF[kind]].get(it.local.id) ?? ids[LIST_OF[kind]].get(gaveUp.get(kind + '\n' + it.local.id));
   };
+  // The account's version of each record, by kind and id.
+  const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
   // The record this computer's clashing one becomes: the account's, under
   // its id, taking the given-up one's place (menu entries follow).
   const becomes = (t, it) => {
@@ -332,6 +338,8 @@ export function apply(local, items, sel, opts = {}) {
       if (isObj(held)) src.keptOver = { ...(isObj(src.keptOver) ? src.keptOver : {}), ...held };
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
+      // Kept over another in this same step: the choice travels with it.
+      if (sync && isObj(held) && Object.values(held).includes(stamp) && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
       retaken.add(t);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {

@@ -297,7 +297,8 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       // the next free trigger (or yields its keys) now.
       model.took(pc, kind, it.inc.id);
       model.split(kind, it.local.id, it.inc.id);
-      keep(localKind, it.local);
+      // (Unless another item puts the account's version of it in.)
+      if (!lastReplace.has(localKind + ':' + it.local.id)) keep(localKind, it.local);
       model.claim(pc, kind, it.inc.id, { kind: localKind, id: it.local.id }, it.kind === 'hotkey' ? it.inc.keys : it.inc.trigger, t);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
