@@ -160,13 +160,15 @@ export function apply(local, items, sel, opts = {}) {
     summary.ignoredIds.push(it.inc.id);
     // Just after its version, or the account's of it where that is newer (the
     // same record edited elsewhere), so that the choice travels to computers
-    // that hold that version already; an edit made elsewhere since stays newer.
+    // that hold that version already; an edit made elsewhere since stays
+    // newer. Two milliseconds: a merge elsewhere stamps its own change of
+    // that version (a rename) one millisecond after it.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     if (kept && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
       const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
       const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;
-      kept.updatedAt = justAfter(t, stamp);
+      kept.updatedAt = justAfter(justAfter(t, stamp), stamp);
     }
   };
 

@@ -404,8 +404,9 @@ test('apply: sync mode', () => {
   assert.deepEqual(r.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['c', 'n', 'k'] });
   assert.equal(byId(r.data.snippets, 'a').updatedAt, NOW, 'a declined diff: the local version wins');
   // "b" is the account's own record and kept over the clashing "c": the
-  // choice travels with its version, a millisecond on; nothing else changes.
-  assert.equal(byId(r.data.snippets, 'b').updatedAt, '2026-01-01T00:00:00.001Z', 'a record kept over a clashing one');
+  // choice travels with its version, two milliseconds on (past a merge's
+  // own change of it); nothing else changes.
+  assert.equal(byId(r.data.snippets, 'b').updatedAt, '2026-01-01T00:00:00.002Z', 'a record kept over a clashing one');
   assert.deepEqual(byId(r.data.snippets, 'b').keptOver, { c: NOW });
   assert.deepEqual(byId(r.data.hotkeys, 'h').keptOver, { k: NOW }, 'a hotkey kept over one on its keys');
   assert.equal(byId(r.data.snippets, 'b').text, 'T');
