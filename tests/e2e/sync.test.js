@@ -665,9 +665,12 @@ async function firstSignInBeside(order, pick, email) {
       if (pick) await pick(d);
       shot(`sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}.png`);
       await kit.recordToasts(d);
+      // Four rows fill the window: the user scrolls down to the button.
+      await d.driver.executeScript('document.getElementById("x-go").scrollIntoView({ block: "center" })');
       await click(d, '#x-go');
       notice = await kit.waitForToastSeen(d, /^Abgeglichen: /, 'the import step');
       await kit.waitForToastSeen(d, /^Aktualisiert: /, 'the manual run after the import step');
+      await goTo(d, 'acc');
       await syncFree(d, 'D\'s run ended');
       for (const p of [a, d, a, d]) {
         await syncNowOn(p);
