@@ -302,14 +302,6 @@ export function apply(local, items, sel, opts = {}) {
       res = choice.res === 'replace' && it.noReplace ? 'skip' : choice.res;
     }
 
-    // Sync mode: "Beide behalten" on two versions of one record keeps the
-    // account's in the record, with its trigger and keys on every computer;
-    // this computer's lives on beside it as a record of its own, under the
-    // next free trigger (a hotkey without keys), as the user's version now.
-    const here = sync && res === 'both' && it.status === 'diff' && it.local ? ids[list].get(it.local.id) : undefined;
-    const aside = here && !here.deletedAt && !here.localOnly ? clone(here) : null;
-    if (aside) res = 'replace';
-
     if (res === 'replace') {
       const t = it.local ? ids[list].get(it.local.id) ?? ids[list].get(gaveUp.get(it.kind + '\n' + it.local.id)) : undefined;
       if (!t) {
@@ -352,18 +344,6 @@ export function apply(local, items, sel, opts = {}) {
       if (sync && isObj(held) && Object.values(held).includes(stamp) && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
       retaken.add(t);
       summary.replaced++;
-      if (aside) {
-        for (const k of ['joined', 'keptOver', 'yielded', 'seed', 'seedKey', 'draft']) delete aside[k];
-        aside.id = opts.uuid();
-        if (it.kind === 'hotkey') {
-          aside.keys = '';
-          if ('keys2' in aside) aside.keys2 = '';
-        }
-        out[list].push(aside);
-        ids[list].set(aside.id, aside);
-        finish(aside, it.kind, {});
-        summary.added++;
-      }
     } else if (res === 'add' || res === 'both') {
       const e = clone(it.inc);
       // Sync mode: "Beide behalten" on a clash takes the account's record
@@ -386,13 +366,18 @@ export function apply(local, items, sel, opts = {}) {
       if (aside) target.untrack(aside);
       finish(e, it.kind, it.inc, true);
       if (aside) {
-        const was = stable([aside.trigger, aside.keys, aside.keys2]);
         if (it.kind === 'hotkey') target.fixKeys(aside);
         else aside.trigger = target.uniqueTrigger(aside.trigger, aside.id, aside.pcId);
-        if (stable([aside.trigger, aside.keys, aside.keys2]) !== was) aside.updatedAt = stamp;
+        aside.updatedAt = stamp;
         target.track(aside, it.noReplace ? 'trigger' : it.kind);
       }
       summary.added++;
+      // Sync mode: the local version under the account's id must win the
+      // next pass too, or the account's version comes back over it.
+      if (sync && res === 'both' && it.status === 'diff' && it.local) {
+        const mine = ids[list].get(it.local.id);
+        if (mine) mine.updatedAt = stamp;
+      }
     } else {
       summary.skipped++;
       declined(it);

@@ -130,16 +130,3 @@ test('"Beide behalten" ends with exactly the two versions, under the account\'s 
     }));
   }
 });
-
-test('"Beide behalten" on two versions of one record: the account\'s keeps the record and its trigger, this computer\'s lives on beside it', async () => {
-  await inTime(async () => {
-    const retext = text => (d, now) => Object.assign(d.snippets.find(s => s.id === 'x-mfg'), { text, updatedAt: now() });
-    const { A, D, C } = await signInBeside({ snippets: [snip('x-mfg', 'mfg', 'Alt')] },
-      { snippets: [snip('x-mfg', 'mfg', 'Alt'), snip('d-tel', 'tel', 'Tel D')] }, choose('both'), { A: retext('Neu von A'), D: retext('Neu von D') });
-    for (const p of [A, D, C]) {
-      assert.deepEqual(typed(p), [['mfg', 'Neu von A'], ['mfg2', 'Neu von D'], ['tel', 'Tel D']], `on ${p.name}`);
-      assert.equal(live(p.data.snippets).find(s => s.trigger === 'mfg').id, 'x-mfg', `the record on ${p.name}`);
-    }
-    assert.deepEqual(live(A.data.snippets).map(s => s.id).sort(), live(D.data.snippets).map(s => s.id).sort());
-  });
-});

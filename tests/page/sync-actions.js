@@ -218,14 +218,7 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
   // Items are carried out in their order: of two that replace the same
   // record of this computer, the later one's version is what it holds.
   const lastReplace = new Map();
-  // ("Beide behalten" on two versions of one record puts the account's version in too.)
-  if (shown) {
-    for (const it of x.items) {
-      if (it.kind === 'settings' || !it.local) continue;
-      const res = resolution(it);
-      if (res === 'replace' || (res === 'both' && it.status === 'diff' && liveRec(it.local) && !it.local.localOnly)) lastReplace.set(it.kind + ':' + it.local.id, it);
-    }
-  }
+  if (shown) for (const it of x.items) if (it.kind !== 'settings' && it.local && resolution(it) === 'replace') lastReplace.set(it.kind + ':' + it.local.id, it);
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
   // A record the account holds under its own id stays that record.
   const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
@@ -307,11 +300,6 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       // (Unless another item puts the account's version of it in.)
       if (!lastReplace.has(localKind + ':' + it.local.id)) keep(localKind, it.local);
       model.claim(pc, kind, it.inc.id, { kind: localKind, id: it.local.id }, it.kind === 'hotkey' ? it.inc.keys : it.inc.trigger, t);
-    } else if (res === 'both' && it.status === 'diff' && liveRec(it.local) && !it.local.localOnly) {
-      // The account's version in the record; this computer's beside it as a
-      // new one, made by the user now.
-      model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
-      copies.push({ kind, inc: { ...it.local }, t, own: true });
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);

@@ -219,8 +219,7 @@ async function runSeed(seed, steps) {
         const e = made.find(liveRec) || made[0];
         // The account's version under a new id, not an edit of it: an edit
         // made elsewhere after that version and before the choice is newer.
-        // (This computer's own version set beside the account's is the user's now.)
-        const t = !c.own && typeof c.inc.updatedAt === 'string' && c.inc.updatedAt < c.t ? c.inc.updatedAt : c.t;
+        const t = typeof c.inc.updatedAt === 'string' && c.inc.updatedAt < c.t ? c.inc.updatedAt : c.t;
         if (e) model.put(pc.name, c.kind, { ...c.inc, ...e, deletedAt: null }, t);
       }
     }

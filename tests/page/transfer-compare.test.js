@@ -473,11 +473,13 @@ test('apply, sync mode: "Beide behalten" keeps both versions, identical twins ta
   });
   const r = run(local, inc, [take('both')], { sync: true });
   assert.deepEqual(r.items.map(i => i.status), ['diff', 'same', 'same', 'same']);
-  // Both versions of "a" survive: the account's in the record, with its
-  // trigger and its time, as on every other computer; the local one beside
-  // it under a new id and the next free trigger, made by the user now.
+  // Both versions of "a" survive: the local one under the shared id with the
+  // apply's time, so the next pass takes it over the account's older row; the
+  // copy of the account's under a new id as the account's version (renamed,
+  // so just after it), which no user edited at the apply: an edit made
+  // elsewhere after that version must still beat it.
   assert.deepEqual(r.data.snippets.filter(s => s.text === 'mine' || s.text === 'theirs').map(s => [s.id, s.text, s.trigger, s.updatedAt]),
-    [['a', 'theirs', 'x', T2], ['new-1', 'mine', 'x2', NOW]]);
+    [['a', 'mine', 'x', NOW], ['new-1', 'theirs', 'x2', '2026-03-01T00:00:00.001Z']]);
   // The identical twin becomes the account's record; the context menu and the approval follow.
   const twin = r.data.snippets.find(s => s.trigger.toLowerCase() === 'gr');
   assert.deepEqual([twin.id, twin.trigger, twin.updatedAt], ['b-twin', 'GR', T1]);
@@ -503,8 +505,7 @@ test('apply: a record that takes the account\'s version under another id does no
     { name: 'replaced by its own record\'s version', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'replace', id: 'b', want: J },
     // In sync mode it is the account's record itself, beside this computer's.
     { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined, synced: ['b', J] },
-    // In sync mode the account's version stays in the record, with its joins.
-    { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined, synced: ['b', J] },
+    { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined },
   ];
   for (const c of cases) {
     for (const sync of [true, false]) {
