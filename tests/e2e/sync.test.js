@@ -678,6 +678,8 @@ async function firstSignInBeside(order, pick, email) {
       }
       onA = readData(a);
       onD = readData(d);
+      await goTo(a, 'text');
+      await kit.paintedShot(a, `sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}-on-a.png`);
       await signOut(d);
     });
   });
