@@ -365,11 +365,18 @@ export function apply(local, items, sel, opts = {}) {
       ids[list].set(e.id, e);
       if (aside) target.untrack(aside);
       finish(e, it.kind, it.inc, true);
+      // A rename as a collision makes it: just after its version, so that an
+      // edit or deletion of it made elsewhere since still wins.
       if (aside) {
+        const was = stable([aside.trigger, aside.keys, aside.keys2]);
         if (it.kind === 'hotkey') target.fixKeys(aside);
         else aside.trigger = target.uniqueTrigger(aside.trigger, aside.id, aside.pcId);
-        aside.updatedAt = stamp;
+        if (stable([aside.trigger, aside.keys, aside.keys2]) !== was) aside.updatedAt = justAfter(aside.updatedAt, stamp);
         target.track(aside, it.noReplace ? 'trigger' : it.kind);
+        // The user's choice travels with the account's record, past its
+        // version (and a merge's rename of it) as with "Überspringen".
+        e.keptOver = { ...(isObj(e.keptOver) ? e.keptOver : {}), [aside.id]: stamp };
+        e.updatedAt = justAfter(justAfter(e.updatedAt, stamp), stamp);
       }
       summary.added++;
       // Sync mode: the local version under the account's id must win the

@@ -678,8 +678,9 @@ async function firstSignInBeside(order, pick, email) {
       }
       onA = readData(a);
       onD = readData(d);
-      await goTo(a, 'text');
-      await kit.paintedShot(a, `sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}-on-a.png`);
+      // D's window is the one in front.
+      await goTo(d, 'text');
+      await kit.paintedShot(d, `sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}-on-d.png`);
       await signOut(d);
     });
   });

@@ -294,11 +294,9 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       model.took(pc, kind, it.inc.id);
     } else if (res === 'both' && it.status === 'clash' && it.local && !held.get(LIST_OF[kind]).has(it.inc.id)) {
       // The account's record itself, beside this computer's, which takes
-      // the next free trigger (or yields its keys) now.
+      // the next free trigger (or yields its keys) as a collision does.
       model.took(pc, kind, it.inc.id);
       model.split(kind, it.local.id, it.inc.id);
-      // (Unless another item puts the account's version of it in.)
-      if (!lastReplace.has(localKind + ':' + it.local.id)) keep(localKind, it.local);
       model.claim(pc, kind, it.inc.id, { kind: localKind, id: it.local.id }, it.kind === 'hotkey' ? it.inc.keys : it.inc.trigger, t);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
