@@ -163,8 +163,11 @@ export function apply(local, items, sel, opts = {}) {
     // that hold that version already; an edit made elsewhere since stays
     // newer. Two milliseconds: a merge elsewhere stamps its own change of
     // that version (a rename) one millisecond after it.
+    // Not one the account holds only as deleted (or joined into another):
+    // the pass that follows settles that one as any pass does.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
-    if (kept && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
+    const gone = kept && accountIds.has(localKind(it) + '\n' + kept.id) && !accountVersion.has(localKind(it) + '\n' + kept.id);
+    if (kept && !gone && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
       const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
       const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;
