@@ -163,10 +163,11 @@ export function apply(local, items, sel, opts = {}) {
     // that hold that version already; an edit made elsewhere since stays
     // newer. Two milliseconds: a merge elsewhere stamps its own change of
     // that version (a rename) one millisecond after it.
-    // Not one the account holds only as deleted (or joined into another):
-    // the pass that follows settles that one as any pass does.
+    // Not one the account holds as deleted (or joined into another) after
+    // this version: the pass that follows settles that one as any pass does.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
-    const gone = kept && accountIds.has(localKind(it) + '\n' + kept.id) && !accountVersion.has(localKind(it) + '\n' + kept.id);
+    const when = kept ? deletedWhen[localKind(it) + '\n' + kept.id] : undefined;
+    const gone = kept && typeof when === 'string' && !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
     if (kept && !gone && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
       const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
@@ -199,6 +200,7 @@ export function apply(local, items, sel, opts = {}) {
     const kind = localKind(it);
     return ids[LIST_OF[kind]].get(it.local.id) ?? ids[LIST_OF[kind]].get(gaveUp.get(kind + '\n' + it.local.id));
   };
+  const deletedWhen = (opts.incoming && isObj(opts.incoming.deletedWhen) && opts.incoming.deletedWhen) || {};
   // The account's version of each record, by kind and id.
   const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
   // The record this computer's clashing one becomes: the account's, under
