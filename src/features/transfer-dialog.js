@@ -104,7 +104,7 @@ const compareWith = (file, sync) => Transfer.compare(state.data, file.data, xDes
 
 function importState(file, sync) {
   const items = compareWith(file, sync);
-  return { mode: 'import', file, items, choice: startChoice(items), policy: 'ask', disabled: false, sync, shown: true };
+  return { mode: 'import', file, items, choice: startChoice(items, !!sync), policy: 'ask', disabled: false, sync, shown: true };
 }
 
 export function xImportOpen(text) {
@@ -150,7 +150,7 @@ export function xPlan() {
 
 export function xRow(it) {
   const c = xs.choice[it.id];
-  const badge = it.kind === 'settings' ? ['Einstellungen', ''] : BADGE[it.status] || ['', ''];
+  const badge = it.kind === 'settings' ? ['Einstellungen', ''] : BADGE[it.one ? 'diff' : it.status] || ['', ''];
   const local = it.local && it.kind !== 'settings' ? `<div class="x-local">Lokal: ${esc(xDescribe(it.kind, it.local))}</div>` : '';
   const head = `<div class="x-label"><b>${esc(it.label)}</b> <span class="x-badge${badge[1]}">${esc(badge[0])}</span>${local}`;
   const box = `<input type="checkbox" data-xtake="${esc(it.id)}"${c.take ? ' checked' : ''} aria-label="${esc(it.label)}">`;
@@ -304,7 +304,7 @@ export const COMPARED_AGAIN = 'Inzwischen kamen Änderungen von einem anderen PC
 function compareAgain(s) {
   const items = compareWith(s.file, s.sync);
   if (sameItems(items, s.items)) return false;
-  s.choice = carryChoices(s.items, s.choice, items, startChoice(items));
+  s.choice = carryChoices(s.items, s.choice, items, startChoice(items, !!s.sync));
   s.items = items;
   return true;
 }

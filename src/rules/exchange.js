@@ -35,9 +35,16 @@ export function xDescribe(kind, e) {
 
 const isPlain = it => it.status === 'new' || it.kind === 'settings';
 
-export function startChoice(items) {
+// A first sign-in (`sync`) starts each version of one record on the newer
+// side: the account's where it is newer, this computer's otherwise. An
+// import keeps what is here until the user says otherwise.
+export function startChoice(items, sync = false) {
   const choice = {};
-  for (const it of items) choice[it.id] = { take: it.status !== 'same', res: 'skip' };
+  for (const it of items) {
+    const newer = sync && (it.status === 'diff' || it.one) && !it.noReplace && !it.seedLocal && it.local && !it.local.localOnly &&
+      String(it.inc.updatedAt ?? '') > String(it.local.updatedAt ?? '');
+    choice[it.id] = { take: it.status !== 'same', res: newer ? 'replace' : 'skip' };
+  }
   return choice;
 }
 // "Alle übernehmen": everything, replacing where the item allows it.

@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs, stable, justAfter, noteYielded } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../values.js';
 
@@ -98,10 +98,26 @@ export function apply(local, items, sel, opts = {}) {
   // deletion made elsewhere before it.
   // The same for the account's record taken under a new id ("Beide
   // behalten"): its version, not an edit of it.
+  // Sync mode: what a record that its user kept over another at a first
+  // sign-in elsewhere holds, that other yields here too, as in a merge.
+  const makeRoom = (e, kind) => {
+    if (!sync) return;
+    for (const o of target.holders(e, kind)) {
+      if (!holdsAgainst(e, o)) continue;
+      target.untrack(o);
+      if (kind === 'hotkey') target.fixKeys(o);
+      else o.trigger = target.uniqueTrigger(o.trigger, o.id, o.pcId);
+      o.updatedAt = justAfter(o.updatedAt, stamp);
+      target.track(o, kind);
+    }
+  };
   const finish = (e, kind, inc, copy = false) => {
     e.updatedAt = stamp;
     e.deletedAt = null;
     const gave = {};
+    target.track(e, kind);
+    makeRoom(e, kind);
+    target.untrack(e);
     if (kind === 'hotkey') {
       const had = { keys: e.keys, keys2: lc(e.keys2) === lc(e.keys) ? '' : e.keys2 };
       target.fixKeys(e);
@@ -120,6 +136,9 @@ export function apply(local, items, sel, opts = {}) {
   };
 
   // Sync mode: what the user declined must not come back at the next pass.
+  // A record kept here beside the account's on its trigger or keys holds
+  // them on every computer: the collisions there let the account's yield,
+  // whatever the ids (`keptOver`).
   const declined = it => {
     if (!sync) return;
     if (it.kind === 'settings') {
@@ -130,9 +149,31 @@ export function apply(local, items, sel, opts = {}) {
       }
       return;
     }
-    const mine = it.status === 'diff' && it.local ? ids[LIST_OF[it.kind]].get(it.local.id) : undefined;
-    if (mine) mine.updatedAt = stamp;
-    else if (it.inc && it.inc.id != null) summary.ignoredIds.push(it.inc.id);
+    const list = LIST_OF[it.kind];
+    const mine = it.status === 'diff' && it.local ? ids[list].get(it.local.id) : undefined;
+    if (mine) {
+      mine.updatedAt = stamp;
+      return;
+    }
+    if (it.one && keepAsOne(it)) return;
+    if (!it.inc || it.inc.id == null) return;
+    summary.ignoredIds.push(it.inc.id);
+    // Just after its version, or the account's of it where that is newer (the
+    // same record edited elsewhere), so that the choice travels to computers
+    // that hold that version already; an edit made elsewhere since stays
+    // newer. Two milliseconds: a merge elsewhere stamps its own change of
+    // that version (a rename) one millisecond after it.
+    // Not one the account holds as deleted (or joined into another) after
+    // this version: the pass that follows settles that one as any pass does.
+    const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
+    const when = kept ? deletedWhen[localKind(it) + '\n' + kept.id] : undefined;
+    const gone = kept && typeof when === 'string' && !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
+    if (kept && !gone && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
+      kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
+      const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
+      const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;
+      kept.updatedAt = justAfter(justAfter(t, stamp), stamp);
+    }
   };
 
   // Sync mode: a local entry identical to the account's under another id
@@ -152,6 +193,52 @@ export function apply(local, items, sel, opts = {}) {
   for (const k of (opts.incoming && Array.isArray(opts.incoming.deletedIds) && opts.incoming.deletedIds) || []) accountIds.add(k);
   const named = new Map();
   for (const it of items || []) if (it.kind !== 'settings' && it.local) named.set(it.kind + '\n' + it.local.id, (named.get(it.kind + '\n' + it.local.id) || 0) + 1);
+  // This computer's record an item names, under the id it may have taken since.
+  // (A date string for a snippet, or the reverse, where replacing is not offered.)
+  const localKind = it => (!it.noReplace ? it.kind : it.kind === 'snippet' ? 'date' : 'snippet');
+  const localOf = it => {
+    const kind = localKind(it);
+    return ids[LIST_OF[kind]].get(it.local.id) ?? ids[LIST_OF[kind]].get(gaveUp.get(kind + '\n' + it.local.id));
+  };
+  const deletedWhen = (opts.incoming && isObj(opts.incoming.deletedWhen) && opts.incoming.deletedWhen) || {};
+  // The account's version of each record, by kind and id.
+  const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
+  // The record this computer's clashing one becomes: the account's, under
+  // its id, taking the given-up one's place (menu entries follow).
+  const becomes = (t, it) => {
+    const list = LIST_OF[it.kind];
+    const from = t.id;
+    target.untrack(t);
+    ids[list].delete(from);
+    ids[list].set(it.inc.id, t);
+    gaveUp.set(it.kind + '\n' + from, it.inc.id);
+    renameRefs(out.settings, it.kind, from, it.inc.id);
+    (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: it.inc.id });
+  };
+  // Only where the account's id is free here, no other item names the
+  // record, and the account does not hold the record under its own id too
+  // (deleted ones included).
+  const mayBecome = (t, it) => !!t && it.inc.id != null && t === ids[LIST_OF[it.kind]].get(it.local.id) && named.get(it.kind + '\n' + t.id) === 1 &&
+    !ids[LIST_OF[it.kind]].has(it.inc.id) && !accountIds.has(it.kind + '\n' + t.id);
+  // One snippet in two versions, this computer's kept: it becomes the
+  // account's record in this version, so that both computers hold one. A
+  // version older than the account's, kept on purpose, wins by the time of
+  // the choice; a newer one by its own.
+  const keepAsOne = it => {
+    const t = localOf(it);
+    if (!t || t.deletedAt || t.localOnly || !mayBecome(t, it)) return false;
+    const own = clone(t);
+    becomes(t, it);
+    for (const k of Object.keys(t)) delete t[k];
+    for (const [k, v] of Object.entries(own)) if (k !== 'joined') t[k] = v;
+    t.id = it.inc.id;
+    if (it.inc.joined !== undefined) t.joined = clone(it.inc.joined);
+    delete t.seed;
+    if (!(text(own.updatedAt) > text(it.inc.updatedAt))) t.updatedAt = stamp;
+    target.track(t, it.kind);
+    return true;
+  };
+
   const adopt = it => {
     // Found identical as kept on this computer alone: an item that replaced
     // it since made it another record, not this one.
@@ -235,40 +322,44 @@ export function apply(local, items, sel, opts = {}) {
       // deleted ones too (it is the account's record then), nor where this
       // computer holds the account's id, nor one another item names too
       // (that one's version is put in as the choice's).
-      if (sync && it.status === 'clash' && it.inc.id != null && t === ids[list].get(it.local.id) && named.get(it.kind + '\n' + t.id) === 1 &&
-          !ids[list].has(it.inc.id) && !accountIds.has(it.kind + '\n' + t.id)) {
-        const from = t.id;
-        target.untrack(t);
+      if (sync && it.status === 'clash' && mayBecome(t, it)) {
+        becomes(t, it);
         for (const k of Object.keys(t)) delete t[k];
         Object.assign(t, clone(it.inc));
         delete t.draft;
         delete t.seed;
-        ids[list].delete(from);
-        ids[list].set(t.id, t);
-        gaveUp.set(it.kind + '\n' + from, t.id);
-        renameRefs(out.settings, it.kind, from, t.id);
-        (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: t.id });
         finish(t, it.kind, it.inc);
         retaken.add(t);
         summary.replaced++;
         continue;
       }
       const own = t.joined;
+      const held = t.keptOver;
       for (const k of Object.keys(t)) if (k !== 'id') delete t[k];
       const src = clone(it.inc);
       delete src.id;
       // What was joined into the account's record was joined under its id.
       if (t.id !== it.inc.id) delete src.joined;
       if (t.id !== it.inc.id && own !== undefined) src.joined = own;
+      // Another version of the record it is: what its user kept it over here stays.
+      if (isObj(held)) src.keptOver = { ...(isObj(src.keptOver) ? src.keptOver : {}), ...held };
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
+      // Kept over another in this same step: the choice travels with it.
+      if (sync && isObj(held) && Object.values(held).includes(stamp) && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
       retaken.add(t);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {
       const e = clone(it.inc);
-      if (res === 'both' || e.id == null || ids[list].has(e.id)) e.id = opts.uuid();
+      // Sync mode: "Beide behalten" on a clash takes the account's record
+      // itself, which holds its trigger and keys on every computer; this
+      // computer's own takes the next free trigger (and yields its keys).
+      // A copy under a new id would leave the account's id to come in again.
+      const mine = sync && res === 'both' && it.status === 'clash' && it.local && e.id != null && !ids[list].has(e.id) ? localOf(it) : undefined;
+      const aside = mine && !mine.deletedAt ? mine : undefined;
+      if (!(sync && res === 'both' && it.status === 'clash' && mine) && (res === 'both' || e.id == null || ids[list].has(e.id))) e.id = opts.uuid();
       if (e.id !== it.inc.id) delete e.joined;
-      if (res === 'both' && it.kind === 'hotkey') {
+      if (res === 'both' && it.kind === 'hotkey' && e.id !== it.inc.id) {
         e.keys = '';
         if ('keys2' in e) e.keys2 = '';
       }
@@ -277,7 +368,21 @@ export function apply(local, items, sel, opts = {}) {
       delete e.seed;
       out[list].push(e);
       ids[list].set(e.id, e);
+      if (aside) target.untrack(aside);
       finish(e, it.kind, it.inc, true);
+      // A rename as a collision makes it: just after its version, so that an
+      // edit or deletion of it made elsewhere since still wins.
+      if (aside) {
+        const was = stable([aside.trigger, aside.keys, aside.keys2]);
+        if (it.kind === 'hotkey') target.fixKeys(aside);
+        else aside.trigger = target.uniqueTrigger(aside.trigger, aside.id, aside.pcId);
+        if (stable([aside.trigger, aside.keys, aside.keys2]) !== was) aside.updatedAt = justAfter(aside.updatedAt, stamp);
+        target.track(aside, it.noReplace ? 'trigger' : it.kind);
+        // The user's choice travels with the account's record, past its
+        // version (and a merge's rename of it) as with "Überspringen".
+        e.keptOver = { ...(isObj(e.keptOver) ? e.keptOver : {}), [aside.id]: stamp };
+        e.updatedAt = justAfter(justAfter(e.updatedAt, stamp), stamp);
+      }
       summary.added++;
       // Sync mode: the local version under the account's id must win the
       // next pass too, or the account's version comes back over it.

@@ -7,6 +7,8 @@ import { isObj } from '../values.js';
 
 export const SETTINGS_LABEL = 'Einstellungen (Design, Tooltips, Reihenfolge, Ausnahmen)';
 
+const sameBody = (a, b) => a.text === b.text && !!a.encrypted === !!b.encrypted && stable(a.enc ?? null) === stable(b.enc ?? null);
+
 function defaultLabel(e) { return e.trigger || e.keys || e.action || ''; }
 
 // key → the first entry with it (entries without the key are left out).
@@ -54,8 +56,10 @@ export function compare(local, incoming, describe, opts = {}) {
   const mineCat = categoryNames(local), theirCat = categoryNames(incoming);
   const exact = kind => (inc, loc) => sameEdits(kind, inc, loc, theirCat(inc), mineCat(loc));
   const items = [];
-  const push = (kind, module, status, inc, loc, noReplace, seedLocal, label) => {
-    items.push({ id: 'i' + items.length, kind, module, status, inc, local: loc, noReplace, seedLocal, label });
+  const push = (kind, module, status, inc, loc, noReplace, seedLocal, label, one = false) => {
+    const it = { id: 'i' + items.length, kind, module, status, inc, local: loc, noReplace, seedLocal, label };
+    if (one) it.one = true;
+    items.push(it);
   };
   const labelOf = (kind, e) => (describe ? describe(kind, e) : defaultLabel(e));
 
@@ -65,10 +69,10 @@ export function compare(local, incoming, describe, opts = {}) {
   for (const e of live(local.dateStrings)) triggers.set(lc(e.trigger), { e, kind: 'date' });
 
   const kinds = [
-    { kind: 'snippet', list: 'snippets', same: opts.exact ? exact('snippet') : sameSnippet, module: 'text' },
-    { kind: 'date', list: 'dateStrings', same: opts.exact ? exact('date') : sameDate, module: 'date' },
+    { kind: 'snippet', list: 'snippets', same: opts.exact ? exact('snippet') : sameSnippet, module: 'text', body: sameBody },
+    { kind: 'date', list: 'dateStrings', same: opts.exact ? exact('date') : sameDate, module: 'date', body: (a, b) => a.format === b.format },
   ];
-  for (const { kind, list, same, module } of kinds) {
+  for (const { kind, list, same, module, body } of kinds) {
     const mine = live(local[list]);
     const byId = firstBy(mine, e => e.id);
     const bySeed = firstBy(mine, e => e.seedKey);
@@ -88,7 +92,11 @@ export function compare(local, incoming, describe, opts = {}) {
         }
       }
       const seedLocal = status !== 'same' && !noReplace && isSeed(loc);
-      push(kind, module, status, inc, loc, noReplace, seedLocal, labelOf(kind, inc));
+      // At a first sign-in, another id on the same trigger with the same text
+      // is one snippet in two versions (another category, mode, "Aktiv"),
+      // not two snippets: taken or kept, it stays one record.
+      const one = !!opts.exact && status === 'clash' && !noReplace && !seedLocal && !loc.localOnly && body(inc, loc);
+      push(kind, module, status, inc, loc, noReplace, seedLocal, labelOf(kind, inc), one);
     }
   }
 

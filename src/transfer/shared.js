@@ -51,7 +51,7 @@ export function dropCarried(r) {
   return r;
 }
 
-const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded'];
+const BOOKKEEPING = ['id', 'updatedAt', 'deletedAt', 'draft', 'seed', 'seedKey', 'sortOrder', 'joinedTo', 'wasJoinedTo', 'editedAt', 'joined', 'yielded', 'keptOver'];
 export function strip(e, drop = []) {
   const out = clone(e) || {};
   for (const k of BOOKKEEPING.concat(drop)) delete out[k];
@@ -75,6 +75,15 @@ export function ownKeys(e) {
   delete e.yielded;
   return e;
 }
+
+// A first sign-in's choice that a record holds its trigger or keys against
+// another (`keptOver`: id → time of the choice): the time of x's choice over
+// y, or '' for none. Of two choices the later holds.
+export function keptOverAt(x, y) {
+  const k = isObj(x) && isObj(x.keptOver) ? x.keptOver[y.id] : undefined;
+  return typeof k === 'string' ? k : '';
+}
+export function holdsAgainst(x, y) { return keptOverAt(x, y) > keptOverAt(y, x); }
 
 // One millisecond after t; a record without a readable time takes `fallback`.
 export function justAfter(t, fallback) {

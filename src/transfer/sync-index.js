@@ -1,6 +1,6 @@
 // The indexes a merge looks records up in, and what it judges with them:
 // twins, collisions and the records joined ones stand for.
-import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip, noteYielded } from './shared.js';
+import { lc, pcClash, keyClash, sameEdits, sameHotkey, stable, strip, noteYielded, keptOverAt, holdsAgainst } from './shared.js';
 import { SYNC_KINDS } from './sync.js';
 import { isObj } from '../values.js';
 
@@ -173,9 +173,12 @@ export function twinOf(ix, kind, r) {
 // Of two colliding entries the one with the greater id yields, the same on
 // every computer, so two computers never rename each other back and forth.
 // A local-only entry yields to a shared one: what never travels must not
-// rename what every computer holds.
+// rename what every computer holds. A record its user kept at a first
+// sign-in over the account's on the same trigger or keys (`keptOver`)
+// holds them against that one.
 function yields(e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
+  if (keptOverAt(e, o) !== keptOverAt(o, e)) return holdsAgainst(o, e);
   return String(e.id) > String(o.id);
 }
 export function collide(ix, kind, e, touch, join) {

@@ -100,10 +100,10 @@ export function collectChanges(data, since) {
 // merge would keep counts (of settings with equal times the first), and a
 // record whose newest row is a deletion is no entry; such rows only tell
 // which defaults the account deleted or switched off, which ids the
-// account holds as deleted (`deletedIds`, "kind\nid") and which of them it
-// joined into another (`joins`).
+// account holds as deleted (`deletedIds`, "kind\nid", with the time of the
+// deletion in `deletedWhen`) and which of them it joined into another (`joins`).
 export function rowsToRemote(rows) {
-  const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false, deletedIds: [], joins: [] };
+  const out = { categories: [], snippets: [], dateStrings: [], hotkeys: [], settings: null, deletedSeeds: [], seedsOff: false, deletedIds: [], deletedWhen: {}, joins: [] };
   const last = new Map();
   for (const r of Array.isArray(rows) ? rows : []) {
     if (!isObj(r)) continue;
@@ -122,6 +122,7 @@ export function rowsToRemote(rows) {
     }
     if (r.deleted) {
       out.deletedIds.push(r.kind + '\n' + r.id);
+      out.deletedWhen[r.kind + '\n' + r.id] = String(r.updatedAt);
       if (typeof body.joinedTo === 'string') out.joins.push({ kind: r.kind, id: r.id, into: body.joinedTo });
       if (typeof body.seedKey === 'string' && body.seedKey) out.deletedSeeds.push(body.seedKey);
       if (body.seedOff === true) out.seedsOff = true;

@@ -75,10 +75,21 @@ export function forTarget(state) {
     return h;
   }
 
+  // The other live entries that hold e's trigger, or e's keys, as a clash.
+  function holders(e, kind) {
+    const out = new Set();
+    if (kind === 'hotkey') {
+      for (const k of [e.keys, e.keys2]) for (const o of (k && combos.get(lc(k))) || []) if (o !== e && keyClash(e, o)) out.add(o);
+    } else {
+      for (const o of triggers.get(lc(e.trigger)) || []) if (o !== e && pcClash(o.pcId, e.pcId)) out.add(o);
+    }
+    return [...out];
+  }
+
   for (const e of state.snippets || []) track(e, 'snippet');
   for (const e of state.dateStrings || []) track(e, 'date');
   for (const e of state.hotkeys || []) track(e, 'hotkey');
-  return { track, untrack, uniqueTrigger, fixKeys };
+  return { track, untrack, uniqueTrigger, fixKeys, holders };
 }
 
 // Single questions on a state; a caller that asks many builds forTarget once.

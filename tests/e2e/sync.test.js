@@ -631,6 +631,98 @@ test('a snippet made again on a computer that declined it is joined elsewhere in
   });
 });
 
+// A second computer D that already holds some of the account's snippets
+// signs in for the first time. Ids decide collisions, so each case runs with
+// D's ids the smaller ("0-…") and the greater ("z-…"). D was set up from an
+// export of A: "mfg" is one record, which A's user has edited since; "gr" is
+// one snippet (one trigger, one text) that A filed under "Arbeit" and made
+// "Bestätigung" later; "sig" and "tel" are D's own records on A's triggers.
+const typed = (d) => liveSnips(d).map((s) => [s.trigger, s.text]).sort();
+async function firstSignInBeside(order, pick, email) {
+  const [ia, id] = order === 'D smaller' ? ['z-a', '0-d'] : ['0-a', 'z-d'];
+  const LATER = '2026-01-02T00:00:00.000Z';
+  const docA = fixtureDoc({
+    categories: [{ id: ia + '-cat', name: 'Arbeit', sortOrder: 0, updatedAt: T0, deletedAt: null }],
+    snippets: [snip('x-mfg', 'mfg', { text: 'MfG' }), snip(ia + '-gr', 'gr', { text: 'Grüße', categoryId: ia + '-cat', mode: 'confirm', updatedAt: LATER }),
+      snip(ia + '-sig', 'sig', { text: 'Gruß A' }), snip(ia + '-tel', 'tel', { text: '0123 A' })],
+  });
+  const docD = fixtureDoc({
+    snippets: [snip('x-mfg', 'mfg', { text: 'MfG' }), snip(id + '-gr', 'gr', { text: 'Grüße' }),
+      snip(id + '-sig', 'sig', { text: 'Gruß D' }), snip(id + '-tel', 'tel', { text: 'Tel D' })],
+  });
+  let onA = null, onD = null, notice = '';
+  await withDoc(docA, async (a) => {
+    await registerByCode(a, email);
+    await waitForData(a, (d) => d.sync && d.sync.userEmail === email && d.sync.lastAt, 'A synchronised');
+    await editText(a, 'x-mfg', 'Mit freundlichen Grüßen');
+    await syncNowOn(a);
+    await waitFor(async () => (await syncBodies()).some((body) => body.changes.some((c) => c.id === 'x-mfg' && c.body.text === 'Mit freundlichen Grüßen')), 'A sent its edit');
+    await syncFree(a, 'A\'s pass ended');
+    await withDoc(docD, async (d) => {
+      await waitFor(async () => (await text(d, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(d, '#xov'), 'the question on D');
+      if (pick) await pick(d);
+      shot(`sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}.png`);
+      await kit.recordToasts(d);
+      // Four rows fill the window: the user scrolls down to the button.
+      await d.driver.executeScript('document.getElementById("x-go").scrollIntoView({ block: "center" })');
+      await click(d, '#x-go');
+      notice = await kit.waitForToastSeen(d, /^Abgeglichen: /, 'the import step');
+      await kit.waitForToastSeen(d, /^Aktualisiert: /, 'the manual run after the import step');
+      await goTo(d, 'acc');
+      await syncFree(d, 'D\'s run ended');
+      for (const p of [a, d, a, d]) {
+        await syncNowOn(p);
+        await syncFree(p, 'a pass ended');
+      }
+      onA = readData(a);
+      onD = readData(d);
+      // D's window is the one in front.
+      await goTo(d, 'text');
+      await kit.paintedShot(d, `sync-first-sign-in-${pick ? 'chosen' : 'as-started'}-${order === 'D smaller' ? 'd-first' : 'a-first'}-on-d.png`);
+      await signOut(d);
+    });
+  });
+  return { onA, onD, notice };
+}
+
+test('a first sign-in with the dialog\'s choices as they start: newer edits win, kept records hold their triggers, one snippet stays one', { timeout: TEST_MS * 6 }, async () => {
+  for (const order of ['D smaller', 'D greater']) {
+    const { onA, onD, notice } = await firstSignInBeside(order, null, `start-${order === 'D smaller' ? 'd' : 'a'}@rechner.de`);
+    // "mfg" and "gr" start on the account's newer versions: replaced.
+    assert.equal(notice, 'Abgeglichen: 0 neu, 2 ersetzt', order);
+    // D kept its "sig" and "tel" (declining A's): they hold the triggers on
+    // both computers; A's live on under the next free one on A.
+    const mine = [['gr', 'Grüße'], ['mfg', 'Mit freundlichen Grüßen'], ['sig', 'Gruß D'], ['tel', 'Tel D']];
+    assert.deepEqual(typed(onD), mine, `${order}: what each trigger inserts on D`);
+    assert.deepEqual(typed(onA), [...mine, ['sig2', 'Gruß A'], ['tel2', '0123 A']].sort(), `${order}: what each trigger inserts on A`);
+    for (const [name, doc] of [['A', onA], ['D', onD]]) {
+      // One "gr", in A's newer version, under one id on both.
+      const gr = liveSnips(doc).filter((s) => s.trigger === 'gr');
+      assert.deepEqual(gr.map((s) => [s.mode, doc.categories.find((c) => c.id === s.categoryId)?.name]), [['confirm', 'Arbeit']], `${order}: "gr" on ${name}`);
+    }
+    assert.equal(liveSnips(onA).find((s) => s.trigger === 'gr').id, liveSnips(onD).find((s) => s.trigger === 'gr').id, order);
+  }
+});
+
+test('a first sign-in with "Überspringen" and "Beide behalten" chosen: the kept record holds its trigger, both versions end as exactly two records', { timeout: TEST_MS * 6 }, async () => {
+  for (const order of ['D smaller', 'D greater']) {
+    const pick = async (d) => {
+      await kit.choose(d, '#x-body select[aria-label="Umgang mit sig – Gruß A"]', 'skip');
+      await kit.choose(d, '#x-body select[aria-label="Umgang mit tel – 0123 A"]', 'both');
+    };
+    const { onA, onD, notice } = await firstSignInBeside(order, pick, `wahl-${order === 'D smaller' ? 'd' : 'a'}@rechner.de`);
+    assert.equal(notice, 'Abgeglichen: 1 neu, 2 ersetzt', order);
+    // "tel": the account's version holds the trigger, D's takes the next free one, on both.
+    const tel = [['tel', '0123 A'], ['tel2', 'Tel D']];
+    const shared = [['gr', 'Grüße'], ['mfg', 'Mit freundlichen Grüßen'], ['sig', 'Gruß D'], ...tel];
+    assert.deepEqual(typed(onD), shared, `${order}: what each trigger inserts on D`);
+    assert.deepEqual(typed(onA), [...shared, ['sig2', 'Gruß A']].sort(), `${order}: what each trigger inserts on A`);
+    const ids = (doc) => liveSnips(doc).filter((s) => s.trigger.startsWith('tel')).map((s) => s.id).sort();
+    assert.deepEqual(ids(onA), ids(onD), `${order}: the same two "tel" records on both`);
+    assert.equal(ids(onA).length, 2, order);
+  }
+});
+
 const { ownKey, openWith } = kit;
 const masterQuestion = (app) => shown(app, '#xov #cr-pw');
 // "Anzeigen / ändern" in the editor; answers the password when asked. Answers the text.

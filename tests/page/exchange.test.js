@@ -130,6 +130,26 @@ test('the choices start, and the three buttons change them', () => {
   }
 });
 
+test('a first sign-in starts each version of one record on the newer side; an import on what is here', () => {
+  const OLD = '2026-01-01T00:00:00.000Z', NEW = '2026-02-01T00:00:00.000Z';
+  const item = (status, inc, local, x = {}) => ({ id: 'i', kind: 'snippet', status, inc: { updatedAt: inc }, local: local === null ? null : { updatedAt: local, ...x.local }, ...x.item });
+  const cases = [
+    { name: 'one record, the account\'s newer', it: item('diff', NEW, OLD), sync: 'replace' },
+    { name: 'one record, this computer\'s newer', it: item('diff', OLD, NEW), sync: 'skip' },
+    { name: 'one record, as old', it: item('diff', OLD, OLD), sync: 'skip' },
+    { name: 'one snippet under two ids, the account\'s newer', it: item('clash', NEW, OLD, { item: { one: true } }), sync: 'replace' },
+    { name: 'two snippets on one trigger', it: item('clash', NEW, OLD), sync: 'skip' },
+    { name: 'a "Geheim" one here stays', it: item('diff', NEW, OLD, { local: { localOnly: true } }), sync: 'skip' },
+    { name: 'of the other kind', it: item('clash', NEW, OLD, { item: { one: true, noReplace: true } }), sync: 'skip' },
+    { name: 'an untouched default', it: item('diff', NEW, OLD, { item: { seedLocal: true } }), sync: 'skip' },
+    { name: 'new', it: item('new', NEW, null), sync: 'skip' },
+  ];
+  for (const c of cases) {
+    assert.deepEqual(startChoice([c.it], true).i, { take: true, res: c.sync }, c.name);
+    assert.deepEqual(startChoice([c.it]).i, { take: true, res: 'skip' }, c.name + ': an import');
+  }
+});
+
 test('the intro line and the note under "newer"', () => {
   const fmt = ms => `<${ms}>`;
   const cases = [

@@ -6,6 +6,8 @@ import { markDeleted } from '../../src/rules/base.js';
 import { triggerTaken } from '../../src/rules/shortcuts.js';
 import { liveRec } from './sync-model.js';
 
+const lc = v => String(v == null ? '' : v).toLowerCase();
+
 // The account the computers share; on another one the user only makes and edits.
 export const EMAIL = 'drei@rechner.de';
 const TRIGGERS = ['mfg', 'adr', 'sig', 'tel', 'gr'];
@@ -220,6 +222,14 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
   // A record the account holds under its own id stays that record.
   const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
+  // This computer's record may become the account's clashing one: the
+  // account's id is free here, no other item names the record, and the
+  // account does not hold it under its own id.
+  const mayBecome = it => !held.get(LIST_OF[it.kind]).has(it.inc.id) && x.items.filter(o => o.kind === it.kind && o.local && o.local.id === it.local.id).length === 1 &&
+    !accountIds.has(it.kind + ':' + it.local.id);
+  // One snippet in two versions, this computer's kept: it becomes the
+  // account's record in this version.
+  const asOne = it => it.one && resolution(it) === 'skip' && it.local && liveRec(it.local) && !it.local.localOnly && mayBecome(it);
   for (const it of x.items) {
     const c = x.choice[it.id];
     if (it.kind === 'settings') {
@@ -244,10 +254,25 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     // sign-in elsewhere that found this computer's copy identical to it).
     // A clash the user settles for the account's record makes only the
     // clashing one that record.
+    const one = asOne(it);
     if (it.status === 'new' || it.status === 'clash') {
-      for (const id of live.get(LIST_OF[kind])) if (res !== 'replace' || id !== it.local.id) model.split(kind, id, it.inc.id, false);
+      for (const id of live.get(LIST_OF[kind])) if ((res !== 'replace' && !one) || id !== it.local.id) model.split(kind, id, it.inc.id, false);
     }
-    if (res === 'skip') {
+    // Which record the user chose to hold the trigger (or keys) it clashed on.
+    const localKind = !it.noReplace ? kind : kind === 'snippet' ? 'date' : 'snippet';
+    const on = !it.local ? '' : it.kind === 'hotkey' ? it.local.keys : it.local.trigger;
+    // Unless the user took another version of that record in the same
+    // dialog, on another trigger or keys: that version's are the user's then.
+    const retaken = it.local && x.items.some(o => o !== it && o.status === 'diff' && o.local && o.local.id === it.local.id && o.kind === localKind &&
+      resolution(o) === 'replace' && lc(o.kind === 'hotkey' ? o.inc.keys : o.inc.trigger) !== lc(on));
+    if (it.status === 'clash' && !one && res === 'skip' && !it.local.localOnly && !it.seedLocal && !retaken) {
+      model.claim(pc, localKind, it.local.id, { kind, id: it.inc.id }, on, t);
+    }
+    if (one) {
+      model.adopt(pc, kind, it.local.id, it.inc.id, t, false, it.local.updatedAt);
+      // Older than the account's version, kept on purpose: the choice's time.
+      if (!(String(it.local.updatedAt ?? '') > String(it.inc.updatedAt ?? ''))) model.put(pc, kind, { ...it.local, id: it.inc.id }, t);
+    } else if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
       if (it.status === 'diff') keep(kind, it.local);
       else model.decline(pc, it.inc.id);
@@ -267,6 +292,12 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       copies.push({ kind, inc: it.inc, t });
     } else if (res === 'add') {
       model.took(pc, kind, it.inc.id);
+    } else if (res === 'both' && it.status === 'clash' && it.local && !held.get(LIST_OF[kind]).has(it.inc.id)) {
+      // The account's record itself, beside this computer's, which takes
+      // the next free trigger (or yields its keys) as a collision does.
+      model.took(pc, kind, it.inc.id);
+      model.split(kind, it.local.id, it.inc.id);
+      model.claim(pc, kind, it.inc.id, { kind: localKind, id: it.local.id }, it.kind === 'hotkey' ? it.inc.keys : it.inc.trigger, t);
     } else if (res === 'both') {
       copies.push({ kind, inc: it.inc, t });
       if (it.status === 'clash' && it.local) model.split(kind, it.local.id, it.inc.id);

@@ -6,113 +6,15 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
-import { installIo } from '../../src/frame/io.js';
-import { state } from '../../src/frame/state.js';
-import { allSaved, saveData } from '../../src/frame/store.js';
-import { acct, run, syncNow, syncRound, setFirstSignIn } from '../../src/features/sync.js';
+import { run, setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
-import { xs } from '../../src/features/xov.js';
-import { xImportGo } from '../../src/features/transfer-dialog.js';
 import { markDeleted } from '../../src/rules/base.js';
 import { setLocalOnly } from '../../src/rules/model.js';
+import { EMAIL, clone, live, fakeClock, world } from './sync-pcs.js';
 
 const dom = installFakeDom();
 dom.querySelector = () => null;
 setFirstSignIn(syncFirst);
-
-const EMAIL = 'joins@rechner.de';
-const clone = x => JSON.parse(JSON.stringify(x));
-const live = list => list.filter(e => e && !e.deletedAt && !e.draft);
-
-// The page's clock moves a second at every reading.
-function fakeClock() {
-  const RealDate = Date;
-  let clock = RealDate.parse('2026-01-01T00:00:00.000Z');
-  class FakeDate extends RealDate {
-    constructor(...a) { if (a.length) super(...a); else super((clock += 1000)); }
-    static now() { return (clock += 1000); }
-  }
-  globalThis.Date = FakeDate;
-  return () => { globalThis.Date = RealDate; };
-}
-
-function world({ lastOnly = false } = {}) {
-  const service = { rows: [], seq: 0 };
-  let cur = null;
-  installIo({
-    bridge: true,
-    notify: () => {},
-    call(name, args) {
-      if (name === 'sync_request') {
-        const { since, changes } = args.body;
-        for (const r of changes) {
-          if (lastOnly) service.rows = service.rows.filter(x => x.row.kind !== r.kind || x.row.id !== r.id);
-          service.rows.push({ seq: ++service.seq, row: clone(r) });
-        }
-        // The user acts while the answer is on its way.
-        const during = service.during;
-        service.during = null;
-        if (during) during(state.data, () => new Date().toISOString());
-        return Promise.resolve(clone({ changes: service.rows.filter(x => x.seq > since).map(x => x.row), seq: service.seq, more: false }));
-      }
-      if (name === 'account_info') return Promise.resolve({ email: EMAIL, online: true });
-      return Promise.resolve(null);
-    },
-  });
-  const pc = (name, lists = {}, signed = true) => ({
-    name,
-    data: {
-      schemaVersion: 1, updatedAt: '2026-01-01T00:00:00.000Z', categories: [], snippets: [], dateStrings: [], hotkeys: [],
-      ...clone(lists),
-      settings: { theme: 'system', pcId: name, ...clone(lists.settings || {}) },
-      sync: signed ? { userEmail: EMAIL, lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] } : undefined,
-    },
-  });
-  const enter = p => {
-    cur = p;
-    state.data = p.data;
-    state.docLoaded = true;
-    state.background = false;
-    state.cur = 'text';
-    state.sel = null;
-    acct.info = { email: EMAIL, online: true };
-    acct.loaded = true;
-    run.prompted = '';
-  };
-  const leave = () => { cur.data = state.data; clearTimeout(run.timer); };
-  return {
-    service,
-    pc,
-    // The user's change, saved as the editors save it.
-    async edit(p, fn) {
-      enter(p);
-      fn(state.data, () => new Date().toISOString());
-      saveData();
-      await allSaved();
-      leave();
-    },
-    async pass(p) {
-      enter(p);
-      await syncRound();
-      await allSaved();
-      leave();
-    },
-    // A first sign-in; the choices are as they start when the import dialog
-    // opens, or as `choose(xs)` sets them.
-    async firstSignIn(p, choose = null) {
-      enter(p);
-      await syncNow(true);
-      const asked = !!(xs && xs.mode === 'import');
-      if (asked && choose) choose(xs);
-      if (asked) assert.equal(await xImportGo(), true);
-      for (let i = 0; i < 1000 && run.busy; i++) await new Promise(r => setImmediate(r));
-      assert.equal(run.busy, false, 'the run ended');
-      await allSaved();
-      leave();
-      return asked;
-    },
-  };
-}
 
 const snip = (id, trigger, extra = {}) => ({ id, trigger, text: 'Hallo', mode: 'instant', enabled: true, updatedAt: '2026-01-01T00:00:00.000Z', deletedAt: null, ...extra });
 const menus = (refs, extra = {}) => [{ id: 'm1', name: 'Menü', enabled: true, rules: [], items: refs.map((ref, i) => ({ id: 'i' + i, kind: 'ref', src: 'snippet', ref, label: '', enabled: true })), ...extra }];
@@ -413,11 +315,12 @@ test('twins only when everything the user can edit is equal; else the newer edit
       await w.pass(A);
       await w.firstSignIn(B);
       for (const p of [A, B, A]) await w.pass(p);
-      // Not twins: B's edit is no account record's, and lives on everywhere.
+      // One trigger and one text are one snippet at a first sign-in: one
+      // record everywhere; not twins, it holds B's newer edit.
       for (const p of [A, B]) {
         const mfg = live(p.data.snippets).filter(s => s.trigger.startsWith('mfg'));
-        if (c.twins) assert.equal(mfg.length, 1, `${c.name}, at a first sign-in: ${p.name} ${JSON.stringify(mfg)}`);
-        else assert.ok(mfg.some(s => s.id === 'b-1' && s.enabled === (c.b.enabled !== false) && s.categoryId === c.b.categoryId), `${c.name}: B's edit kept on ${p.name} ${JSON.stringify(mfg)}`);
+        assert.equal(mfg.length, 1, `${c.name}, at a first sign-in: ${p.name} ${JSON.stringify(mfg)}`);
+        if (!c.twins) assert.ok(mfg[0].enabled === (c.b.enabled !== false) && mfg[0].categoryId === c.b.categoryId, `${c.name}: B's edit kept on ${p.name} ${JSON.stringify(mfg)}`);
       }
     }));
   }

@@ -40,6 +40,7 @@ export function makeModel(open) {
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinHolders = new Map(); // kind:id → computers that held it as joined into another
   const joinedInto = new Set(); // 'kind:id>kind:id', each join of twins a computer made
+  const claims = [];           // a first sign-in's choice of which of two records holds a trigger or keys
 
   const key = (kind, id) => kind + ':' + id;
   const voided = a => a.void && !(a.gaveUp && (a.gaveUp.into == null || root(a.gaveUp.from) !== root(a.gaveUp.into)) &&
@@ -186,6 +187,10 @@ export function makeModel(open) {
         over: [...joinedInto].filter(j => j.startsWith(k + '>')) });
     },
     known: (kind, id) => acts.has(key(kind, id)),
+    // At a first sign-in on pc the user chose the record kind:id to hold
+    // its trigger (or keys) `on` over the record other: on every computer
+    // that holds both, as long as no user touched either since.
+    claim(pc, kind, id, other, on, t) { claims.push({ pc, kind, id, other, on: lc(on), t }); },
     // A user took the account's record at a first sign-in: it is on this computer now.
     took(pc, kind, id) { const k = key(kind, id); if (!holders.has(k)) holders.set(k, new Set()); holders.get(k).add(pc); },
     // Joins a computer holds: each must join versions the users made equal.
@@ -400,7 +405,30 @@ export function makeModel(open) {
       settingsOk(pc, found, groupOf);
     }
     apart(pcs, found);
+    claimed(pcs, found);
     return found;
+  }
+
+  // The version its user kept holds the trigger or keys on every computer,
+  // whatever the order of the two ids.
+  function claimed(pcs, found) {
+    const hold = e => [lc(e.trigger), lc(e.keys), lc(e.keys2)];
+    for (const c of claims) {
+      const [kk, ko] = [key(c.kind, c.id), key(c.other.kind, c.other.id)];
+      const touched = k => root(k) !== k || (acts.get(k) || []).some(a => a.t > c.t);
+      // Of two choices on one pair the later holds.
+      const later = claims.some(d => d.t > c.t && [d.id, d.other.id].includes(c.id) && [d.id, d.other.id].includes(c.other.id)) ||
+        // Set aside for a third one in the same dialog: it holds the trigger no more.
+        claims.some(d => d !== c && d.t >= c.t && d.other.id === c.id && d.on === c.on);
+      if (!c.on || later || touched(kk) || touched(ko)) continue;
+      for (const pc of pcs) {
+        const e = pc.data[LIST[c.kind]].find(x => x.id === c.id && liveRec(x) && !x.localOnly);
+        const o = pc.data[LIST[c.other.kind]].find(x => x.id === c.other.id && liveRec(x) && !x.localOnly);
+        if (!e || !o || hold(e).includes(c.on) || !hold(o).includes(c.on)) continue;
+        found.push(fail('trigger not with the version kept', `${c.kind} ${c.id} on ${pc.name}: ${c.pc}'s user kept it on ${JSON.stringify(c.on)} at ${c.t}, but ${c.other.kind} ${c.other.id} holds it: ` +
+          JSON.stringify([hold(e), hold(o)]), [c.id, c.other.id]));
+      }
+    }
   }
 
   function catLabel(d, id) {

@@ -348,13 +348,19 @@ async function runSeed(seed, steps) {
       const notes = log.length;
       await drive(syncNow(true));
       if (xs && xs.mode === 'import') {
-        const policy = chance(0.3) ? 'newer' : 'ask';
+        // Now and then the user only presses "Abgleichen": the choices as
+        // the dialog starts them. (The same draws either way, so that a seed
+        // keeps its course.)
+        const r = rnd();
+        const policy = r < 0.3 ? 'newer' : 'ask';
+        const asStarted = r >= 0.8;
         xs.policy = policy;
         for (const it of xs.items) {
           if (it.status === 'same') continue;
-          xs.choice[it.id] = { take: chance(0.8), res: pick(['skip', 'replace', 'both']) };
+          const c = { take: chance(0.8), res: pick(['skip', 'replace', 'both']) };
+          if (!asStarted) xs.choice[it.id] = c;
         }
-        log.push(pc.name + ': dialog ' + policy + ' ' + JSON.stringify(xs.items.filter(i => i.status !== 'same').map(i => [i.status, i.inc && i.inc.id, xs.choice[i.id]])));
+        log.push(pc.name + ': dialog ' + (asStarted ? 'as it starts' : policy) + ' ' + JSON.stringify(xs.items.filter(i => i.status !== 'same').map(i => [i.status, i.inc && i.inc.id, xs.choice[i.id]])));
         pc.dialog = true;
         await drive(xImportGo());
         imported = true;

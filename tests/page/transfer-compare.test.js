@@ -403,7 +403,13 @@ test('apply: sync mode', () => {
   assert.deepEqual(r.items.map(i => [i.id, i.status]), [['i0', 'diff'], ['i1', 'clash'], ['i2', 'new'], ['i3', 'same'], ['i4', 'clash'], ['i5', 'diff']]);
   assert.deepEqual(r.summary, { added: 0, replaced: 0, skipped: 1, ignoredIds: ['c', 'n', 'k'] });
   assert.equal(byId(r.data.snippets, 'a').updatedAt, NOW, 'a declined diff: the local version wins');
-  assert.equal(byId(r.data.snippets, 'b').updatedAt, T0, 'a same item is left alone');
+  // "b" is the account's own record and kept over the clashing "c": the
+  // choice travels with its version, two milliseconds on (past a merge's
+  // own change of it); nothing else changes.
+  assert.equal(byId(r.data.snippets, 'b').updatedAt, '2026-01-01T00:00:00.002Z', 'a record kept over a clashing one');
+  assert.deepEqual(byId(r.data.snippets, 'b').keptOver, { c: NOW });
+  assert.deepEqual(byId(r.data.hotkeys, 'h').keptOver, { k: NOW }, 'a hotkey kept over one on its keys');
+  assert.equal(byId(r.data.snippets, 'b').text, 'T');
   assert.equal(r.data.settings.theme, 'dark');
   assert.deepEqual(r.data.settings._st, { theme: { v: '"dark"', t: NOW }, tooltips: { v: 'null', t: NOW } });
 
@@ -497,7 +503,8 @@ test('apply: a record that takes the account\'s version under another id does no
     { name: 'replaced, with joins of its own', local: snip('a', 'x', 'mine', { joined: { 'a-old': T0 } }), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: { 'a-old': T0 }, synced: ['b', J] },
     { name: 'replaced, without', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'replace', id: 'a', want: undefined, synced: ['b', J] },
     { name: 'replaced by its own record\'s version', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'replace', id: 'b', want: J },
-    { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined },
+    // In sync mode it is the account's record itself, beside this computer's.
+    { name: 'kept beside it as a copy', local: snip('a', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J }), res: 'both', id: 'new-1', want: undefined, synced: ['b', J] },
     { name: 'a copy of its own record', local: snip('b', 'x', 'mine'), inc: snip('b', 'x', 'theirs', { joined: J, updatedAt: T2 }), res: 'both', id: 'new-1', want: undefined },
   ];
   for (const c of cases) {

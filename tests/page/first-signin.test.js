@@ -1,0 +1,132 @@
+// A second computer's first sign-in when it already holds some of the
+// account's snippets: with the dialog's choices as they start, or as the
+// user sets them, every computer ends with the newer edit of each record,
+// each trigger inserting the version its user kept, and no record twice.
+// Ids decide collisions, so each case runs in both orders of the ids.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { installFakeDom } from './fake-dom.js';
+import { run, setFirstSignIn } from '../../src/features/sync.js';
+import { syncFirst } from '../../src/features/sync-first.js';
+import { live, fakeClock, world } from './sync-pcs.js';
+
+const dom = installFakeDom();
+dom.querySelector = () => null;
+setFirstSignIn(syncFirst);
+
+const T0 = '2025-06-01T00:00:00.000Z';
+// Later than anything the test's clock reaches.
+const LATER = '2027-01-01T00:00:00.000Z';
+const snip = (id, trigger, text, extra = {}) => ({ id, trigger, text, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...extra });
+const cat = (id, name) => ({ id, name, sortOrder: 0, updatedAt: T0, deletedAt: null });
+// What typing each trigger inserts on a computer.
+const typed = p => live(p.data.snippets).map(s => [s.trigger, s.text]).sort();
+// Ids "0-…" sort before and "z-…" after any other: D's record the smaller or the greater.
+const ORDERS = [{ name: 'D\'s id smaller', a: 'z-a', d: '0-d' }, { name: 'D\'s id greater', a: '0-a', d: 'z-d' }];
+const choose = res => xs => {
+  for (const it of xs.items) if (it.status !== 'same') xs.choice[it.id] = { take: true, res };
+};
+
+async function inTime(fn) {
+  const restore = fakeClock();
+  try { await fn(); } finally { restore(); clearTimeout(run.timer); }
+}
+
+// A holds the account; D signs in for the first time (with the choice, or
+// with the dialog as it starts); then every computer passes twice, and C,
+// a third computer, signs in with nothing of its own.
+// `edits` {A, D}: what each user does after A's first pass, in that order.
+async function signInBeside(aLists, dLists, pick, edits = {}) {
+  const w = world();
+  const A = w.pc('A', aLists);
+  const D = w.pc('D', dLists, false);
+  const C = w.pc('C', {}, false);
+  await w.pass(A);
+  for (const [p, fn] of [[A, edits.A], [D, edits.D]]) if (fn) await w.edit(p, fn);
+  if (edits.A) await w.pass(A);
+  const asked = await w.firstSignIn(D, pick);
+  for (let i = 0; i < 2; i++) for (const p of [A, D]) await w.pass(p);
+  await w.firstSignIn(C);
+  for (const p of [A, D, C]) await w.pass(p);
+  return { A, D, C, asked };
+}
+
+test('the same record in two versions: the newer one wins on every computer, unless the user keeps the older one', async t => {
+  // The user edits the record's text, as the editor saves it.
+  const retext = text => (d, now) => Object.assign(d.snippets.find(s => s.id === 'x-mfg'), { text, updatedAt: now() });
+  const cases = [
+    { name: 'the account\'s is newer, as the dialog starts', edits: { A: retext('Neu von A') }, pick: null, want: 'Neu von A' },
+    { name: 'this computer\'s is newer, as the dialog starts', edits: { A: retext('Neu von A'), D: retext('Neu von D') }, pick: null, want: 'Neu von D' },
+    { name: 'the account\'s is newer, "Ersetzen"', edits: { A: retext('Neu von A') }, pick: choose('replace'), want: 'Neu von A' },
+    { name: 'the account\'s is newer, the older one kept with "Überspringen"', edits: { A: retext('Neu von A') }, pick: choose('skip'), want: 'Alt' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      // D was set up from an export of A; it holds its own snippet beside,
+      // so that the dialog is shown.
+      const { A, D, C, asked } = await signInBeside({ snippets: [snip('x-mfg', 'mfg', 'Alt')] },
+        { snippets: [snip('x-mfg', 'mfg', 'Alt'), snip('d-tel', 'tel', 'Tel D')] }, c.pick, c.edits);
+      assert.equal(asked, true, c.name + ': the dialog was shown');
+      for (const p of [A, D, C]) assert.deepEqual(typed(p), [['mfg', c.want], ['tel', 'Tel D']], `${c.name}: on ${p.name}`);
+    }));
+  }
+});
+
+test('two records on one trigger: the one the user kept holds it on every computer, the other lives on under the next free one', async t => {
+  const cases = [
+    { name: 'as the dialog starts', pick: null, sig: 'Gruß D', held: 'D' },
+    { name: '"Überspringen"', pick: choose('skip'), sig: 'Gruß D', held: 'D' },
+    { name: '"Beide behalten"', pick: choose('both'), sig: 'Gruß A', held: 'both' },
+  ];
+  for (const c of cases) {
+    for (const o of ORDERS) {
+      await t.test(`${c.name}, ${o.name}`, () => inTime(async () => {
+        const { A, D, C } = await signInBeside({ snippets: [snip(o.a + '-sig', 'sig', 'Gruß A')] },
+          { snippets: [snip(o.d + '-sig', 'sig', 'Gruß D')] }, c.pick);
+        const other = c.sig === 'Gruß D' ? 'Gruß A' : 'Gruß D';
+        const both = [['sig', c.sig], ['sig2', other]];
+        for (const p of [A, C]) assert.deepEqual(typed(p), both, `${c.name}, ${o.name}: on ${p.name}`);
+        // The computer that declined the account's record need not hold it.
+        const onD = typed(D);
+        assert.deepEqual(onD, c.held === 'D' ? onD.length === 1 ? [['sig', c.sig]] : both : both, `${c.name}, ${o.name}: on D`);
+      }));
+    }
+  }
+});
+
+test('one snippet in two versions under two ids (another category or mode): one record on every computer, the newer version', async t => {
+  const cases = [
+    { name: 'the account\'s is newer', aTime: LATER, dTime: T0, want: ['Arbeit', 'confirm'] },
+    { name: 'this computer\'s is newer', aTime: T0, dTime: LATER, want: ['', 'instant'] },
+  ];
+  for (const c of cases) {
+    for (const o of ORDERS) {
+      await t.test(`${c.name}, ${o.name}`, () => inTime(async () => {
+        const mine = { mode: 'instant', updatedAt: c.dTime };
+        const theirs = { mode: 'confirm', categoryId: 'c-arbeit', updatedAt: c.aTime };
+        const { A, D, C } = await signInBeside(
+          { categories: [cat('c-arbeit', 'Arbeit')], snippets: [snip(o.a + '-mfg', 'mfg', 'Mit freundlichen Grüßen', theirs), snip(o.a + '-gr', 'gr', 'Grüße', theirs)] },
+          { snippets: [snip(o.d + '-mfg', 'mfg', 'Mit freundlichen Grüßen', mine), snip(o.d + '-gr', 'gr', 'Grüße', mine), snip('d-tel', 'tel', 'Tel D')] }, null);
+        for (const p of [A, D, C]) {
+          const names = new Map(live(p.data.categories).map(x => [x.id, x.name]));
+          const got = live(p.data.snippets).filter(s => s.trigger !== 'tel').map(s => [s.trigger, s.text, names.get(s.categoryId) || '', s.mode]).sort();
+          assert.deepEqual(got, [['gr', 'Grüße', ...c.want], ['mfg', 'Mit freundlichen Grüßen', ...c.want]], `${c.name}, ${o.name}: on ${p.name}`);
+        }
+        assert.deepEqual(live(A.data.snippets).map(s => s.id).sort(), live(D.data.snippets).map(s => s.id).sort(), `${c.name}, ${o.name}: the same records`);
+      }));
+    }
+  }
+});
+
+test('"Beide behalten" ends with exactly the two versions, under the account\'s id and one more', async t => {
+  for (const o of ORDERS) {
+    await t.test(o.name, () => inTime(async () => {
+      const { A, D, C } = await signInBeside({ snippets: [snip(o.a + '-tel', 'tel', '0123 A')] },
+        { snippets: [snip(o.d + '-tel', 'tel', 'Tel D')] }, choose('both'));
+      for (const p of [A, D, C]) {
+        assert.deepEqual(typed(p), [['tel', '0123 A'], ['tel2', 'Tel D']], `${o.name}: on ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), [o.a + '-tel', o.d + '-tel'].sort(), `${o.name}: the two records on ${p.name}`);
+      }
+    }));
+  }
+});
