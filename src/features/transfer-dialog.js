@@ -241,16 +241,18 @@ async function importGo(mine) {
   // The dialog was closed (or replaced) during the backup: the user took
   // the import back. A step taken without its dialog was nobody's to take back.
   if (mine.shown && xs !== mine) return false;
-  // A merge during the backup changed what the dialog showed: it shows the
-  // new comparison first, and applies nothing the user did not see.
-  if (compareAgain(mine) && mine.shown) {
+  // A merge during the question or the backup changed what the dialog
+  // showed: it shows the new comparison first, and applies nothing the user
+  // did not see. A step nobody saw takes the new comparison as it starts.
+  const changed = compareAgain(mine);
+  if (changed && (mine.shown || sealed.asked)) {
     mine.busy = false;
-    xRender();
-    toast(COMPARED_AGAIN);
+    showAgain(mine);
     return false;
   }
+  const take = changed ? { items: mine.items, choice: mine.choice } : sealed;
   const before = JSON.stringify(state.data);
-  const r = Transfer.apply(state.data, sealed.items, sealed.choice, applyOpts(mine, sync));
+  const r = Transfer.apply(state.data, take.items, take.choice, applyOpts(mine, sync));
   const kept = !sync && (keepCrypto(state.data.settings, r.data.settings) || otherCrypto(mine.crypto, state.data.settings));
   if (sealed.crypto && !isObj(r.data.settings.crypto)) takeFileCrypto(r.data.settings, sealed.crypto);
   takeOver(r.data);
@@ -307,6 +309,18 @@ function compareAgain(s) {
   s.choice = carryChoices(s.items, s.choice, items, startChoice(items));
   s.items = items;
   return true;
+}
+
+// The new comparison in the dialog, which a question may have taken
+// meanwhile: back in it when it is free, never over another one.
+function showAgain(mine) {
+  if (xs === mine) {
+    xRender();
+  } else if (xs == null && xSet(mine)) {
+    wide(true);
+    xShow(mine.sync ? 'Mit deinem Konto abgleichen' : 'Shortcuts importieren', mine.sync ? 'Abgleichen' : 'Übernehmen');
+  }
+  toast(COMPARED_AGAIN);
 }
 
 // A merge changed the document while the comparison is open.
