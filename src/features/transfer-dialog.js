@@ -120,9 +120,14 @@ export function xImportOpen(text) {
     return false;
   }
   if (!xSet(next)) return false;
-  wide(true);
-  xShow('Shortcuts importieren', 'Übernehmen');
+  showImport(next);
   return true;
+}
+
+function showImport(s) {
+  wide(true);
+  if (s.sync) xShow('Mit deinem Konto abgleichen', 'Abgleichen');
+  else xShow('Shortcuts importieren', 'Übernehmen');
 }
 
 // The first sign-in: the account's data state as the incoming side. `sync`:
@@ -133,8 +138,7 @@ export function xImportSync(incoming, sync, show = true) {
   // Taken at once, the step leaves the dialog to whatever the user has open.
   if (!show) return importGo({ ...next, shown: false });
   if (!xSet(next)) return Promise.resolve(false);
-  wide(true);
-  xShow('Mit deinem Konto abgleichen', 'Abgleichen');
+  showImport(next);
   return Promise.resolve(true);
 }
 
@@ -317,8 +321,7 @@ function showAgain(mine) {
   if (xs === mine) {
     xRender();
   } else if (xs == null && xSet(mine)) {
-    wide(true);
-    xShow(mine.sync ? 'Mit deinem Konto abgleichen' : 'Shortcuts importieren', mine.sync ? 'Abgleichen' : 'Übernehmen');
+    showImport(mine);
   }
   toast(COMPARED_AGAIN);
 }
