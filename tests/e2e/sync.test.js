@@ -847,6 +847,22 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await waitForData(b, (d) => d.categories.some((c) => !c.deletedAt && c.name === 'Club'), 'Club kept on B');
       await kit.paintedShot(b, 'sync-views-category-kept.png');
 
+      // A chooses a window for Familie; B's dialog is open, a new name half typed: the rows show the pass, the field keeps the name.
+      await goTo(a, 'text');
+      await click(a, '#cats-open');
+      await click(a, '[data-catwin="c-privat"]');
+      await click(a, '[data-xadd="c:c-privat"]');
+      await typeInto(a, '[data-x="c:c-privat.0"] [data-xf="exe"]', 'notepad.exe');
+      await click(a, '#cats-close');
+      await waitForData(a, (d) => exes(cat(d, 'c-privat').windows).join() === 'notepad.exe', 'A chose a window for Familie');
+      await passOn(a, 'A sent Familie\'s window');
+      await passWhileOpen(b, async () => { await goTo(b, 'text'); await click(b, '#cats-open'); await typeInto(b, '#cat-new', 'Hob'); },
+        (d) => exes(cat(d, 'c-privat').windows).join() === 'notepad.exe', 'Familie\'s window merged on B');
+      await waitFor(async () => (await text(b, '[data-catwin="c-privat"]')).includes('notepad.exe'), 'B\'s dialog shows the window');
+      assert.deepEqual(await b.driver.executeScript('const e = document.activeElement; return [e.id, e.value]'), ['cat-new', 'Hob'], 'the typed name keeps its field and the focus');
+      await kit.paintedShot(b, 'sync-views-category-redrawn.png');
+      await press(b, Key.ESCAPE);
+
       // A deletes the menu "Weg"; B types its new name meanwhile.
       await goTo(a, 'ctx');
       await click(a, '[data-cm-del="m-weg"]');
