@@ -316,11 +316,13 @@ function compareAgain(s) {
 }
 
 // The new comparison in the dialog, which a question may have taken
-// meanwhile: back in it when it is free, never over another one.
+// meanwhile: back in it when it is free, never over another one. Shown
+// again, it is the user's to take back as at first.
 function showAgain(mine) {
   if (xs === mine) {
     xRender();
   } else if (xs == null && xSet(mine)) {
+    mine.shown = true;
     showImport(mine);
   }
   toast(COMPARED_AGAIN);

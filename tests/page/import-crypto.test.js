@@ -205,9 +205,12 @@ test('a merge while the file\'s password is asked: the new comparison is shown a
       rows: [{ kind: 'snippet', id: 'a-gruss', updatedAt: LATER, deleted: true, body: null }],
       // Shown again as new and ticked: taken after the user saw it so.
       status: 'new', live: [['gruss', 'Hallo von A'], ['pina', ''], ['pinc', '']] },
+    { name: 'a clash came meanwhile, the dialog closed after a look', local: [], closeAfter: true,
+      rows: [{ kind: 'snippet', id: 'o-gruss', updatedAt: LATER, deleted: false, body: { trigger: 'gruss', text: 'Hallo von dort' } }],
+      status: 'clash' },
   ];
   for (const c of cases) {
-    const { k, saved } = world();
+    const { k, saved, answers } = world();
     computerC();
     state.data.snippets.push(...c.local);
     state.data.sync = { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
@@ -231,6 +234,16 @@ test('a merge while the file\'s password is asked: the new comparison is shown a
     assert.equal(dom.byId('xov').hidden, false, c.name + ': and visible');
     assert.equal(gruss().status, c.status, c.name + ': as the document is now');
     assert.equal(mine.choice[mine.items.find(it => it.inc && it.inc.trigger === 'pina').id].take, true, c.name + ': the choice for the same item kept');
+    if (c.closeAfter) {
+      // Shown again, the dialog is the user's as at first: without a
+      // question this time, closing it during the backup takes nothing.
+      mine.choice[mine.items.find(it => it.inc && it.inc.trigger === 'pina').id].take = false;
+      answers.backup_now = () => { xClose(); return null; };
+      assert.equal(await xImportGo(), false, c.name + ': closed during the backup');
+      await allSaved();
+      assert.equal(saved.length, 0, c.name + ': still nothing stored');
+      continue;
+    }
     // Taken again after a look: the file's password is asked again, and what is stored matches the new comparison.
     const again = xImportGo();
     await answer('importFile', { 'cr-pw': 'pwA' });
