@@ -683,7 +683,11 @@ test('two master passwords: the second computer seals its texts anew under the a
       await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the comparison on B');
       await click(b, '#x-go');
       await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
-      await waitForFooter(b, synced, 'B synchronised');
+      // B's sealed text waits unsent: the status claims no synchronised state.
+      await waitForFooter(b, (t) => t === 'Wartet auf Master-Passwort · sendet später', 'B waits for the account\'s key');
+      await goTo(b, 'acc');
+      assert.match(await text(b, '#acc-line'), /^Verschlüsselte Bausteine warten auf das Master-Passwort deines Kontos/);
+      await kit.paintedShot(b, 'sync-master-key-waits.png');
       let d = readData(b);
       assert.deepEqual(d.settings.crypto, keyB.meta, 'B keeps its own metadata');
       assert.deepEqual(d.snippets.find((s) => s.id === 'b-pin').enc, keyB.enc, 'B\'s sealed text unchanged');
@@ -706,6 +710,7 @@ test('two master passwords: the second computer seals its texts anew under the a
       assert.deepEqual(d.settings.crypto, readData(a).settings.crypto, 'one metadata on both');
       await waitFor(async () => keyBRows(await syncBodies()).some((c) => c.id === 'b-pin'), 'B\'s snippet went out, sealed anew');
       assert.deepEqual(keyBRows(await syncBodies()).map((c) => c.id), ['b-pin'], 'B\'s metadata never went out');
+      await waitForFooter(b, synced, 'B synchronised once the key is taken');
 
       await syncNowOn(a);
       const onA = await waitForData(a, (x) => x.snippets.some((s) => s.id === 'b-pin'), 'B\'s snippet on A');
