@@ -84,9 +84,9 @@ function drawRowsAgain() {
   if (again) again.focus();
 }
 
-// A press in the dialog after typing in a row: the rows are drawn once its
-// click has landed on what the user saw.
-function afterPress() {
+// A press or Tab in the dialog after typing in a row: the rows are drawn
+// once the click has landed on what the user saw, or the focus moved on.
+function whenLeft() {
   if (snip.catStale) setTimeout(() => { if (snip.catStale && dialogOpen() && !typingInRows()) drawRowsAgain(); }, 0);
 }
 
@@ -242,5 +242,6 @@ export function categoryListeners(on) {
   on('change', '[data-catname]', el => renameCat(el));
   on('click', '[data-catdel]', el => delCat(el.getAttribute('data-catdel')));
   on('click', '[data-catwin]', el => winToggle(el.getAttribute('data-catwin')));
-  on('pointerup', '#catov', () => afterPress());
+  on('pointerup', '#catov', () => whenLeft());
+  on('keydown', '#catov', (el, e) => { if (e.key === 'Tab') whenLeft(); });
 }

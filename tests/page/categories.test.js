@@ -200,17 +200,20 @@ test('the open dialog draws its rows again after a merge, not under the hands of
   ];
   // Where the focus is when the merge lands: the field for a new category
   // keeps what is typed in it; a field in a row is being typed in.
+  const inRow = () => {
+    const el = typeName('work', 'Arb');
+    el.closest = sel => (sel === '#catlist' ? dom.byId('catlist') : null);
+    el.tagName = 'INPUT';
+    return el;
+  };
+  // How the user leaves the row's field: the event the dialog hears.
   const focusIn = {
-    'the new category\'s field': () => { const el = dom.byId('cat-new'); el.value = 'Priv'; el.focus(); return el; },
-    'a row\'s name field': () => {
-      const el = typeName('work', 'Arb');
-      el.closest = sel => (sel === '#catlist' ? dom.byId('catlist') : null);
-      el.tagName = 'INPUT';
-      return el;
-    },
+    'the new category\'s field': [() => { const el = dom.byId('cat-new'); el.value = 'Priv'; el.focus(); return el; }],
+    'a row\'s name field, left by a press': [inRow, 'pointerup', {}],
+    'a row\'s name field, left with Tab': [inRow, 'keydown', { key: 'Tab' }],
   };
   for (const [what, merge, showsMerge] of merges) {
-    for (const [where, focus] of Object.entries(focusIn)) {
+    for (const [where, [focus, leaveType, leaveEvent]] of Object.entries(focusIn)) {
       const name = `${what}, focus in ${where}`;
       page();
       bridge({ save_data: null });
@@ -230,11 +233,11 @@ test('the open dialog draws its rows again after a merge, not under the hands of
       assert.equal(document.activeElement, field, name + ': the focus stays');
       assert.equal(field.value, typed, name + ': what is typed stays');
       if (typing) {
-        // Done typing: the next press in the dialog draws the rows, once its click has landed.
+        // Done typing: the rows are drawn once the press's click has landed, or the focus has moved on.
         document.activeElement = null;
         mock.timers.enable({ apis: ['setTimeout'] });
         try {
-          for (const h of handlers.pointerup || []) if (h.selector === '#catov') h.fn(dom.byId('catov'), {});
+          for (const h of handlers[leaveType] || []) if (h.selector === '#catov') h.fn(dom.byId('catov'), leaveEvent);
           mock.timers.tick(0);
         } finally {
           mock.timers.reset();
