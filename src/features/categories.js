@@ -48,9 +48,46 @@ function rowMarkup(c, n) {
 export function renderCats() {
   const list = $id('catlist');
   if (!list) return;
+  snip.catStale = false;
   const cats = liveCats(state.data);
   const counts = catCounts(state.data);
   list.innerHTML = cats.length ? cats.map(c => rowMarkup(c, counts.get(c.id) || 0)).join('') : '<p class="cat-none">Noch keine Kategorien.</p>';
+}
+
+// A merge changed the document while the dialog is open: its rows show it
+// as it is now. A row someone types in is not drawn from under their hands
+// (every row acts on what it showed); the rows wait until the field is left.
+// The field for a new category lies outside the rows and keeps what is typed.
+export function catsAfterMerge() {
+  if (!dialogOpen()) return;
+  if (typingInRows()) {
+    snip.catStale = true;
+    return;
+  }
+  drawRowsAgain();
+}
+
+function typingInRows() {
+  const a = document.activeElement;
+  return !!(a && a.closest && a.closest('#catlist')) && (a.tagName === 'INPUT' || a.tagName === 'SELECT');
+}
+
+// The control that had the focus gets it back when its row is still drawn.
+const FOCUS_KEYS = ['data-catwin', 'data-catdel', 'data-catdrag', 'data-xadd', 'data-xpick'];
+function drawRowsAgain() {
+  const a = document.activeElement;
+  const key = a && a.closest && a.closest('#catlist') ? FOCUS_KEYS.find(k => a.getAttribute(k) != null) : null;
+  const value = key ? a.getAttribute(key) : null;
+  renderCats();
+  if (!key) return;
+  const again = $id('catlist').querySelector(`[${key}="${CSS.escape(value)}"]`);
+  if (again) again.focus();
+}
+
+// A press or Tab in the dialog after typing in a row: the rows are drawn
+// once the click has landed on what the user saw, or the focus moved on.
+function whenLeft() {
+  if (snip.catStale) setTimeout(() => { if (snip.catStale && dialogOpen() && !typingInRows()) drawRowsAgain(); }, 0);
 }
 
 // The chips and the open dialog; unsaved input in the snippet editor stays.
@@ -205,4 +242,6 @@ export function categoryListeners(on) {
   on('change', '[data-catname]', el => renameCat(el));
   on('click', '[data-catdel]', el => delCat(el.getAttribute('data-catdel')));
   on('click', '[data-catwin]', el => winToggle(el.getAttribute('data-catwin')));
+  on('pointerup', '#catov', () => whenLeft());
+  on('keydown', '#catov', (el, e) => { if (e.key === 'Tab') whenLeft(); });
 }

@@ -17,6 +17,7 @@ export const snip = {
   catConfirm: null,
   catConfirmAt: 0,   // when "Wirklich löschen?" was shown
   catWinOpen: null,
+  catStale: false,   // a merge came while a row was typed in: the rows wait to be drawn
 };
 
 export function setSort(sort) {

@@ -18,7 +18,7 @@ import {
   phKey, modeClicked, editorModeFollows, revealClicked, encChanged, placeholderButtons, editorAfterMerge,
 } from './snippet-editor.js';
 import { lendScope } from './snippet-windows.js';
-import { categoryListeners, catKeys, catsClose, refreshCats } from './categories.js';
+import { categoryListeners, catKeys, catsClose, refreshCats, catsAfterMerge } from './categories.js';
 
 export { newSnippet, saveSnippet, deleteSnippet, cancelEdit, isDirty, undoDelete, insertPh } from './snippet-editor.js';
 export { discardDraft } from './snippet-state.js';
@@ -196,7 +196,10 @@ export const snippets = {
     focusSearch,
     escape,
     placeholderButtons,
-    afterMerge: editorAfterMerge,
+    afterMerge: () => {
+      editorAfterMerge();
+      catsAfterMerge();
+    },
     redrawCats: refreshCats,
     newEntry: { text: () => newSnippet() },
     overlayKeys: { catov: catKeys },

@@ -27,6 +27,8 @@ const BAD_ANSWER = 'Unerwartete Antwort des Servers.';
 export const OFFLINE_RETRY_MS = 30000;
 const OFFLINE_FOOTER = 'Offline · sendet später';
 const OFFLINE_LINE = 'Offline – Änderungen werden gesendet, sobald der Server wieder antwortet.';
+const KEY_WAIT_FOOTER = 'Wartet auf Master-Passwort · sendet später';
+const KEY_WAIT_LINE = 'Verschlüsselte Bausteine warten auf das Master-Passwort deines Kontos und werden erst danach gesendet. Übernehmen mit „Jetzt synchronisieren“.';
 
 // The account as the page knows it; the account view keeps its own members here too.
 // `gen` counts the changes of account (sign-in, sign-out, deletion, another
@@ -451,11 +453,19 @@ function synced() {
   return !!acct.info && isObj(s) && s.userEmail === acct.info.email && !!s.lastAt;
 }
 
+// Sealed texts of this computer are held back from the passes until it
+// takes the account's master key: changes wait unsent.
+function keyWaits() {
+  const st = state.data && state.data.sync;
+  return !!acct.info && isObj(st) && isObj(st.cryptoWait) && Array.isArray(st.held) && st.held.length > 0;
+}
+
 export function footerText() {
   if (!acct.info) return 'Lokal (ohne Konto)';
   if (run.busy) return 'Synchronisiere …';
   if (offline()) return OFFLINE_FOOTER;
   if (run.error) return 'Sync-Fehler';
+  if (keyWaits()) return KEY_WAIT_FOOTER;
   if (synced()) return 'Synchronisiert · ' + hhmm(state.data.sync.lastAt);
   return 'Noch nicht abgeglichen';
 }
@@ -471,7 +481,7 @@ export function syncStatusUpdate() {
   if (dot) {
     dot.hidden = run.busy;
     dot.classList.toggle('err', !!acct.info && !!run.error && !offline());
-    dot.classList.toggle('off', !acct.info || offline());
+    dot.classList.toggle('off', !acct.info || offline() || (!run.error && keyWaits()));
   }
   if (accRedraw) accRedraw();
 }
@@ -480,6 +490,7 @@ export function syncLine() {
   if (run.busy) return '<span class="st-spin"></span> Synchronisiere …';
   if (offline()) return OFFLINE_LINE;
   if (run.error) return esc('Synchronisierung fehlgeschlagen: ' + run.error);
+  if (keyWaits()) return KEY_WAIT_LINE;
   if (!synced()) return 'Noch nicht abgeglichen. Das passiert beim nächsten Start oder mit dem Knopf.';
   return '✓ Synchronisiert – zuletzt ' + esc(whenText(state.data.sync.lastAt)) + '. Das läuft automatisch im Hintergrund.';
 }

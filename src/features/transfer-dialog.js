@@ -120,9 +120,14 @@ export function xImportOpen(text) {
     return false;
   }
   if (!xSet(next)) return false;
-  wide(true);
-  xShow('Shortcuts importieren', 'Übernehmen');
+  showImport(next);
   return true;
+}
+
+function showImport(s) {
+  wide(true);
+  if (s.sync) xShow('Mit deinem Konto abgleichen', 'Abgleichen');
+  else xShow('Shortcuts importieren', 'Übernehmen');
 }
 
 // The first sign-in: the account's data state as the incoming side. `sync`:
@@ -133,8 +138,7 @@ export function xImportSync(incoming, sync, show = true) {
   // Taken at once, the step leaves the dialog to whatever the user has open.
   if (!show) return importGo({ ...next, shown: false });
   if (!xSet(next)) return Promise.resolve(false);
-  wide(true);
-  xShow('Mit deinem Konto abgleichen', 'Abgleichen');
+  showImport(next);
   return Promise.resolve(true);
 }
 
@@ -241,16 +245,18 @@ async function importGo(mine) {
   // The dialog was closed (or replaced) during the backup: the user took
   // the import back. A step taken without its dialog was nobody's to take back.
   if (mine.shown && xs !== mine) return false;
-  // A merge during the backup changed what the dialog showed: it shows the
-  // new comparison first, and applies nothing the user did not see.
-  if (compareAgain(mine) && mine.shown) {
+  // A merge during the question or the backup changed what the dialog
+  // showed: it shows the new comparison first, and applies nothing the user
+  // did not see. A step nobody saw takes the new comparison as it starts.
+  const changed = compareAgain(mine);
+  if (changed && (mine.shown || sealed.asked)) {
     mine.busy = false;
-    xRender();
-    toast(COMPARED_AGAIN);
+    showAgain(mine);
     return false;
   }
+  const take = changed ? { items: mine.items, choice: mine.choice } : sealed;
   const before = JSON.stringify(state.data);
-  const r = Transfer.apply(state.data, sealed.items, sealed.choice, applyOpts(mine, sync));
+  const r = Transfer.apply(state.data, take.items, take.choice, applyOpts(mine, sync));
   const kept = !sync && (keepCrypto(state.data.settings, r.data.settings) || otherCrypto(mine.crypto, state.data.settings));
   if (sealed.crypto && !isObj(r.data.settings.crypto)) takeFileCrypto(r.data.settings, sealed.crypto);
   takeOver(r.data);
@@ -307,6 +313,19 @@ function compareAgain(s) {
   s.choice = carryChoices(s.items, s.choice, items, startChoice(items, !!s.sync));
   s.items = items;
   return true;
+}
+
+// The new comparison in the dialog, which a question may have taken
+// meanwhile: back in it when it is free, never over another one. Shown
+// again, it is the user's to take back as at first.
+function showAgain(mine) {
+  if (xs === mine) {
+    xRender();
+  } else if (xs == null && xSet(mine)) {
+    mine.shown = true;
+    showImport(mine);
+  }
+  toast(COMPARED_AGAIN);
 }
 
 // A merge changed the document while the comparison is open.

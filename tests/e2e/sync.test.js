@@ -775,7 +775,11 @@ test('two master passwords: the second computer seals its texts anew under the a
       await waitFor(async () => (await text(b, '#x-h')) === 'Mit deinem Konto abgleichen' && await shown(b, '#xov'), 'the comparison on B');
       await click(b, '#x-go');
       await waitFor(async () => /^Aktualisiert: /.test(await kit.toastText(b)), 'the manual run after the import step');
-      await waitForFooter(b, synced, 'B synchronised');
+      // B's sealed text waits unsent: the status claims no synchronised state.
+      await waitForFooter(b, (t) => t === 'Wartet auf Master-Passwort · sendet später', 'B waits for the account\'s key');
+      await goTo(b, 'acc');
+      assert.match(await text(b, '#acc-line'), /^Verschlüsselte Bausteine warten auf das Master-Passwort deines Kontos/);
+      await kit.paintedShot(b, 'sync-master-key-waits.png');
       let d = readData(b);
       assert.deepEqual(d.settings.crypto, keyB.meta, 'B keeps its own metadata');
       assert.deepEqual(d.snippets.find((s) => s.id === 'b-pin').enc, keyB.enc, 'B\'s sealed text unchanged');
@@ -798,6 +802,7 @@ test('two master passwords: the second computer seals its texts anew under the a
       assert.deepEqual(d.settings.crypto, readData(a).settings.crypto, 'one metadata on both');
       await waitFor(async () => keyBRows(await syncBodies()).some((c) => c.id === 'b-pin'), 'B\'s snippet went out, sealed anew');
       assert.deepEqual(keyBRows(await syncBodies()).map((c) => c.id), ['b-pin'], 'B\'s metadata never went out');
+      await waitForFooter(b, synced, 'B synchronised once the key is taken');
 
       await syncNowOn(a);
       const onA = await waitForData(a, (x) => x.snippets.some((s) => s.id === 'b-pin'), 'B\'s snippet on A');
@@ -938,6 +943,22 @@ test('lists and dialogs drawn before a pass act on what they showed: window rule
       await waitForToastSeen(b, 'Kategorie gespeichert – als neuer Eintrag, denn der bisherige war inzwischen anderswo gelöscht worden');
       await waitForData(b, (d) => d.categories.some((c) => !c.deletedAt && c.name === 'Club'), 'Club kept on B');
       await kit.paintedShot(b, 'sync-views-category-kept.png');
+
+      // A chooses a window for Familie; B's dialog is open, a new name half typed: the rows show the pass, the field keeps the name.
+      await goTo(a, 'text');
+      await click(a, '#cats-open');
+      await click(a, '[data-catwin="c-privat"]');
+      await click(a, '[data-xadd="c:c-privat"]');
+      await typeInto(a, '[data-x="c:c-privat.0"] [data-xf="exe"]', 'notepad.exe');
+      await click(a, '#cats-close');
+      await waitForData(a, (d) => exes(cat(d, 'c-privat').windows).join() === 'notepad.exe', 'A chose a window for Familie');
+      await passOn(a, 'A sent Familie\'s window');
+      await passWhileOpen(b, async () => { await goTo(b, 'text'); await click(b, '#cats-open'); await typeInto(b, '#cat-new', 'Hob'); },
+        (d) => exes(cat(d, 'c-privat').windows).join() === 'notepad.exe', 'Familie\'s window merged on B');
+      await waitFor(async () => (await text(b, '[data-catwin="c-privat"]')).includes('notepad.exe'), 'B\'s dialog shows the window');
+      assert.deepEqual(await b.driver.executeScript('const e = document.activeElement; return [e.id, e.value]'), ['cat-new', 'Hob'], 'the typed name keeps its field and the focus');
+      await kit.paintedShot(b, 'sync-views-category-redrawn.png');
+      await press(b, Key.ESCAPE);
 
       // A deletes the menu "Weg"; B types its new name meanwhile.
       await goTo(a, 'ctx');

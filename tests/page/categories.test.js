@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved } from '../../src/frame/store.js';
-import { hookFor, register } from '../../src/frame/register.js';
+import { hook, hookFor, handlers, register } from '../../src/frame/register.js';
 import { snippets } from '../../src/features/snippets.js';
 import { catsOpen, catsClose, catKeys, delCat } from '../../src/features/categories.js';
 import { SAVED_ANEW, GONE_ALREADY } from '../../src/rules/base.js';
@@ -183,4 +183,73 @@ test('deleting a category deleted elsewhere meanwhile says so', async () => {
   assert.equal(dom.byId('toast').innerHTML.includes(GONE_ALREADY), true);
   assert.equal(calls.some(x => x[0] === 'save_data'), false);
   catsClose();
+});
+
+// A pass lands while the dialog is open: its rows show the document as the
+// merge left it, but a row someone types in stays as it was drawn until
+// they are done with it.
+test('the open dialog draws its rows again after a merge, not under the hands of someone typing in one', async () => {
+  const rule = { exe: 'outlook.exe', cls: '', title: '', titleMode: 'any' };
+  const merges = [
+    ['renamed elsewhere', () => { state.data.categories = [{ ...state.data.categories[0], name: 'Büro', updatedAt: T1 }]; },
+      html => html.includes('value="Büro"') && !html.includes('value="Arbeit"')],
+    ['windows chosen elsewhere', () => { state.data.categories = [{ ...state.data.categories[0], windows: [rule], updatedAt: T1 }]; },
+      html => html.includes('value="outlook.exe"')],
+    ['deleted elsewhere', () => { state.data.categories = [{ ...state.data.categories[0], deletedAt: T1, updatedAt: T1 }]; },
+      html => !html.includes('data-catname="work"') && html.includes('Noch keine Kategorien.')],
+  ];
+  // Where the focus is when the merge lands: the field for a new category
+  // keeps what is typed in it; a field in a row is being typed in.
+  const inRow = () => {
+    const el = typeName('work', 'Arb');
+    el.closest = sel => (sel === '#catlist' ? dom.byId('catlist') : null);
+    el.tagName = 'INPUT';
+    return el;
+  };
+  // How the user leaves the row's field: the event the dialog hears.
+  const focusIn = {
+    'the new category\'s field': [() => { const el = dom.byId('cat-new'); el.value = 'Priv'; el.focus(); return el; }],
+    'a row\'s name field, left by a press': [inRow, 'pointerup', {}],
+    'a row\'s name field, left with Tab': [inRow, 'keydown', { key: 'Tab' }],
+  };
+  for (const [what, merge, showsMerge] of merges) {
+    for (const [where, [focus, leaveType, leaveEvent]] of Object.entries(focusIn)) {
+      const name = `${what}, focus in ${where}`;
+      page();
+      bridge({ save_data: null });
+      catsOpen();
+      snip.catWinOpen = 'work';
+      dom.byId('catlist').innerHTML = '';
+      hook('redrawCats');
+      const drawn = dom.byId('catlist').innerHTML;
+      assert.ok(drawn.includes('value="Arbeit"') && drawn.includes('Noch kein Fenster gewählt.'), name + ': drawn before');
+      const field = focus();
+      const typed = field.value;
+      merge();
+      hook('afterMerge');
+      const typing = where !== 'the new category\'s field';
+      assert.equal(showsMerge(dom.byId('catlist').innerHTML), !typing, name + ': the rows as the merge left them');
+      if (typing) assert.equal(dom.byId('catlist').innerHTML, drawn, name + ': the rows as drawn');
+      assert.equal(document.activeElement, field, name + ': the focus stays');
+      assert.equal(field.value, typed, name + ': what is typed stays');
+      if (typing) {
+        // Done typing: the rows are drawn once the press's click has landed, or the focus has moved on.
+        document.activeElement = null;
+        mock.timers.enable({ apis: ['setTimeout'] });
+        try {
+          for (const h of handlers[leaveType] || []) if (h.selector === '#catov') h.fn(dom.byId('catov'), leaveEvent);
+          mock.timers.tick(0);
+        } finally {
+          mock.timers.reset();
+        }
+        assert.equal(showsMerge(dom.byId('catlist').innerHTML), true, name + ': drawn once the field is left');
+      }
+      catsClose();
+    }
+  }
+  // A closed dialog draws nothing.
+  page();
+  merges[0][1]();
+  hook('afterMerge');
+  assert.equal(dom.byId('catlist').innerHTML, '');
 });

@@ -6,14 +6,16 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved } from '../../src/frame/store.js';
-import { register } from '../../src/frame/register.js';
+import { register, hook } from '../../src/frame/register.js';
 import { xov, xs, xClose } from '../../src/features/xov.js';
-import { xImportOpen, xImportGo, xImportBackup } from '../../src/features/transfer-dialog.js';
-import { fakeBridge } from './fake-bridge.js';
+import { xImportOpen, xImportGo, xImportBackup, transferDialog, COMPARED_AGAIN } from '../../src/features/transfer-dialog.js';
+import { syncApplyRows } from '../../src/features/sync.js';
+import { fakeBridge, until } from './fake-bridge.js';
 import { meta, sealedUnder, keyOf, fakeBackend, answerQuestion } from './fake-crypto.js';
 
 const dom = installFakeDom();
 register(xov);
+register(transferDialog);
 
 const T0 = '2026-01-01T00:00:00.000Z';
 const MA = meta('A', 'pwA');
@@ -186,4 +188,71 @@ test('a backup made on another computer: its sealed texts come sealed anew under
   const d = saved.at(-1);
   assert.deepEqual(d.settings.crypto, MC);
   assert.deepEqual(sealedOf(d), [['pinc', 'C', 'PIN von C'], ['pina', 'C', 'PIN von A']]);
+});
+
+// Another computer's rows merged while the question for the file's password
+// is open: the merge's own redraw skips the busy dialog, so the step must
+// look again itself before it applies anything.
+test('a merge while the file\'s password is asked: the new comparison is shown again, nothing stale is applied', async () => {
+  const LATER = '2030-01-01T00:00:00.000Z';
+  const cases = [
+    // A snippet of the file's trigger came meanwhile: taken as "new" it would get a renamed trigger.
+    { name: 'a clash came meanwhile', local: [],
+      rows: [{ kind: 'snippet', id: 'o-gruss', updatedAt: LATER, deleted: false, body: { trigger: 'gruss', text: 'Hallo von dort' } }],
+      status: 'clash', live: [['gruss', 'Hallo von dort'], ['pina', ''], ['pinc', '']] },
+    // The record the user chose to replace was deleted elsewhere: replacing it would bring it back.
+    { name: 'the record chosen for replacing was deleted meanwhile', local: [snip('a-gruss', 'gruss', { text: 'alt' })], res: 'replace',
+      rows: [{ kind: 'snippet', id: 'a-gruss', updatedAt: LATER, deleted: true, body: null }],
+      // Shown again as new and ticked: taken after the user saw it so.
+      status: 'new', live: [['gruss', 'Hallo von A'], ['pina', ''], ['pinc', '']] },
+    { name: 'a clash came meanwhile, the dialog closed after a look', local: [], closeAfter: true,
+      rows: [{ kind: 'snippet', id: 'o-gruss', updatedAt: LATER, deleted: false, body: { trigger: 'gruss', text: 'Hallo von dort' } }],
+      status: 'clash' },
+  ];
+  for (const c of cases) {
+    const { k, saved, answers } = world();
+    computerC();
+    state.data.snippets.push(...c.local);
+    state.data.sync = { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
+    k.remembered = 'C';
+    assert.equal(xImportOpen(fileOf()), true, c.name);
+    const mine = xs;
+    const gruss = () => mine.items.find(it => it.label.includes('gruss') || (it.inc && it.inc.trigger === 'gruss'));
+    if (c.res) mine.choice[gruss().id].res = c.res;
+    const pinaId = mine.items.find(it => it.inc && it.inc.trigger === 'pina').id;
+    mine.choice[pinaId].take = true;
+    const going = xImportGo();
+    await until(() => xs && xs.mode === 'crypto', c.name + ': the question');
+    assert.equal(syncApplyRows(c.rows), true, c.name + ': merged');
+    hook('afterMerge');
+    await answer('importFile', { 'cr-pw': 'pwA' });
+    assert.equal(await going, false, c.name + ': nothing applied');
+    await allSaved();
+    assert.equal(saved.length, 0, c.name + ': nothing stored');
+    assert.equal(toast(), COMPARED_AGAIN, c.name);
+    assert.equal(xs, mine, c.name + ': the comparison is shown again');
+    assert.equal(dom.byId('xov').hidden, false, c.name + ': and visible');
+    assert.equal(gruss().status, c.status, c.name + ': as the document is now');
+    assert.equal(mine.choice[mine.items.find(it => it.inc && it.inc.trigger === 'pina').id].take, true, c.name + ': the choice for the same item kept');
+    if (c.closeAfter) {
+      // Shown again, the dialog is the user's as at first: without a
+      // question this time, closing it during the backup takes nothing.
+      mine.choice[mine.items.find(it => it.inc && it.inc.trigger === 'pina').id].take = false;
+      answers.backup_now = () => { xClose(); return null; };
+      assert.equal(await xImportGo(), false, c.name + ': closed during the backup');
+      await allSaved();
+      assert.equal(saved.length, 0, c.name + ': still nothing stored');
+      continue;
+    }
+    // Taken again after a look: the file's password is asked again, and what is stored matches the new comparison.
+    const again = xImportGo();
+    await answer('importFile', { 'cr-pw': 'pwA' });
+    assert.equal(await again, true, c.name + ': taken the second time');
+    await allSaved();
+    const d = saved.at(-1);
+    const live = d.snippets.filter(s => !s.deletedAt).map(s => [s.trigger, s.text]).sort((a, b) => a[0].localeCompare(b[0]));
+    assert.deepEqual(live, c.live, c.name + ': what the document holds');
+    assert.deepEqual(sealedOf(d).map(s => s.slice(0, 2)), [['pinc', 'C'], ['pina', 'C']], c.name + ': sealed under this computer\'s key');
+    xClose();
+  }
 });

@@ -15,7 +15,7 @@ import { snip } from '../../src/features/snippet-state.js';
 import { SAVED_ANEW } from '../../src/rules/base.js';
 import { saveSnippet, SEALED_GONE } from '../../src/features/snippet-editor.js';
 import { syncApplyRows } from '../../src/features/sync.js';
-import { xImportOpen, xImportGo } from '../../src/features/transfer-dialog.js';
+import { xImportOpen, xImportGo, xImportSync } from '../../src/features/transfer-dialog.js';
 import { fakeBridge as bridge, until } from './fake-bridge.js';
 
 const dom = installFakeDom();
@@ -173,6 +173,28 @@ test('an import keeps what a merge brought while its backup was made', async () 
   await allSaved();
   const ids = stored(calls).snippets.map(s => s.id).sort();
   assert.deepEqual(ids, ['imp', 'other', 's1']);
+});
+
+// A step nobody saw takes the comparison as it starts: with a merge during
+// its backup, the comparison of the document the merge left, as if the
+// merge had come first (never a stale one that would rename the account's
+// snippet beside the merged one of the same trigger).
+test('a first sign-in taken without its dialog applies the comparison of the document its backup left', async () => {
+  const incoming = () => ({ snippets: [{ id: 'acc', trigger: 'dort', text: 'vom Konto', updatedAt: T0, deletedAt: null }] });
+  const outcome = async during => {
+    page();
+    if (!during) mergeFromOtherComputer();
+    const calls = bridge({ save_data: null, backup_now: () => { if (during) mergeFromOtherComputer(); return null; } });
+    const applied = [];
+    assert.equal(await xImportSync(incoming(), { email: 'a@b.de', alive: () => true, onApplied: r => applied.push(r.summary), onDone() {} }, false), true);
+    await allSaved();
+    const live = stored(calls).snippets.filter(x => !x.deletedAt).map(x => [x.id, x.trigger, x.text]);
+    return { live, applied };
+  };
+  const first = await outcome(false);
+  const during = await outcome(true);
+  assert.ok(first.live.some(([id]) => id === 'other'), 'the merged snippet is there');
+  assert.deepEqual(during, first);
 });
 
 // The other computer deletes the snippet; the merge clears the selection, as a pass does.

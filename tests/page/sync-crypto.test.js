@@ -9,7 +9,7 @@ import { installFakeDom } from './fake-dom.js';
 import { state } from '../../src/frame/state.js';
 import { allSaved } from '../../src/frame/store.js';
 import { sameMasterKey, judgeCrypto, holdBack } from '../../src/rules/crypto-account.js';
-import { acct, run, syncNow, syncState, setFirstSignIn, setAdoptKey } from '../../src/features/sync.js';
+import { acct, run, syncNow, syncState, setFirstSignIn, setAdoptKey, footerText, syncLine } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
 import { adoptAccountKey, KEY_KEPT, KEY_TAKEN } from '../../src/features/sync-crypto.js';
 import { accAction } from '../../src/features/account.js';
@@ -573,4 +573,46 @@ test('after taking yet another key, a text sealed anew under the key given up is
   assert.deepEqual(s.enc, sealedUnder('B', 'PIN von B'));
   opensUnderStored(state.data);
   assert.equal(keyOf(newest(svc, 'b-pin').body.enc), 'B', 'the account holds it under B too');
+});
+
+// What the footer and the account line say while texts wait for the
+// account's key: never that everything is synchronised.
+test('while sealed texts wait for the account\'s key, the status says that they wait', async () => {
+  const WAIT = ['Wartet auf Master-Passwort · sendet später', /^Verschlüsselte Bausteine warten auf das Master-Passwort deines Kontos/, 'off'];
+  const SYNCED = [/^Synchronisiert · \d\d:\d\d$/, /^✓ Synchronisiert – zuletzt /, ''];
+  const { k } = world({ rows: ACCOUNT() });
+  computerB({ local: true });
+  k.remembered = 'B';
+  const pass = syncNow(false);
+  await answer('adoptAccount', null);
+  await pass;
+  await allSaved();
+  assert.deepEqual(syncState().cryptoWait, { v: MA, t: TA }, 'the key is waited for');
+  const edit = id => async () => {
+    state.data.snippets.find(s => s.id === id).updatedAt = new Date(Date.parse('2027-01-01T00:00:00.000Z') + svcTurn++).toISOString();
+    await syncNow(false);
+  };
+  let svcTurn = 0;
+  const steps = [
+    // Sent before the account's key came: nothing of it waits unsent.
+    ['the question declined, nothing edited since', async () => {}, SYNCED],
+    // A "Geheim" text never goes out: it waits for nothing.
+    ['a text kept on this computer edited', edit('b-lokal'), SYNCED],
+    ['a shared sealed text edited: held back', edit('b-pin'), WAIT],
+    ['the next pass', async () => syncNow(false), WAIT],
+    ['the key taken with the button', async () => {
+      accAction('acc-sync');
+      await answer('adoptAccount', { 'cr-pw': 'pwA' });
+      await idle('the manual run');
+    }, SYNCED],
+  ];
+  for (const [what, step, [footer, line, dot]] of steps) {
+    await step();
+    const shown = dom.byId('st-sync-t').textContent;
+    if (typeof footer === 'string') assert.equal(shown, footer, what); else assert.match(shown, footer, what);
+    assert.equal(footerText(), shown, what);
+    assert.match(syncLine(), line, what);
+    assert.equal(['off', 'err'].find(x => dom.byId('st-dot').classList.contains(x)) || '', dot, what + ': the dot');
+  }
+  assert.equal(syncState().held, undefined, 'nothing held any more');
 });
