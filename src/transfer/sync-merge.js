@@ -432,8 +432,12 @@ export function syncMerge(local, rows, opts) {
     if (!K || !(String(K.updatedAt) > String(e.updatedAt))) return [e, null];
     const k = kind + '\n' + K.id;
     const carried = Object.keys(K).some(f => !HEAD.has(f)) ? K : null;
-    let best = carried, t = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : String(e.updatedAt);
-    let known = carried && typeof K.editedAt === 'string' ? t : null;
+    // A version edited before the join is older than the joined one: the
+    // two were twins then, or the join's copy was the newer (a kept one
+    // that gave up its keys since carries them no more).
+    const edited = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : '';
+    let best = null, t = String(e.updatedAt), known = null;
+    if (edited > t) { best = carried; t = edited; known = typeof K.editedAt === 'string' ? t : null; }
     for (const v of [replaced.get(k), lastLive.get(k)]) {
       if (v && String(v.updatedAt) > t) { best = v; known = t = String(v.updatedAt); }
     }

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { run, setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
+import { markDeleted } from '../../src/rules/base.js';
 import { live, fakeClock, world } from './sync-pcs.js';
 
 const dom = installFakeDom();
@@ -126,6 +127,40 @@ test('"Beide behalten" ends with exactly the two versions, under the account\'s 
       for (const p of [A, D, C]) {
         assert.deepEqual(typed(p), [['tel', '0123 A'], ['tel2', 'Tel D']], `${o.name}: on ${p.name}`);
         assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), [o.a + '-tel', o.d + '-tel'].sort(), `${o.name}: the two records on ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a shortcut that gave up its keys to one its user kept at a first sign-in, then took a twin in, comes back as the twin when a user deletes it elsewhere', async t => {
+  const hk = (id, action, keys) => ({ id, module: 'google', action, keys, enabled: true, updatedAt: T0, deletedAt: null });
+  // Either service; the shortcut deleted on A: before or after the keys were given up there.
+  const cases = [
+    { name: 'every row kept, A deletes before it learns of anything', lastOnly: false, learn: false },
+    { name: 'only each record\'s last row kept, A deletes before it learns of anything', lastOnly: true, learn: false },
+    { name: 'only each record\'s last row kept, A deletes once it knows the keys went', lastOnly: true, learn: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      // "h5" < "h6" < "h7": C's new shortcut joins A's, D's would yield to it but for the choice.
+      const A = w.pc('A', { hotkeys: [hk('h5', 'gmaps', '^!a')] });
+      const D = w.pc('D', { hotkeys: [hk('h7', 'youtube', '^!a')] }, false);
+      const C = w.pc('C', {});
+      await w.pass(A);
+      await w.pass(C);
+      assert.equal(await w.firstSignIn(D, choose('skip')), true, c.name + ': D is asked');
+      await w.pass(D);
+      if (c.learn) await w.pass(A);
+      // C's user makes the same shortcut without keys; C joins it into A's, which has none now.
+      await w.edit(C, (d, now) => d.hotkeys.push({ ...hk('h6', 'gmaps', ''), updatedAt: now() }));
+      await w.pass(C);
+      // A's user deletes A's, not knowing of the join.
+      await w.edit(A, (d, now) => markDeleted(d.hotkeys.find(h => h.id === 'h5'), now()));
+      for (let i = 0; i < 2; i++) for (const p of [A, C, D]) await w.pass(p);
+      for (const p of [A, C, D]) {
+        assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.action, h.keys]).sort(),
+          [['h6', 'gmaps', ''], ['h7', 'youtube', '^!a']], `${c.name}: on ${p.name}`);
       }
     }));
   }
