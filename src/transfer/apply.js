@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst, laterChoices } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../values.js';
 
@@ -341,12 +341,16 @@ export function apply(local, items, sel, opts = {}) {
       // What was joined into the account's record was joined under its id.
       if (t.id !== it.inc.id) delete src.joined;
       if (t.id !== it.inc.id && own !== undefined) src.joined = own;
-      // Another version of the record it is: what its user kept it over here stays.
-      if (isObj(held)) src.keptOver = { ...(isObj(src.keptOver) ? src.keptOver : {}), ...held };
+      // Another version of the record it is: what its user kept it over here
+      // stays, the later of two choices over the same record.
+      const theirs = stable(src.keptOver ?? null);
+      if (isObj(held)) src.keptOver = laterChoices(src.keptOver, held);
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
-      // Kept over another in this same step: the choice travels with it.
-      if (sync && isObj(held) && Object.values(held).includes(stamp) && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
+      // A choice the account's version does not hold travels with it as a
+      // version of its own: under the account's stamp it would be a second
+      // version of that one, and computers would keep either.
+      if (sync && stable(t.keptOver ?? null) !== theirs && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
       retaken.add(t);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {

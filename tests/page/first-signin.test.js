@@ -165,3 +165,25 @@ test('a shortcut that gave up its keys to one its user kept at a first sign-in, 
     }));
   }
 });
+
+test('a record replaced by the account\'s version at a first sign-in keeps what its user kept it over, and every computer ends with that one version', async t => {
+  // D's user kept D's version over "s-other" at an earlier first sign-in (on another account).
+  const cases = [
+    { name: 'the account\'s version names no choice', theirs: {}, want: { 's-other': '2025-07-01T00:00:00.000Z' } },
+    { name: 'the account\'s version names a later choice over the same record', theirs: { 's-other': '2025-08-01T00:00:00.000Z' }, want: { 's-other': '2025-08-01T00:00:00.000Z' } },
+    { name: 'the account\'s version names another choice', theirs: { 's-third': '2025-08-01T00:00:00.000Z' },
+      want: { 's-other': '2025-07-01T00:00:00.000Z', 's-third': '2025-08-01T00:00:00.000Z' } },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const theirs = snip('x-adr', 'adr', 'Neue Adresse', { updatedAt: '2025-09-01T00:00:00.000Z', ...(Object.keys(c.theirs).length ? { keptOver: c.theirs } : {}) });
+      const mine = snip('x-adr', 'adr', 'Alte Adresse', { keptOver: { 's-other': '2025-07-01T00:00:00.000Z' } });
+      const { A, D, C } = await signInBeside({ snippets: [theirs] }, { snippets: [mine] }, choose('replace'));
+      for (const p of [A, D, C]) {
+        const x = live(p.data.snippets).find(s => s.id === 'x-adr');
+        assert.deepEqual([x.text, x.keptOver], ['Neue Adresse', c.want], `${c.name}: on ${p.name}`);
+        assert.deepEqual(x, live(A.data.snippets).find(s => s.id === 'x-adr'), `${c.name}: ${p.name} holds A's version`);
+      }
+    }));
+  }
+});
