@@ -168,7 +168,9 @@ export function apply(local, items, sel, opts = {}) {
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     const when = kept ? deletedWhen[localKind(it) + '\n' + kept.id] : undefined;
     const gone = kept && typeof when === 'string' && !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
-    if (kept && !gone && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
+    // A record the dialog showed as "Geheim" stays on this computer, whatever
+    // another item made of it: so does the choice.
+    if (kept && !gone && !kept.deletedAt && !kept.localOnly && !it.local.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
       const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
       const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;

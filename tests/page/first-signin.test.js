@@ -187,3 +187,30 @@ test('a record replaced by the account\'s version at a first sign-in keeps what 
     }));
   }
 });
+
+test('a "Geheim" record the user gives up for the account\'s at a first sign-in carries no choice over another of the account\'s on its trigger', async t => {
+  const date = (id, trigger) => ({ id, trigger, format: 'dd.MM.yyyy', mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null });
+  const typedOn = p => [...live(p.data.snippets), ...live(p.data.dateStrings)].filter(e => e.id !== 'd-tel').map(e => [e.id, e.trigger]).sort();
+  for (const o of ORDERS) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip(o.a + '-sig', 'sig', 'Gruß A')] });
+      const E = w.pc('E', { dateStrings: [date('e-sig', 'sig')] }, false);
+      const D = w.pc('D', { snippets: [snip(o.d + '-sig', 'sig', 'Gruß D', { localOnly: true }), snip('d-tel', 'tel', 'Tel D')] }, false);
+      await w.pass(A);
+      // E's user keeps E's date on "sig" over A's snippet.
+      assert.equal(await w.firstSignIn(E, choose('skip')), true, o.name + ': E is asked');
+      await w.pass(E);
+      // D's user takes A's snippet for D's "Geheim" one and declines E's date.
+      const asked = await w.firstSignIn(D, xs => {
+        for (const it of xs.items) if (it.status === 'clash') xs.choice[it.id] = { take: it.kind === 'snippet', res: 'replace' };
+      });
+      assert.equal(asked, true, o.name + ': D is asked');
+      for (let i = 0; i < 2; i++) for (const p of [A, E, D]) await w.pass(p);
+      // E declined A's snippet, D E's date: each holds the one it took.
+      assert.deepEqual(typedOn(A), [[o.a + '-sig', 'sig2'], ['e-sig', 'sig']].sort(), `${o.name}: on A`);
+      assert.deepEqual(typedOn(E), [['e-sig', 'sig']], `${o.name}: on E`);
+      assert.deepEqual(typedOn(D), [[o.a + '-sig', 'sig2']], `${o.name}: on D`);
+    }));
+  }
+});

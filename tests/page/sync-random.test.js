@@ -564,7 +564,7 @@ const REPLAY = [
   [11297, 60],
   [12346, 60], [15236, 60],
   [13154, 60],
-  [4931, 60], [5044, 60],
+  [4931, 60], [5044, 60], [882, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
