@@ -565,6 +565,7 @@ const REPLAY = [
   [12346, 60], [15236, 60],
   [13154, 60],
   [4931, 60], [5044, 60], [882, 60],
+  [2988, 60], [3090, 60], [5064, 60], [6499, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
