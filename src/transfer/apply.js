@@ -205,6 +205,8 @@ export function apply(local, items, sel, opts = {}) {
   const deletedWhen = (opts.incoming && isObj(opts.incoming.deletedWhen) && opts.incoming.deletedWhen) || {};
   // The account's version of each record, by kind and id.
   const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
+  // The choices of this dialog a record holds (`keptOver` at this step's time).
+  const chosenNow = e => (isObj(e.keptOver) ? Object.fromEntries(Object.entries(e.keptOver).filter(([, at]) => at === stamp)) : {});
   // The record this computer's clashing one becomes: the account's, under
   // its id, taking the given-up one's place (menu entries follow).
   const becomes = (t, it) => {
@@ -326,11 +328,17 @@ export function apply(local, items, sel, opts = {}) {
       // (that one's version is put in as the choice's).
       if (sync && it.status === 'clash' && mayBecome(t, it)) {
         becomes(t, it);
+        const chosen = chosenNow(t);
         for (const k of Object.keys(t)) delete t[k];
         Object.assign(t, clone(it.inc));
         delete t.draft;
         delete t.seed;
         finish(t, it.kind, it.inc);
+        // What the user kept it over in this dialog, the user kept the record it becomes over.
+        if (Object.keys(chosen).length) {
+          t.keptOver = laterChoices(t.keptOver, chosen);
+          if (t.updatedAt !== stamp) t.updatedAt = justAfter(justAfter(t.updatedAt, stamp), stamp);
+        }
         retaken.add(t);
         summary.replaced++;
         continue;

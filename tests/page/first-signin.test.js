@@ -214,3 +214,40 @@ test('a "Geheim" record the user gives up for the account\'s at a first sign-in 
     }));
   }
 });
+
+test('a choice over another record made for a record the same dialog makes the account\'s holds for that one, whichever item comes first', async t => {
+  const date = (id, trigger, format) => ({ id, trigger, format, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null });
+  // Each computer's own version: a text, or a date format, of its own.
+  const FORMATS = { A: 'dd.MM.yyyy', E: 'HH:mm', D: 'yyMMdd' };
+  const on = (kind, id, who) => (kind === 'snippet' ? { snippets: [snip(id, 'sig', 'Gruß ' + who)] } : { dateStrings: [date(id, 'sig', FORMATS[who])] });
+  const typedOn = p => [...live(p.data.snippets), ...live(p.data.dateStrings)].filter(e => e.id !== 'd-tel').map(e => [e.id, e.trigger]).sort();
+  // The dialog lists snippets before dates: with D's record a snippet the
+  // item that replaces it comes first, with a date the one that keeps it.
+  const cases = [
+    { name: 'the replacing item first', a: 'snippet', e: 'date' },
+    { name: 'the keeping item first', a: 'date', e: 'snippet' },
+  ];
+  for (const c of cases) {
+    for (const o of ORDERS) {
+      await t.test(`${c.name}, ${o.name}`, () => inTime(async () => {
+        const w = world();
+        const A = w.pc('A', on(c.a, o.a + '-sig', 'A'));
+        const E = w.pc('E', on(c.e, 'e-sig', 'E'), false);
+        const mine = on(c.a, o.d + '-sig', 'D');
+        const D = w.pc('D', { ...mine, snippets: [...(mine.snippets || []), snip('d-tel', 'tel', 'Tel D')] }, false);
+        await w.pass(A);
+        // E's user keeps E's record on "sig" over A's.
+        assert.equal(await w.firstSignIn(E, choose('skip')), true, `${c.name}, ${o.name}: E is asked`);
+        await w.pass(E);
+        // D's user takes A's record for D's own and keeps it over E's: the later choice.
+        const asked = await w.firstSignIn(D, xs => {
+          for (const it of xs.items) if (it.status === 'clash') xs.choice[it.id] = it.inc.id === o.a + '-sig' ? { take: true, res: 'replace' } : { take: false, res: 'skip' };
+        });
+        assert.equal(asked, true, `${c.name}, ${o.name}: D is asked`);
+        for (let i = 0; i < 2; i++) for (const p of [A, E, D]) await w.pass(p);
+        assert.deepEqual(typedOn(A), [[o.a + '-sig', 'sig'], ['e-sig', 'sig2']].sort(), `${c.name}, ${o.name}: on A`);
+        assert.deepEqual(typedOn(D), [[o.a + '-sig', 'sig']], `${c.name}, ${o.name}: on D`);
+      }));
+    }
+  }
+});
