@@ -163,11 +163,14 @@ export function apply(local, items, sel, opts = {}) {
     // that hold that version already; an edit made elsewhere since stays
     // newer. Two milliseconds: a merge elsewhere stamps its own change of
     // that version (a rename) one millisecond after it.
-    // Not one the account holds as deleted (or joined into another) after
-    // this version: the pass that follows settles that one as any pass does.
+    // Not one the account holds as joined into another after this version:
+    // the pass that follows settles that one as any pass does. One it holds
+    // as deleted carries the choice all the same: another computer may bring
+    // it back.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     const when = kept ? deletedWhen[localKind(it) + '\n' + kept.id] : undefined;
-    const gone = kept && typeof when === 'string' && !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
+    const gone = kept && typeof when === 'string' && joinedIds.has(localKind(it) + '\n' + kept.id) &&
+      !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
     // A record the dialog showed as "Geheim" stays on this computer, whatever
     // another item made of it: so does the choice.
     if (kept && !gone && !kept.deletedAt && !kept.localOnly && !it.local.localOnly && kept.id !== it.inc.id) {
@@ -203,6 +206,8 @@ export function apply(local, items, sel, opts = {}) {
     return ids[LIST_OF[kind]].get(it.local.id) ?? ids[LIST_OF[kind]].get(gaveUp.get(kind + '\n' + it.local.id));
   };
   const deletedWhen = (opts.incoming && isObj(opts.incoming.deletedWhen) && opts.incoming.deletedWhen) || {};
+  // The ids the account holds as joined into another, "kind\nid".
+  const joinedIds = new Set(((opts.incoming && Array.isArray(opts.incoming.joins) && opts.incoming.joins) || []).map(j => j.kind + '\n' + j.id));
   // The account's version of each record, by kind and id.
   const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
   // The choices of this dialog a record holds (`keptOver` at this step's time).

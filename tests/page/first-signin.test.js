@@ -9,6 +9,7 @@ import { installFakeDom } from './fake-dom.js';
 import { run, setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
 import { markDeleted } from '../../src/rules/base.js';
+import { setLocalOnly } from '../../src/rules/model.js';
 import { live, fakeClock, world } from './sync-pcs.js';
 
 const dom = installFakeDom();
@@ -249,5 +250,31 @@ test('a choice over another record made for a record the same dialog makes the a
         assert.deepEqual(typedOn(D), [[o.a + '-sig', 'sig']], `${c.name}, ${o.name}: on D`);
       }));
     }
+  }
+});
+
+test('a record kept at a first sign-in that the account held as deleted holds its trigger once another computer brings it back', async t => {
+  for (const o of ORDERS) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world();
+      // The kept record: D's copy, and B's, which B's user switches "Geheim" and back.
+      const mine = o.d + '-mfg';
+      const B = w.pc('B', { snippets: [snip(mine, 'mfg', 'Grüße')] });
+      const C = w.pc('C', {});
+      const D = w.pc('D', { snippets: [snip(mine, 'mfg', 'Grüße')] }, false);
+      const secret = on => (d, now) => { const s = d.snippets.find(e => e.id === mine); s.updatedAt = now(); setLocalOnly(s, 'snippet', on, d); };
+      await w.pass(B);
+      await w.edit(B, secret(true));
+      await w.pass(B);
+      // C makes another record on the trigger the account no longer holds.
+      await w.edit(C, (d, now) => d.snippets.push(snip(o.a + '-mfg', 'mfg', 'Mit freundlichen Grüßen', { updatedAt: now() })));
+      await w.pass(C);
+      // B's user takes it back out of "Geheim"; B has not passed since.
+      await w.edit(B, secret(false));
+      assert.equal(await w.firstSignIn(D, choose('skip')), true, o.name + ': D is asked');
+      for (let i = 0; i < 2; i++) for (const p of [B, C, D]) await w.pass(p);
+      for (const p of [B, C]) assert.deepEqual(typed(p), [['mfg', 'Grüße'], ['mfg2', 'Mit freundlichen Grüßen']], `${o.name}: on ${p.name}`);
+      assert.deepEqual(typed(D), [['mfg', 'Grüße']], `${o.name}: on D`);
+    }));
   }
 });
