@@ -359,7 +359,7 @@ export function apply(local, items, sel, opts = {}) {
       // Another version of the record it is: what its user kept it over here
       // stays, the later of two choices over the same record.
       const theirs = stable(src.keptOver ?? null);
-      if (isObj(held)) src.keptOver = laterChoices(src.keptOver, held);
+      if (isObj(held) && Object.keys(held).length) src.keptOver = laterChoices(src.keptOver, held);
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
       // A choice the account's version does not hold travels with it as a
