@@ -1,6 +1,6 @@
 // Taking over the user's choice on the items of a comparison into a copy of
 // the local state. One time stamp for the whole call; ids from the caller.
-import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst } from './shared.js';
+import { clone, lc, renameRefs, stable, justAfter, noteYielded, holdsAgainst, laterChoices } from './shared.js';
 import { forTarget } from './target.js';
 import { isObj } from '../values.js';
 
@@ -163,12 +163,17 @@ export function apply(local, items, sel, opts = {}) {
     // that hold that version already; an edit made elsewhere since stays
     // newer. Two milliseconds: a merge elsewhere stamps its own change of
     // that version (a rename) one millisecond after it.
-    // Not one the account holds as deleted (or joined into another) after
-    // this version: the pass that follows settles that one as any pass does.
+    // Not one the account holds as joined into another after this version:
+    // the pass that follows settles that one as any pass does. One it holds
+    // as deleted carries the choice all the same: another computer may bring
+    // it back.
     const kept = it.status === 'clash' && it.local ? localOf(it) : undefined;
     const when = kept ? deletedWhen[localKind(it) + '\n' + kept.id] : undefined;
-    const gone = kept && typeof when === 'string' && !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
-    if (kept && !gone && !kept.deletedAt && !kept.localOnly && kept.id !== it.inc.id) {
+    const gone = kept && typeof when === 'string' && joinedIds.has(localKind(it) + '\n' + kept.id) &&
+      !accountVersion.has(localKind(it) + '\n' + kept.id) && !(text(kept.updatedAt) > when);
+    // A record the dialog showed as "Geheim" stays on this computer, whatever
+    // another item made of it: so does the choice.
+    if (kept && !gone && !kept.deletedAt && !kept.localOnly && !it.local.localOnly && kept.id !== it.inc.id) {
       kept.keptOver = { ...(isObj(kept.keptOver) ? kept.keptOver : {}), [it.inc.id]: stamp };
       const theirs = accountVersion.get(localKind(it) + '\n' + kept.id);
       const t = theirs && text(theirs.updatedAt) > text(kept.updatedAt) ? theirs.updatedAt : kept.updatedAt;
@@ -201,8 +206,12 @@ export function apply(local, items, sel, opts = {}) {
     return ids[LIST_OF[kind]].get(it.local.id) ?? ids[LIST_OF[kind]].get(gaveUp.get(kind + '\n' + it.local.id));
   };
   const deletedWhen = (opts.incoming && isObj(opts.incoming.deletedWhen) && opts.incoming.deletedWhen) || {};
+  // The ids the account holds as joined into another, "kind\nid".
+  const joinedIds = new Set(((opts.incoming && Array.isArray(opts.incoming.joins) && opts.incoming.joins) || []).map(j => j.kind + '\n' + j.id));
   // The account's version of each record, by kind and id.
   const accountVersion = new Map((items || []).filter(it => it.kind !== 'settings' && it.inc && it.inc.id != null).map(it => [it.kind + '\n' + it.inc.id, it.inc]));
+  // The choices of this dialog a record holds (`keptOver` at this step's time).
+  const chosenNow = e => (isObj(e.keptOver) ? Object.fromEntries(Object.entries(e.keptOver).filter(([, at]) => at === stamp)) : {});
   // The record this computer's clashing one becomes: the account's, under
   // its id, taking the given-up one's place (menu entries follow).
   const becomes = (t, it) => {
@@ -324,11 +333,17 @@ export function apply(local, items, sel, opts = {}) {
       // (that one's version is put in as the choice's).
       if (sync && it.status === 'clash' && mayBecome(t, it)) {
         becomes(t, it);
+        const chosen = chosenNow(t);
         for (const k of Object.keys(t)) delete t[k];
         Object.assign(t, clone(it.inc));
         delete t.draft;
         delete t.seed;
         finish(t, it.kind, it.inc);
+        // What the user kept it over in this dialog, the user kept the record it becomes over.
+        if (Object.keys(chosen).length) {
+          t.keptOver = laterChoices(t.keptOver, chosen);
+          if (t.updatedAt !== stamp) t.updatedAt = justAfter(justAfter(t.updatedAt, stamp), stamp);
+        }
         retaken.add(t);
         summary.replaced++;
         continue;
@@ -341,12 +356,16 @@ export function apply(local, items, sel, opts = {}) {
       // What was joined into the account's record was joined under its id.
       if (t.id !== it.inc.id) delete src.joined;
       if (t.id !== it.inc.id && own !== undefined) src.joined = own;
-      // Another version of the record it is: what its user kept it over here stays.
-      if (isObj(held)) src.keptOver = { ...(isObj(src.keptOver) ? src.keptOver : {}), ...held };
+      // Another version of the record it is: what its user kept it over here
+      // stays, the later of two choices over the same record.
+      const theirs = stable(src.keptOver ?? null);
+      if (isObj(held) && Object.keys(held).length) src.keptOver = laterChoices(src.keptOver, held);
       Object.assign(t, src);
       finish(t, it.kind, it.inc);
-      // Kept over another in this same step: the choice travels with it.
-      if (sync && isObj(held) && Object.values(held).includes(stamp) && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
+      // A choice the account's version does not hold travels with it as a
+      // version of its own: under the account's stamp it would be a second
+      // version of that one, and computers would keep either.
+      if (sync && stable(t.keptOver ?? null) !== theirs && t.updatedAt !== stamp) t.updatedAt = justAfter(t.updatedAt, stamp);
       retaken.add(t);
       summary.replaced++;
     } else if (res === 'add' || res === 'both') {

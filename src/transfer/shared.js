@@ -84,6 +84,12 @@ export function keptOverAt(x, y) {
   return typeof k === 'string' ? k : '';
 }
 export function holdsAgainst(x, y) { return keptOverAt(x, y) > keptOverAt(y, x); }
+// Two versions' choices (`keptOver`) as one: of two over the same record the later.
+export function laterChoices(a, b) {
+  const out = isObj(a) ? { ...a } : {};
+  if (isObj(b)) for (const [id, t] of Object.entries(b)) if (typeof t === 'string' && !(String(out[id] ?? '') >= t)) out[id] = t;
+  return out;
+}
 
 // One millisecond after t; a record without a readable time takes `fallback`.
 export function justAfter(t, fallback) {

@@ -2,7 +2,7 @@
 // through indexes built once and kept up to date row by row, so a merge
 // costs the size of the document plus the number of rows.
 import { SETTINGS_KEYS } from './frame.js';
-import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys, dropCarried } from './shared.js';
+import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys, dropCarried, laterChoices } from './shared.js';
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { settleCategories, settleGivenUp, settleLinks } from './sync-settle.js';
@@ -233,6 +233,15 @@ export function syncMerge(local, rows, opts) {
   // Joined copies held here as deleted that a later edit brought back: [kind, id, the one they were joined into].
   const revived = [];
   const bare = r => Object.keys(r).every(k => ['id', 'updatedAt', 'deletedAt', 'joinedTo', 'wasJoinedTo'].includes(k));
+  // A first sign-in's choice (`keptOver`) travels with the version it was
+  // made on; a newer version made elsewhere before the choice knows nothing
+  // of it. Each record keeps every choice a live version of it among the
+  // rows carries.
+  const choices = new Map();
+  for (const row of valid) {
+    const r = !row.deleted && LIST_OF_KIND[row.kind] ? rowRecord(row) : null;
+    if (isObj(r) && isObj(r.keptOver)) choices.set(row.kind + '\n' + row.id, laterChoices(choices.get(row.kind + '\n' + row.id), r.keptOver));
+  }
   const seen = [];
   const judge = [];
   const gone = [];
@@ -341,6 +350,19 @@ export function syncMerge(local, rows, opts) {
     append(list, kind, r);
     judge.push([r, kind, 'arrive']);
   }
+  // The version that lacks some of them takes them just after itself, alike
+  // on every computer that gets both, and is judged anew.
+  for (const [k, all] of choices) {
+    const [kind, id] = k.split('\n');
+    const e = ix.ids[LIST_OF_KIND[kind]].get(id);
+    if (!liveEntry(e) || e.localOnly || e.draft) continue;
+    const merged = laterChoices(e.keptOver, all);
+    if (stable(merged) === stable(isObj(e.keptOver) ? e.keptOver : {})) continue;
+    e.keptOver = merged;
+    touch(e, kind);
+    changed = true;
+    judge.push([e, kind, 'collide']);
+  }
   for (const [kind, id] of named) {
     const L = ix.ids[LIST_OF_KIND[kind]].get(id);
     const own = linkOf(L) != null ? { into: linkOf(L), t: L.updatedAt } : null;
@@ -432,8 +454,12 @@ export function syncMerge(local, rows, opts) {
     if (!K || !(String(K.updatedAt) > String(e.updatedAt))) return [e, null];
     const k = kind + '\n' + K.id;
     const carried = Object.keys(K).some(f => !HEAD.has(f)) ? K : null;
-    let best = carried, t = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : String(e.updatedAt);
-    let known = carried && typeof K.editedAt === 'string' ? t : null;
+    // A version edited before the join is older than the joined one: the
+    // two were twins then, or the join's copy was the newer (a kept one
+    // that gave up its keys since carries them no more).
+    const edited = carried ? (typeof K.editedAt === 'string' ? K.editedAt : K.updatedAt) : '';
+    let best = null, t = String(e.updatedAt), known = null;
+    if (edited > t) { best = carried; t = edited; known = typeof K.editedAt === 'string' ? t : null; }
     for (const v of [replaced.get(k), lastLive.get(k)]) {
       if (v && String(v.updatedAt) > t) { best = v; known = t = String(v.updatedAt); }
     }

@@ -8,6 +8,8 @@ import assert from 'node:assert/strict';
 import { installFakeDom } from './fake-dom.js';
 import { run, setFirstSignIn } from '../../src/features/sync.js';
 import { syncFirst } from '../../src/features/sync-first.js';
+import { markDeleted } from '../../src/rules/base.js';
+import { setLocalOnly } from '../../src/rules/model.js';
 import { live, fakeClock, world } from './sync-pcs.js';
 
 const dom = installFakeDom();
@@ -127,6 +129,152 @@ test('"Beide behalten" ends with exactly the two versions, under the account\'s 
         assert.deepEqual(typed(p), [['tel', '0123 A'], ['tel2', 'Tel D']], `${o.name}: on ${p.name}`);
         assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), [o.a + '-tel', o.d + '-tel'].sort(), `${o.name}: the two records on ${p.name}`);
       }
+    }));
+  }
+});
+
+test('a shortcut that gave up its keys to one its user kept at a first sign-in, then took a twin in, comes back as the twin when a user deletes it elsewhere', async t => {
+  const hk = (id, action, keys) => ({ id, module: 'google', action, keys, enabled: true, updatedAt: T0, deletedAt: null });
+  // Either service; the shortcut deleted on A: before or after the keys were given up there.
+  const cases = [
+    { name: 'every row kept, A deletes before it learns of anything', lastOnly: false, learn: false },
+    { name: 'only each record\'s last row kept, A deletes before it learns of anything', lastOnly: true, learn: false },
+    { name: 'only each record\'s last row kept, A deletes once it knows the keys went', lastOnly: true, learn: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      // "h5" < "h6" < "h7": C's new shortcut joins A's, D's would yield to it but for the choice.
+      const A = w.pc('A', { hotkeys: [hk('h5', 'gmaps', '^!a')] });
+      const D = w.pc('D', { hotkeys: [hk('h7', 'youtube', '^!a')] }, false);
+      const C = w.pc('C', {});
+      await w.pass(A);
+      await w.pass(C);
+      assert.equal(await w.firstSignIn(D, choose('skip')), true, c.name + ': D is asked');
+      await w.pass(D);
+      if (c.learn) await w.pass(A);
+      // C's user makes the same shortcut without keys; C joins it into A's, which has none now.
+      await w.edit(C, (d, now) => d.hotkeys.push({ ...hk('h6', 'gmaps', ''), updatedAt: now() }));
+      await w.pass(C);
+      // A's user deletes A's, not knowing of the join.
+      await w.edit(A, (d, now) => markDeleted(d.hotkeys.find(h => h.id === 'h5'), now()));
+      for (let i = 0; i < 2; i++) for (const p of [A, C, D]) await w.pass(p);
+      for (const p of [A, C, D]) {
+        assert.deepEqual(live(p.data.hotkeys).map(h => [h.id, h.action, h.keys]).sort(),
+          [['h6', 'gmaps', ''], ['h7', 'youtube', '^!a']], `${c.name}: on ${p.name}`);
+      }
+    }));
+  }
+});
+
+test('a record replaced by the account\'s version at a first sign-in keeps what its user kept it over, and every computer ends with that one version', async t => {
+  // D's user kept D's version over "s-other" at an earlier first sign-in (on another account).
+  const cases = [
+    { name: 'the account\'s version names no choice', theirs: {}, want: { 's-other': '2025-07-01T00:00:00.000Z' } },
+    { name: 'the account\'s version names a later choice over the same record', theirs: { 's-other': '2025-08-01T00:00:00.000Z' }, want: { 's-other': '2025-08-01T00:00:00.000Z' } },
+    { name: 'the account\'s version names another choice', theirs: { 's-third': '2025-08-01T00:00:00.000Z' },
+      want: { 's-other': '2025-07-01T00:00:00.000Z', 's-third': '2025-08-01T00:00:00.000Z' } },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const theirs = snip('x-adr', 'adr', 'Neue Adresse', { updatedAt: '2025-09-01T00:00:00.000Z', ...(Object.keys(c.theirs).length ? { keptOver: c.theirs } : {}) });
+      const mine = snip('x-adr', 'adr', 'Alte Adresse', { keptOver: { 's-other': '2025-07-01T00:00:00.000Z' } });
+      const { A, D, C } = await signInBeside({ snippets: [theirs] }, { snippets: [mine] }, choose('replace'));
+      for (const p of [A, D, C]) {
+        const x = live(p.data.snippets).find(s => s.id === 'x-adr');
+        assert.deepEqual([x.text, x.keptOver], ['Neue Adresse', c.want], `${c.name}: on ${p.name}`);
+        assert.deepEqual(x, live(A.data.snippets).find(s => s.id === 'x-adr'), `${c.name}: ${p.name} holds A's version`);
+      }
+    }));
+  }
+});
+
+test('a "Geheim" record the user gives up for the account\'s at a first sign-in carries no choice over another of the account\'s on its trigger', async t => {
+  const date = (id, trigger) => ({ id, trigger, format: 'dd.MM.yyyy', mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null });
+  const typedOn = p => [...live(p.data.snippets), ...live(p.data.dateStrings)].filter(e => e.id !== 'd-tel').map(e => [e.id, e.trigger]).sort();
+  for (const o of ORDERS) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world();
+      const A = w.pc('A', { snippets: [snip(o.a + '-sig', 'sig', 'Gruß A')] });
+      const E = w.pc('E', { dateStrings: [date('e-sig', 'sig')] }, false);
+      const D = w.pc('D', { snippets: [snip(o.d + '-sig', 'sig', 'Gruß D', { localOnly: true }), snip('d-tel', 'tel', 'Tel D')] }, false);
+      await w.pass(A);
+      // E's user keeps E's date on "sig" over A's snippet.
+      assert.equal(await w.firstSignIn(E, choose('skip')), true, o.name + ': E is asked');
+      await w.pass(E);
+      // D's user takes A's snippet for D's "Geheim" one and declines E's date.
+      const asked = await w.firstSignIn(D, xs => {
+        for (const it of xs.items) if (it.status === 'clash') xs.choice[it.id] = { take: it.kind === 'snippet', res: 'replace' };
+      });
+      assert.equal(asked, true, o.name + ': D is asked');
+      for (let i = 0; i < 2; i++) for (const p of [A, E, D]) await w.pass(p);
+      // E declined A's snippet, D E's date: each holds the one it took.
+      assert.deepEqual(typedOn(A), [[o.a + '-sig', 'sig2'], ['e-sig', 'sig']].sort(), `${o.name}: on A`);
+      assert.deepEqual(typedOn(E), [['e-sig', 'sig']], `${o.name}: on E`);
+      assert.deepEqual(typedOn(D), [[o.a + '-sig', 'sig2']], `${o.name}: on D`);
+    }));
+  }
+});
+
+test('a choice over another record made for a record the same dialog makes the account\'s holds for that one, whichever item comes first', async t => {
+  const date = (id, trigger, format) => ({ id, trigger, format, mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null });
+  // Each computer's own version: a text, or a date format, of its own.
+  const FORMATS = { A: 'dd.MM.yyyy', E: 'HH:mm', D: 'yyMMdd' };
+  const on = (kind, id, who) => (kind === 'snippet' ? { snippets: [snip(id, 'sig', 'Gruß ' + who)] } : { dateStrings: [date(id, 'sig', FORMATS[who])] });
+  const typedOn = p => [...live(p.data.snippets), ...live(p.data.dateStrings)].filter(e => e.id !== 'd-tel').map(e => [e.id, e.trigger]).sort();
+  // The dialog lists snippets before dates: with D's record a snippet the
+  // item that replaces it comes first, with a date the one that keeps it.
+  const cases = [
+    { name: 'the replacing item first', a: 'snippet', e: 'date' },
+    { name: 'the keeping item first', a: 'date', e: 'snippet' },
+  ];
+  for (const c of cases) {
+    for (const o of ORDERS) {
+      await t.test(`${c.name}, ${o.name}`, () => inTime(async () => {
+        const w = world();
+        const A = w.pc('A', on(c.a, o.a + '-sig', 'A'));
+        const E = w.pc('E', on(c.e, 'e-sig', 'E'), false);
+        const mine = on(c.a, o.d + '-sig', 'D');
+        const D = w.pc('D', { ...mine, snippets: [...(mine.snippets || []), snip('d-tel', 'tel', 'Tel D')] }, false);
+        await w.pass(A);
+        // E's user keeps E's record on "sig" over A's.
+        assert.equal(await w.firstSignIn(E, choose('skip')), true, `${c.name}, ${o.name}: E is asked`);
+        await w.pass(E);
+        // D's user takes A's record for D's own and keeps it over E's: the later choice.
+        const asked = await w.firstSignIn(D, xs => {
+          for (const it of xs.items) if (it.status === 'clash') xs.choice[it.id] = it.inc.id === o.a + '-sig' ? { take: true, res: 'replace' } : { take: false, res: 'skip' };
+        });
+        assert.equal(asked, true, `${c.name}, ${o.name}: D is asked`);
+        for (let i = 0; i < 2; i++) for (const p of [A, E, D]) await w.pass(p);
+        assert.deepEqual(typedOn(A), [[o.a + '-sig', 'sig'], ['e-sig', 'sig2']].sort(), `${c.name}, ${o.name}: on A`);
+        assert.deepEqual(typedOn(D), [[o.a + '-sig', 'sig']], `${c.name}, ${o.name}: on D`);
+      }));
+    }
+  }
+});
+
+test('a record kept at a first sign-in that the account held as deleted holds its trigger once another computer brings it back', async t => {
+  for (const o of ORDERS) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world();
+      // The kept record: D's copy, and B's, which B's user switches "Geheim" and back.
+      const mine = o.d + '-mfg';
+      const B = w.pc('B', { snippets: [snip(mine, 'mfg', 'Grüße')] });
+      const C = w.pc('C', {});
+      const D = w.pc('D', { snippets: [snip(mine, 'mfg', 'Grüße')] }, false);
+      const secret = on => (d, now) => { const s = d.snippets.find(e => e.id === mine); s.updatedAt = now(); setLocalOnly(s, 'snippet', on, d); };
+      await w.pass(B);
+      await w.edit(B, secret(true));
+      await w.pass(B);
+      // C makes another record on the trigger the account no longer holds.
+      await w.edit(C, (d, now) => d.snippets.push(snip(o.a + '-mfg', 'mfg', 'Mit freundlichen Grüßen', { updatedAt: now() })));
+      await w.pass(C);
+      // B's user takes it back out of "Geheim"; B has not passed since.
+      await w.edit(B, secret(false));
+      assert.equal(await w.firstSignIn(D, choose('skip')), true, o.name + ': D is asked');
+      for (let i = 0; i < 2; i++) for (const p of [B, C, D]) await w.pass(p);
+      for (const p of [B, C]) assert.deepEqual(typed(p), [['mfg', 'Grüße'], ['mfg2', 'Mit freundlichen Grüßen']], `${o.name}: on ${p.name}`);
+      assert.deepEqual(typed(D), [['mfg', 'Grüße']], `${o.name}: on D`);
     }));
   }
 });

@@ -413,11 +413,21 @@ export function makeModel(open) {
   // whatever the order of the two ids.
   function claimed(pcs, found) {
     const hold = e => [lc(e.trigger), lc(e.keys), lc(e.keys2)];
+    // The records a choice named: this computer's may have become the
+    // account's record in the same dialog (the user took that version of
+    // it there), and a later choice over that one is a later choice over it.
+    const as = (c, kind, id) => {
+      const k = key(kind, id);
+      const ad = (adopted.get(k) || []).find(a => a.pc === c.pc && a.t === c.t);
+      return ad ? ad.into : k;
+    };
+    const pair = c => [as(c, c.kind, c.id), as(c, c.other.kind, c.other.id)];
     for (const c of claims) {
       const [kk, ko] = [key(c.kind, c.id), key(c.other.kind, c.other.id)];
       const touched = k => root(k) !== k || (acts.get(k) || []).some(a => a.t > c.t);
+      const named = pair(c).sort().join();
       // Of two choices on one pair the later holds.
-      const later = claims.some(d => d.t > c.t && [d.id, d.other.id].includes(c.id) && [d.id, d.other.id].includes(c.other.id)) ||
+      const later = claims.some(d => d.t > c.t && pair(d).sort().join() === named) ||
         // Set aside for a third one in the same dialog: it holds the trigger no more.
         claims.some(d => d !== c && d.t >= c.t && d.other.id === c.id && d.on === c.on);
       if (!c.on || later || touched(kk) || touched(ko)) continue;

@@ -659,3 +659,17 @@ test('apply, sync mode: the account\'s shortcut that gives its keys up to one he
   assert.deepEqual([taken.keys, taken.keys2], ['', '^W']);
   assert.deepEqual(taken, merged);
 });
+
+test('apply, sync mode: a record replaced by the account\'s version takes a time of its own only for choices the account\'s does not hold', () => {
+  const theirs = snip('s', 'sig', 'Neu', { updatedAt: T1 });
+  const cases = [
+    { name: 'no choices here', mine: {}, want: [T1, undefined] },
+    { name: 'an empty note of choices here', mine: { keptOver: {} }, want: [T1, undefined] },
+    { name: 'a choice here', mine: { keptOver: { o: T0 } }, want: ['2026-02-01T00:00:00.001Z', { o: T0 }] },
+  ];
+  for (const c of cases) {
+    const local = state({ snippets: [snip('s', 'sig', 'Alt', c.mine)] });
+    const got = byId(run(local, state({ snippets: [theirs] }), () => take('replace'), { sync: true }).data.snippets, 's');
+    assert.deepEqual([got.text, got.updatedAt, got.keptOver && Object.keys(got.keptOver).length ? got.keptOver : undefined], ['Neu', ...c.want], c.name);
+  }
+});

@@ -884,3 +884,23 @@ test('syncMerge: a deletion keeps the link of a record joined here only when it 
     assert.equal(m.data.settings.ctxMenus[0].items[0].ref, c.ref, c.name);
   }
 });
+
+test('a choice made at a first sign-in on an older version of a record holds against a newer edit made elsewhere before it', () => {
+  const CHOICE = '2026-01-15T00:00:00.000Z';
+  const CHOSEN_AT = '2026-01-01T00:00:00.002Z';
+  // "z-x" kept over "0-o" on "gr": without the choice the greater id yields.
+  const chosen = row('snippet', 'z-x', CHOSEN_AT, { id: 'z-x', trigger: 'gr', text: 'alt', updatedAt: CHOSEN_AT, deletedAt: null, keptOver: { '0-o': CHOICE } });
+  const edited = { id: 'z-x', trigger: 'gr', text: 'neu', updatedAt: T1, deletedAt: null };
+  const other = row('snippet', '0-o', T0, sn('0-o', 'gr', { text: 'andere' }));
+  const cases = [
+    { name: 'the edit made here, the choice among the rows', local: [edited], rows: [chosen, other] },
+    { name: 'a computer that gets both among the rows', local: [], rows: [chosen, row('snippet', 'z-x', T1, edited), other] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc({ snippets: c.local }), c.rows, opts());
+    const got = Object.fromEntries(Transfer.live(m.data.snippets).map(e => [e.id, e]));
+    assert.deepEqual([got['z-x'].trigger, got['z-x'].text, got['z-x'].keptOver, got['z-x'].updatedAt], ['gr', 'neu', { '0-o': CHOICE }, JUST_AFTER_T1], c.name + ': the edit, holding its trigger');
+    assert.equal(got['0-o'].trigger, 'gr2', c.name + ': the other yields');
+    assert.ok(m.resend.some(r => r.id === 'z-x'), c.name + ': sent again');
+  }
+});
