@@ -42,6 +42,8 @@ export function otherCrypto(crypto, settings) {
   return isObj(crypto) && isObj(settings) && isObj(settings.crypto) && Transfer.stable(crypto) !== Transfer.stable(settings.crypto);
 }
 
+const ownCrypto = () => (isObj(state.data.settings.crypto) ? Transfer.clone(state.data.settings.crypto) : null);
+
 const sealedValues = d => new Set((isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
   .filter(s => isObj(s) && !s.deletedAt && s.enc != null).map(s => Transfer.stable(s.enc)));
 
@@ -64,7 +66,7 @@ export async function sealImport(mine, opts) {
   const out = { items: mine.items, choice: mine.choice, left: [], crypto: null };
   const taken = sealedTaken(mine.items, mine.choice, opts);
   if (!taken.length) return out;
-  const own = isObj(state.data.settings.crypto) ? Transfer.clone(state.data.settings.crypto) : null;
+  const own = ownCrypto();
   const theirs = isObj(mine.crypto) ? mine.crypto : null;
   if (own && theirs && sameMasterKey(own, theirs)) return out;
   const leave = (list, why) => {
@@ -128,7 +130,10 @@ async function sealAnew(own, theirs, list) {
     for (;;) {
       const a = await askCrypto(needOwn ? 'importKey' : 'importFile');
       if (!a) return '';
-      if (needOwn && !(await unlock(own, a.old, remember, OWN_WRONG))) continue;
+      // A merge during the question may have brought this computer's key
+      // under a new password: the answer is for the metadata of now.
+      const mine = ownCrypto() || own;
+      if (needOwn && !(await unlock(mine, a.old, remember, OWN_WRONG))) continue;
       foreign = true;
       if (!(await unlock(theirs, a.pw, false, FILE_WRONG))) {
         // The file's key was refused: the session holds this computer's, or nothing.
@@ -136,7 +141,7 @@ async function sealAnew(own, theirs, list) {
         continue;
       }
       const plain = await openAll(list);
-      if (needOwn) await io.call('crypto_unlock', { crypto: own, password: a.old, remember });
+      if (needOwn) await io.call('crypto_unlock', { crypto: mine, password: a.old, remember });
       else await cryptoLock(false);
       foreign = false;
       const sealed = new Map();

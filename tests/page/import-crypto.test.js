@@ -256,3 +256,35 @@ test('a merge while the file\'s password is asked: the new comparison is shown a
     xClose();
   }
 });
+
+// This computer's password changed elsewhere while the question was open:
+// the answer belongs to the metadata as it is now, not as it was asked.
+test('a new password of this computer\'s key merged while both passwords are asked: the answer unlocks the metadata of now', async () => {
+  const LATER = '2030-01-01T00:00:00.000Z';
+  const MC3 = meta('C', 'pwC-neu');
+  const { k, saved, answers } = world();
+  // The password opens only the metadata that wraps the key under it.
+  const unlock = answers.crypto_unlock;
+  answers.crypto_unlock = args => {
+    if (args.crypto.wrapPw.c.split('|')[1] !== args.password) throw 'Falsches Master-Passwort';
+    return unlock({ ...args, password: 'pw' + args.crypto.wrapPw.c.split('|')[0] });
+  };
+  computerC({ security: { mode: 'always', minutes: 0 } });
+  state.data.sync = { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
+  assert.equal(xImportOpen(fileOf()), true);
+  const going = xImportGo();
+  await until(() => xs && xs.mode === 'crypto' && xs.kind === 'importKey', 'the question');
+  assert.equal(syncApplyRows([{ kind: 'setting', id: 'crypto', updatedAt: LATER, deleted: false, body: { v: MC3 } }]), true, 'merged');
+  assert.deepEqual(state.data.settings.crypto, MC3, 'the new password is this computer\'s now');
+  await answer('importKey', { 'cr-old': 'pwC-neu', 'cr-pw': 'pwA' });
+  const askedAgain = !!(xs && xs.mode === 'crypto');
+  const said = toast();
+  if (askedAgain) xClose();
+  assert.equal(askedAgain, false, 'the password of now is not refused: ' + said);
+  assert.equal(await going, true);
+  await allSaved();
+  const d = saved.at(-1);
+  assert.deepEqual(d.settings.crypto, MC3);
+  assert.deepEqual(sealedOf(d), [['pinc', 'C', 'PIN von C'], ['pina', 'C', 'PIN von A']]);
+  assert.deepEqual({ remembered: k.remembered, session: k.session }, { remembered: null, session: null }, 'locked again, as the mode keeps it');
+});
