@@ -7,6 +7,7 @@ import {
   newerNote, keepCrypto, fmtWhen,
 } from '../rules/exchange.js';
 import { sameItems, carryChoices } from '../rules/recompare.js';
+import { takeCrypto } from '../rules/crypto-account.js';
 import { Transfer } from '../transfer.js';
 import { esc, $id } from '../frame/markup.js';
 import { state } from '../frame/state.js';
@@ -258,7 +259,9 @@ async function importGo(mine) {
   const before = JSON.stringify(state.data);
   const r = Transfer.apply(state.data, take.items, take.choice, applyOpts(mine, sync));
   const kept = !sync && (keepCrypto(state.data.settings, r.data.settings) || otherCrypto(mine.crypto, state.data.settings));
-  if (sealed.crypto && !isObj(r.data.settings.crypto)) takeFileCrypto(r.data.settings, sealed.crypto);
+  // A computer without a key takes the file's with its sealed texts,
+  // stamped like a setting the import takes.
+  if (sealed.crypto && !isObj(r.data.settings.crypto)) takeCrypto(r.data.settings, { v: sealed.crypto, t: now() });
   takeOver(r.data);
   if (sync) {
     importUndo = null;
@@ -279,14 +282,6 @@ async function importGo(mine) {
     toastSaved([`Importiert: ${s.added} neu, ${s.replaced} ersetzt, ${s.skipped} übersprungen`, ...more].join('. ') + (more.length ? '.' : ''));
   }
   return true;
-}
-
-// A computer without a key takes the file's with its sealed texts, stamped
-// like a setting the import takes.
-function takeFileCrypto(settings, crypto) {
-  settings.crypto = Transfer.clone(crypto);
-  if (!isObj(settings._st)) settings._st = {};
-  settings._st.crypto = { v: JSON.stringify(crypto), t: now() };
 }
 
 export function xUndoImport() {
