@@ -234,6 +234,22 @@ export async function openAll(list) {
   return plain;
 }
 
+// What the backend says for a password that does not open the metadata.
+const WRONG = 'Falsches Master-Passwort';
+
+// Unlocks metadata with a password; a wrong password is named (`wrong`) and
+// answers false, so that the caller asks again.
+export async function unlockWith(crypto, password, remember, wrong) {
+  try {
+    await io.call('crypto_unlock', { crypto, password, remember });
+    return true;
+  } catch (e) {
+    if (errText(e) !== WRONG) throw e;
+    toast(wrong);
+    return false;
+  }
+}
+
 // --- status ---
 
 // Whether the backend holds the key open; null when the query fails or

@@ -11,9 +11,8 @@ import { state } from '../frame/state.js';
 import { io } from '../frame/io.js';
 import { hold } from '../frame/hold.js';
 import { toast } from '../frame/toast.js';
-import { askCrypto, cryptoOpen, cryptoClose, cryptoLock, openAll } from './crypto.js';
+import { askCrypto, cryptoOpen, cryptoClose, cryptoLock, openAll, unlockWith } from './crypto.js';
 
-const WRONG = 'Falsches Master-Passwort';
 export const FILE_WRONG = 'Das Master-Passwort der Datei stimmt nicht.';
 export const OWN_WRONG = 'Das Master-Passwort dieses PCs stimmt nicht.';
 const NOT_ASKED = 'ohne das Master-Passwort der Datei nicht zu öffnen';
@@ -133,9 +132,9 @@ async function sealAnew(own, theirs, list) {
       // A merge during the question may have brought this computer's key
       // under a new password: the answer is for the metadata of now.
       const mine = ownCrypto() || own;
-      if (needOwn && !(await unlock(mine, a.old, remember, OWN_WRONG))) continue;
+      if (needOwn && !(await unlockWith(mine, a.old, remember, OWN_WRONG))) continue;
       foreign = true;
-      if (!(await unlock(theirs, a.pw, false, FILE_WRONG))) {
+      if (!(await unlockWith(theirs, a.pw, false, FILE_WRONG))) {
         // The file's key was refused: the session holds this computer's, or nothing.
         foreign = false;
         continue;
@@ -168,18 +167,6 @@ async function opensOwn() {
   try {
     return (await openAll(own)).size > 0;
   } catch {
-    return false;
-  }
-}
-
-// Unlocks metadata with a password; a wrong password is named and answers false.
-async function unlock(crypto, password, remember, wrong) {
-  try {
-    await io.call('crypto_unlock', { crypto, password, remember });
-    return true;
-  } catch (e) {
-    if (errText(e) !== WRONG) throw e;
-    toast(wrong);
     return false;
   }
 }

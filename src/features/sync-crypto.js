@@ -13,12 +13,11 @@ import { io } from '../frame/io.js';
 import { saveData, toastSaved } from '../frame/store.js';
 import { toast } from '../frame/toast.js';
 import { now } from '../frame/time.js';
-import { askCrypto, cryptoClose, cryptoLock, keyUnlocked, openAll } from './crypto.js';
+import { askCrypto, cryptoClose, cryptoLock, keyUnlocked, openAll, unlockWith } from './crypto.js';
 import { syncState } from './sync.js';
 
 export const KEY_KEPT = 'Dein Konto hat ein anderes Master-Passwort als dieser PC. Bis du es übernimmst, bleiben die verschlüsselten Bausteine dieses PCs vom Sync ausgenommen. Übernehmen: Konto → „Jetzt synchronisieren“.';
 export const KEY_TAKEN = 'Master-Passwort deines Kontos übernommen';
-const WRONG = 'Falsches Master-Passwort';
 const OLD_WRONG = 'Das bisherige Master-Passwort dieses PCs stimmt nicht.';
 const ACCOUNT_WRONG = 'Das Master-Passwort deines Kontos stimmt nicht.';
 
@@ -63,22 +62,12 @@ export async function adoptAccountKey(alive) {
     if (!a) return stop(KEY_KEPT);
     try {
       if (!opened) {
-        try {
-          await io.call('crypto_unlock', { crypto: mine, password: a.old, remember: false });
-        } catch (e) {
-          if (errText(e) === WRONG) { toast(OLD_WRONG); continue; }
-          throw e;
-        }
+        if (!(await unlockWith(mine, a.old, false, OLD_WRONG))) continue;
         session = true;
         for (const [id, text] of await openAll(sealed.concat(gone))) plain.set(id, text);
         opened = true;
       }
-      try {
-        await io.call('crypto_unlock', { crypto: wait.v, password: a.pw, remember: false });
-      } catch (e) {
-        if (errText(e) === WRONG) { toast(ACCOUNT_WRONG); continue; }
-        throw e;
-      }
+      if (!(await unlockWith(wait.v, a.pw, false, ACCOUNT_WRONG))) continue;
       session = true;
       break;
     } catch (e) {
