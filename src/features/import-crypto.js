@@ -43,8 +43,7 @@ export function otherCrypto(crypto, settings) {
 
 const ownCrypto = () => (isObj(state.data.settings.crypto) ? Transfer.clone(state.data.settings.crypto) : null);
 
-const sealedValues = d => new Set((isObj(d) && Array.isArray(d.snippets) ? d.snippets : [])
-  .filter(s => isObj(s) && !s.deletedAt && s.enc != null).map(s => Transfer.stable(s.enc)));
+const sealedValues = d => new Set(sealedSnippets(d).map(s => Transfer.stable(s.enc)));
 
 // The items whose sealed value the choices would store anew: a dry run, so
 // that what the choices resolve to is decided in one place only.
