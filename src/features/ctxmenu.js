@@ -181,10 +181,18 @@ function moveMenu(id, by) {
   render();
 }
 
+// Removed elsewhere already: the card was drawn before that pass.
+function goneAlready() {
+  toast(GONE_ALREADY);
+  render();
+}
+
 // The click handler of the page's buttons; answers whether it took the click.
 export function ctxAction(el) {
   const a = n => el.getAttribute(n);
-  if (el.id === 'ctx-add') ctxAddMenu();
+  const menuId = ['data-cm-up', 'data-cm-down', 'data-cm-del'].map(a).find(v => v !== null);
+  if (menuId != null && !ctxFind(settings(), menuId)) goneAlready();
+  else if (el.id === 'ctx-add') ctxAddMenu();
   else if (a('data-cm-up') !== null) moveMenu(a('data-cm-up'), -1);
   else if (a('data-cm-down') !== null) moveMenu(a('data-cm-down'), 1);
   else if (a('data-cm-del') !== null) {
@@ -197,9 +205,7 @@ export function ctxAction(el) {
   } else if (a('data-ci-del') !== null) {
     const found = itemOf(el, 'data-ci-del');
     if (!found) {
-      // Removed elsewhere already: the card was drawn before that pass.
-      toast(GONE_ALREADY);
-      render();
+      goneAlready();
       return true;
     }
     found.menu.items = found.menu.items.filter(x => x !== found.it);

@@ -76,18 +76,23 @@ test('input in a card whose menu or entry went elsewhere brings it back with the
   }
 });
 
-test('removing an entry another computer removed already says so and draws the page again', async () => {
+test('removing or moving what another computer removed already says so and draws the page again', async () => {
+  const noMenu = () => { state.data.settings.ctxMenus = []; };
   const cases = [
-    ['menu gone', () => { state.data.settings.ctxMenus = []; }],
-    ['entry gone', () => { state.data.settings.ctxMenus = [{ ...menu(), items: [] }]; }],
+    // [what, the merge, the button's attribute, its id]
+    ['menu gone', noMenu, 'data-ci-del', 'i1'],
+    ['entry gone', () => { state.data.settings.ctxMenus = [{ ...menu(), items: [] }]; }, 'data-ci-del', 'i1'],
+    ['the menu deleted, gone already', noMenu, 'data-cm-del', 'm1'],
+    ['the menu moved up, gone', noMenu, 'data-cm-up', 'm1'],
+    ['the menu moved down, gone', noMenu, 'data-cm-down', 'm1'],
   ];
-  for (const [what, merge] of cases) {
+  for (const [what, merge, attr, id] of cases) {
     page();
     const calls = bridge({ save_data: null });
     merge();
     const after = JSON.stringify(state.data.settings.ctxMenus);
     dom.byId('main').innerHTML = 'the cards drawn before the pass';
-    ctxAction(control('data-ci-del', 'i1', ''));
+    ctxAction(control(attr, id, ''));
     await allSaved();
     assert.equal(JSON.stringify(state.data.settings.ctxMenus), after, what + ': nothing comes back');
     assert.equal(calls.some(c => c[0] === 'save_data'), false, what + ': nothing stored');
