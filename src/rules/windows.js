@@ -60,8 +60,8 @@ export function sameRule(a, b) {
 // What a row of a rule-list editor shows, with every field, to find the
 // rule again once a merge has moved or removed it.
 export function ruleSeen(r) {
-  const src = isObj(r) ? r : {};
-  return { exe: str(src.exe), cls: str(src.cls), title: str(src.title), titleMode: src.titleMode || 'any' };
+  const { exe, cls, title, titleMode } = completeRule(r);
+  return { exe, cls, title, titleMode };
 }
 
 // The place of the rule a row showed: its own place while that still holds
