@@ -145,10 +145,9 @@ function itemOf(el, attr) {
 const MENU_BACK = 'Das Menü war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt';
 const ITEM_BACK = 'Der Eintrag war inzwischen anderswo gelöscht worden – mit deiner Eingabe wieder angelegt';
 function menuToEdit(el) {
+  const live = menuOf(el);
   const card = el.closest('[data-cm]');
-  const id = card ? card.getAttribute('data-cm') : null;
-  const live = id ? ctxFind(settings(), id) : null;
-  const seen = drawn.get(id);
+  const seen = card ? drawn.get(card.getAttribute('data-cm')) : null;
   if (live || !seen) return live;
   const list = ctxMenus(settings());
   list.splice(Math.min(seen.at, list.length), 0, seen.menu);
