@@ -25,6 +25,21 @@ afterEach(() => { clearTimeout(run.timer); run.timer = 0; });
 
 // A service that can be switched off: then `account_info` answers from the
 // stored address (offline) and every request fails as the backend's does.
+// Lets `n` seconds pass one by one, each followed by what it set off.
+async function seconds(t, n) {
+  for (let i = 0; i < n; i++) { t.mock.timers.tick(1000); await flush(); }
+}
+
+// A start with --action=sync while the service is away: its loop is running.
+async function startInBackground(t) {
+  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
+  const svc = service();
+  page();
+  state.background = true;
+  await loadAcct();
+  return { svc, done: bgSyncThenExit() };
+}
+
 function service() {
   const svc = { up: false, background: true, rows: [], bodies: [] };
   svc.calls = fakeBridge({
@@ -143,30 +158,20 @@ test('offline, the manual button asks once and says so; the asking goes on', asy
 });
 
 test('a background start offline asks only on its own schedule, every 30 s', async t => {
-  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
-  const svc = service();
-  page();
-  state.background = true;
-  await loadAcct();
-  const done = bgSyncThenExit();
-  for (let i = 0; i < 95; i++) { t.mock.timers.tick(1000); await flush(); }
+  const { svc, done } = await startInBackground(t);
+  await seconds(t, 95);
   // The start's question, then the loop's at 31, 62 and 93 s.
   assert.equal(svc.asked(), 4);
-  for (let i = 0; i < 60; i++) { t.mock.timers.tick(1000); await flush(); }
+  await seconds(t, 60);
   await done;
   state.background = false;
 });
 
 test('a background start offline whose window the user opens goes on asking every 30 s and then sends', async t => {
-  t.mock.timers.enable({ apis: ['setTimeout', 'setInterval', 'Date'], now: 1_000_000 });
-  const svc = service();
-  page();
-  state.background = true;
-  await loadAcct();
-  const done = bgSyncThenExit();
-  for (let i = 0; i < 5; i++) { t.mock.timers.tick(1000); await flush(); }
+  const { svc, done } = await startInBackground(t);
+  await seconds(t, 5);
   svc.background = false;
-  for (let i = 0; i < 2; i++) { t.mock.timers.tick(1000); await flush(); }
+  await seconds(t, 2);
   await done;
   assert.equal(state.background, false);
   const asked = svc.asked();
