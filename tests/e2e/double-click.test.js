@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const kit = require('./kit');
 
-const { TEST_MS, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, typeInto, waitForToast, shown, paintedShot } = kit;
+const { TEST_MS, fixtureDoc, hotkey, readData, waitFor, waitForData, withDoc, click, goTo, typeInto, shown, paintedShot } = kit;
 
 // Enough rows that the list runs on under the dialog's buttons.
 const ROWS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12];
@@ -49,6 +49,8 @@ const UNDER = `const [x, y] = arguments;
   const control = el.closest('button, input, select, label, [data-drow], [data-rowedit], [data-dedit], [data-aedit]');
   return { row: row ? row.outerHTML.slice(0, 80) : '', control: !!control, overlay: !!el.closest('.overlay') };`;
 
+const notices = (app) => app.driver.executeScript('return document.getElementById("toast").seenByTest.slice()');
+
 const strip = (r) => { const { updatedAt, ...rest } = r; return JSON.stringify(rest); };
 
 test('a double click on "Speichern" saves once and changes nothing the closing dialog uncovered', { timeout: TEST_MS * 3 }, async () => {
@@ -68,8 +70,11 @@ test('a double click on "Speichern" saves once and changes nothing the closing d
       // A tall dialog scrolls inside its box: the button is brought into sight as a user scrolls to it.
       const r = await app.driver.executeScript(`arguments[0].scrollIntoView({ block: 'nearest' });
         const b = arguments[0].getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2];`, button);
+      // Every notice from here on is written down: the save's own one lasts
+      // two seconds, less than a slow machine may take for what follows.
+      await kit.recordToasts(app);
       await app.driver.actions().doubleClick(button).perform();
-      await waitForToast(app, d.toast);
+      await waitFor(async () => (await notices(app)).includes(d.toast), `${d.name}: the notice "${d.toast}"`);
       await paintedShot(app, `double-click-${d.page}.png`);
       assert.equal(await app.driver.executeScript('return !!document.querySelector(".overlay:not([hidden])")'), false, `${d.name}: no dialog opened by the second click`);
       const under = await app.driver.executeScript(UNDER, r[0], r[1]);
@@ -81,7 +86,7 @@ test('a double click on "Speichern" saves once and changes nothing the closing d
         const now = after[d.list].find((e) => e.id === rec.id);
         assert.equal(strip(now), strip(rec), `${d.name}: ${rec.id} untouched`);
       }
-      assert.equal(await kit.toastText(app), d.toast, `${d.name}: only the save's notice`);
+      assert.deepEqual(await notices(app), [d.toast], `${d.name}: only the save's notice`);
     }
   });
 });
