@@ -303,6 +303,8 @@ export const COMPARED_AGAIN = 'Inzwischen kamen Änderungen von einem anderen PC
 
 // Compares the document as it is now; answers whether the items changed.
 function compareAgain(s) {
+  // A key that came meanwhile makes the file's metadata no choice either.
+  if (!s.sync) s.file = withoutCrypto(s.file, state.data.settings);
   const items = compareWith(s.file, s.sync);
   if (sameItems(items, s.items)) return false;
   s.choice = carryChoices(s.items, s.choice, items, startChoice(items, !!s.sync));

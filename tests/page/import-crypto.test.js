@@ -288,3 +288,41 @@ test('a new password of this computer\'s key merged while both passwords are ask
   assert.deepEqual(sealedOf(d), [['pinc', 'C', 'PIN von C'], ['pina', 'C', 'PIN von A']]);
   assert.deepEqual({ remembered: k.remembered, session: k.session }, { remembered: null, session: null }, 'locked again, as the mode keeps it');
 });
+
+// A computer without a key of its own takes the file's with its texts; a
+// pass that brings the account's key during the backup ends that: the
+// comparison is shown again, and taken again the texts are sealed anew
+// under the key that came, the file's key neither stored nor counted.
+test('a key that comes by a pass during the backup: shown again, then the file\'s texts sealed under it', async () => {
+  const cases = [
+    { name: 'the file\'s settings differ only in their key', theme: 'light', counts: '2 neu, 0 ersetzt, 0 übersprungen' },
+    { name: 'the file brings another theme too', theme: 'dark', counts: '2 neu, 1 ersetzt, 0 übersprungen' },
+  ];
+  for (const c of cases) {
+    const { saved, answers } = world();
+    computerC({ crypto: null });
+    state.data.sync = { userEmail: 'a@b.de', lastSeq: 0, lastPushAt: '', lastAt: '', ignored: [], purge: [] };
+    assert.equal(xImportOpen(fileOf({ theme: c.theme })), true, c.name);
+    const mine = xs;
+    answers.backup_now = () => {
+      answers.backup_now = null;
+      assert.equal(syncApplyRows([{ kind: 'setting', id: 'crypto', updatedAt: '2030-01-01T00:00:00.000Z', deleted: false, body: { v: MC } }]), true);
+      hook('afterMerge');
+      return null;
+    };
+    assert.equal(await xImportGo(), false, c.name + ': nothing applied under the file\'s key');
+    await allSaved();
+    assert.equal(saved.length, 0, c.name);
+    assert.equal(xs, mine, c.name + ': shown again');
+    assert.equal(toast(), COMPARED_AGAIN, c.name);
+    const again = xImportGo();
+    await answer('importKey', { 'cr-old': 'pwC', 'cr-pw': 'pwA' });
+    assert.equal(await again, true, c.name);
+    await allSaved();
+    const d = saved.at(-1);
+    assert.deepEqual(sealedOf(d), [['pina', 'C', 'PIN von A']], c.name);
+    assert.deepEqual(d.settings.crypto, MC, c.name + ': the key that came stays');
+    assert.equal(d.settings.theme, c.theme, c.name);
+    assert.equal(toast(), `Importiert: ${c.counts}. Das Master-Passwort dieses PCs bleibt: das aus der Datei wurde nicht übernommen.`, c.name);
+  }
+});
