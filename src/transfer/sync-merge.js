@@ -427,15 +427,17 @@ export function syncMerge(local, rows, opts) {
   }
   // Judged once every row is in: a name that a later row frees (a deletion,
   // a new trigger) is no collision, as on a computer that got them together.
+  // Twins become one before any collision: a record that joins its twin
+  // leaves the name, and must not rename another on its way (a third one
+  // kept over the twin at a first sign-in would lose its trigger by the
+  // order of the rows).
+  const judged = ([e, kind]) => liveEntry(e) && ix.ids[LIST_OF_KIND[kind]].get(e.id) === e;
   for (const [e, kind, how] of judge) {
-    if (!liveEntry(e) || ix.ids[LIST_OF_KIND[kind]].get(e.id) !== e) continue;
-    if (how === 'collide') collide(ix, kind, e, touch, joinTwin);
-    else if (how === 'arrive') arrive(e, kind);
-    else {
-      const twin = twinOf(ix, kind, e);
-      if (twin) { joinTwin(e, twin, kind); changed = true; }
-    }
+    if (how === 'collide' || !judged([e, kind])) continue;
+    const twin = twinOf(ix, kind, e);
+    if (twin) { joinTwin(e, twin, kind); changed = true; }
   }
+  for (const [e, kind, how] of judge) if (how !== 'twin' && judged([e, kind])) collide(ix, kind, e, touch, joinTwin);
   // A record joined into one that a row deleted was deleted by no one who
   // knew of the join: it comes back, a millisecond after its join or after
   // the version it takes, the same on every computer that knows that

@@ -567,6 +567,7 @@ const REPLAY = [
   [4931, 60], [5044, 60], [882, 60],
   [2988, 60], [3090, 60], [5064, 60], [6499, 60],
   [3932, 60], [6849, 60], [947, 60],
+  [2344, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

@@ -904,3 +904,21 @@ test('a choice made at a first sign-in on an older version of a record holds aga
     assert.ok(m.resend.some(r => r.id === 'z-x'), c.name + ': sent again');
   }
 });
+
+test('a record that arrives beside its twin joins it before anything collides: it renames no record on its way, whatever the order of the rows', () => {
+  const CHOICE = '2026-01-15T00:00:00.000Z';
+  const date = (id, extra = {}) => ({ id, trigger: 'sig', format: 'dd.MM.yyyy', mode: 'instant', enabled: true, updatedAt: T0, deletedAt: null, ...extra });
+  // The snippet was kept over the date "d-a" at a first sign-in; this
+  // computer holds "d-c", the twin of "d-a", on the same trigger. The
+  // snippet's id is greater or smaller than that of the twin, which leaves.
+  for (const sid of ['z-s', 'a-s']) {
+    const kept = row('snippet', sid, T1, sn(sid, 'sig', { updatedAt: T1, keptOver: { 'd-a': CHOICE } }));
+    const other = row('date', 'd-a', T0, date('d-a'));
+    for (const rows of [[kept, other], [other, kept]]) {
+      const name = `snippet ${sid}, ${rows[0].kind} first`;
+      const m = Transfer.syncMerge(doc({ dateStrings: [date('d-c')] }), rows, opts());
+      const got = Object.fromEntries([...m.data.snippets, ...m.data.dateStrings].map(e => [e.id, [e.trigger, e.deletedAt ? e.joinedTo : 'live']]));
+      assert.deepEqual(got, { [sid]: ['sig', 'live'], 'd-a': ['sig2', 'live'], 'd-c': ['sig', 'd-a'] }, name);
+    }
+  }
+});
