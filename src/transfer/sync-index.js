@@ -29,6 +29,7 @@ export function indexes(out) {
   const bare = new Map();    // whole content → live hotkeys without keys (twins alike)
   const filed = new Map();   // entry → what it is filed under
   const lowest = new WeakMap(); // set → its entry of the lowest rank, while known
+  const keepers = new Set();  // entries that were kept over others at a first sign-in
   let rank = 0;
   const file = (map, key, e) => {
     const set = addTo(map, key, e);
@@ -42,6 +43,7 @@ export function indexes(out) {
 
   function track(e, kind) {
     untrack(e);
+    if (isObj(e) && isObj(e.keptOver)) keepers.add(e);
     if (!liveEntry(e)) return;
     const at = [];
     if (kind === 'hotkey') {
@@ -92,6 +94,7 @@ export function indexes(out) {
   // Replaces `old` by `e` at the same place of its list.
   function replace(list, kind, i, old, e) {
     untrack(old);
+    keepers.delete(old);
     out[list][i] = e;
     pos.set(e, pos.get(old));
     pos.delete(old);
@@ -119,7 +122,10 @@ export function indexes(out) {
     for (let n = 2; ; n++) if (free(base + n)) return base + n;
   }
   const kindOf = e => (pos.get(e) >= 1e12 ? 'date' : 'snippet');
-  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf };
+  // Given up at a first sign-in for a record that lives on here (the later
+  // of two choices counts).
+  const givenUp = e => [...keepers].some(x => x !== e && liveEntry(x) && !x.localOnly && holdsAgainst(x, e));
+  return { ids, seeds, triggers, combos, bare, track, untrack, place, replace, byRank, firstOf, uniqueTrigger, kindOf, givenUp };
 }
 
 // The record a deleted one was joined into, even when a later deletion that
@@ -175,10 +181,14 @@ export function twinOf(ix, kind, r) {
 // A local-only entry yields to a shared one: what never travels must not
 // rename what every computer holds. A record its user kept at a first
 // sign-in over the account's on the same trigger or keys (`keptOver`)
-// holds them against that one.
-function yields(e, o) {
+// holds them against that one. One given up so yields to every other too:
+// by the ids alone it might beat a third one that beats the kept one, and
+// which of the three holds the name would hang on the order they came in.
+function yields(ix, e, o) {
   if (!!e.localOnly !== !!o.localOnly) return !!e.localOnly;
   if (keptOverAt(e, o) !== keptOverAt(o, e)) return holdsAgainst(o, e);
+  const [ge, go] = [ix.givenUp(e), ix.givenUp(o)];
+  if (ge !== go) return ge;
   return String(e.id) > String(o.id);
 }
 export function collide(ix, kind, e, touch, join) {
@@ -186,7 +196,7 @@ export function collide(ix, kind, e, touch, join) {
   if (kind === 'snippet' || kind === 'date') {
     const others = ix.byRank(ix.triggers.get(lc(e.trigger))).filter(o => o !== e && pcClash(o.pcId, e.pcId));
     for (const o of others) {
-      const eLost = yields(e, o);
+      const eLost = yields(ix, e, o);
       const loser = eLost ? e : o;
       const k = ix.kindOf(loser);
       ix.untrack(loser);
@@ -216,7 +226,7 @@ export function collide(ix, kind, e, touch, join) {
       if (o === e || !keyClash(e, o)) continue;
       for (const g of ['keys', 'keys2']) {
         if (!e[f] || lc(o[g]) !== combo) continue;
-        const eLost = yields(e, o);
+        const eLost = yields(ix, e, o);
         const [loser, field] = eLost ? [e, f] : [o, g];
         ix.untrack(loser);
         const before = loser.updatedAt, gave = loser[field];

@@ -360,6 +360,7 @@ export function syncMerge(local, rows, opts) {
     if (stable(merged) === stable(isObj(e.keptOver) ? e.keptOver : {})) continue;
     e.keptOver = merged;
     touch(e, kind);
+    ix.track(e, kind);
     changed = true;
     judge.push([e, kind, 'collide']);
   }

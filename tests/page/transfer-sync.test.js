@@ -922,3 +922,33 @@ test('a record that arrives beside its twin joins it before anything collides: i
     }
   }
 });
+
+test('three records on one trigger, one kept over another at a first sign-in against the order of the ids: the one given up never holds it, whatever the order of the rows', () => {
+  const CHOICE = '2026-01-15T00:00:00.000Z';
+  // "k" was kept over "g"; the third one, "t", nobody chose about. By the
+  // ids alone "g" may beat "t" and "t" beat "k": the one given up yields to
+  // both, and of the other two the smaller id holds the trigger.
+  const cases = [
+    { name: 'the third between the two', k: 'z-k', g: 'a-g', t: 'm-t' },
+    { name: 'the third below both', k: 'z-k', g: 'm-g', t: 'a-t' },
+    { name: 'the third above both', k: 'a-k', g: 'm-g', t: 'z-t' },
+  ];
+  for (const c of cases) {
+    const recs = {
+      [c.k]: sn(c.k, 'sig', { text: 'behalten', updatedAt: T1, keptOver: { [c.g]: CHOICE } }),
+      [c.g]: sn(c.g, 'sig', { text: 'aufgegeben' }),
+      [c.t]: sn(c.t, 'sig', { text: 'dritter' }),
+    };
+    // Each one held here and the others among the rows, in both orders.
+    for (const here of [c.k, c.g, c.t]) {
+      const others = Object.keys(recs).filter(id => id !== here);
+      for (const order of [others, others.slice().reverse()]) {
+        const m = Transfer.syncMerge(doc({ snippets: [recs[here]] }), order.map(id => row('snippet', id, recs[id].updatedAt, recs[id])), opts());
+        const on = Object.fromEntries(m.data.snippets.map(e => [e.id, e.trigger]));
+        const name = `${c.name}: ${here} here, rows ${order.join(', ')}`;
+        // The others take the next free names, in the order they yield.
+        assert.deepEqual([on[[c.k, c.t].sort()[0]], new Set(Object.values(on)).size], ['sig', 3], name);
+      }
+    }
+  }
+});
