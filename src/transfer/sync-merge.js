@@ -22,6 +22,11 @@ const LISTS = SYNC_KINDS.map(k => k.list);
 // tidying. (Keys it only takes away: a kept one that lost them is given
 // them back by a newer version and judged again.)
 const RENAMED = ['trigger', 'categoryId'];
+// b is a with a collision's number.
+const numbered = (a, b) => typeof a === 'string' && typeof b === 'string' && lc(b).startsWith(lc(a)) && /^\d+$/.test(b.slice(a.length));
+// e lacks a choice of c made after its version.
+const lacks = (e, c) => isObj(c) && Object.entries(c).some(([o, t]) => typeof t === 'string' && t > String(e.updatedAt) &&
+  !(String((isObj(e.keptOver) ? e.keptOver[o] : '') ?? '') >= t));
 // A collision only appends a number to a trigger: one that differs in more
 // is a user's edit.
 const renamedOnly = (a, b) => {
@@ -238,10 +243,15 @@ export function syncMerge(local, rows, opts) {
   // of it. Each record keeps every choice a live version of it among the
   // rows carries.
   const choices = new Map();
-  for (const row of valid) {
-    const r = !row.deleted && LIST_OF_KIND[row.kind] ? rowRecord(row) : null;
-    if (isObj(r) && isObj(r.keptOver)) choices.set(row.kind + '\n' + row.id, laterChoices(choices.get(row.kind + '\n' + row.id), r.keptOver));
-  }
+  // The triggers those versions held when the choices were made: "kind\nid" → [[trigger, choices]].
+  const chosenOn = new Map();
+  const noteChoices = (kind, r) => {
+    if (!isObj(r) || !isObj(r.keptOver)) return;
+    const k = kind + '\n' + r.id;
+    choices.set(k, laterChoices(choices.get(k), r.keptOver));
+    if (typeof r.trigger === 'string') addTo(chosenOn, k, [r.trigger, r.keptOver]);
+  };
+  for (const row of valid) if (!row.deleted && LIST_OF_KIND[row.kind]) noteChoices(row.kind, rowRecord(row));
   const seen = [];
   const judge = [];
   const gone = [];
@@ -282,6 +292,11 @@ export function syncMerge(local, rows, opts) {
         if (r.updatedAt === L.updatedAt && !r.deletedAt) judge.push([L, kind, 'twin']);
         continue;
       }
+      // The version held here carries a choice made after the newer one,
+      // which bears a collision's number on the choice's trigger: a service
+      // that keeps only a record's last row dropped the choice's row, and the
+      // collision elsewhere was judged without it. The choice stays (below).
+      if (!r.deletedAt && liveEntry(L) && !L.localOnly && numbered(L.trigger, r.trigger) && lacks(r, L.keptOver)) noteChoices(kind, L);
       // A deletion that did not know of the join keeps the link here: a menu
       // entry that names the record, arriving later, still follows it. It is
       // not sent again: a later stamp would beat edits made elsewhere since,
@@ -358,6 +373,11 @@ export function syncMerge(local, rows, opts) {
     if (!liveEntry(e) || e.localOnly || e.draft) continue;
     const merged = laterChoices(e.keptOver, all);
     if (stable(merged) === stable(isObj(e.keptOver) ? e.keptOver : {})) continue;
+    // A version older than a choice it lacks, whose trigger is the one the
+    // choice was made on with a collision's number: the collision was
+    // judged without the choice, and the choice is the later word.
+    const on = [...(chosenOn.get(k) || [])].find(([t, c]) => numbered(t, e.trigger) && lacks(e, c));
+    if (on) e.trigger = on[0];
     e.keptOver = merged;
     touch(e, kind);
     ix.track(e, kind);

@@ -278,3 +278,31 @@ test('a record kept at a first sign-in that the account held as deleted holds it
     }));
   }
 });
+
+test('a later choice holds its trigger when a service that keeps only each record\'s last row drops it for an edit made elsewhere before it', async t => {
+  // E's user kept E's record over A's on "sig"; later D's user takes A's
+  // record and keeps it over E's. A's user switched it off before D's
+  // choice, and A passes only after D: the service keeps A's edit, without
+  // the choice, and A gives the trigger to E's record, as it knows no other.
+  for (const o of [{ name: 'A\'s id smaller', a: '0-a', e: 'z-e' }, { name: 'A\'s id greater', a: 'z-a', e: '0-e' }]) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world({ lastOnly: true });
+      const A = w.pc('A', { snippets: [snip(o.a, 'sig', 'Gruß A')] });
+      const E = w.pc('E', { snippets: [snip(o.e, 'sig', 'Gruß E')] }, false);
+      const D = w.pc('D', { snippets: [snip(o.a, 'sig', 'Gruß D')] }, false);
+      await w.pass(A);
+      await w.firstSignIn(E, choose('skip'));
+      await w.pass(E);
+      await w.edit(A, (d, now) => Object.assign(d.snippets.find(s => s.id === o.a), { enabled: false, updatedAt: now() }));
+      await w.firstSignIn(D, xs => {
+        for (const it of xs.items) if (it.status !== 'same') xs.choice[it.id] = { take: true, res: it.status === 'clash' ? 'skip' : 'replace' };
+      });
+      for (let i = 0; i < 2; i++) for (const p of [A, D, E]) await w.pass(p);
+      // E declined A's record: it keeps its own on "sig".
+      const on = p => Object.fromEntries(live(p.data.snippets).map(s => [s.id, [s.trigger, s.text, s.enabled]]));
+      for (const p of [A, D]) assert.deepEqual(on(p)[o.a], ['sig', 'Gruß A', false], `${o.name}: D's choice and A's edit on ${p.name}`);
+      assert.equal(on(A)[o.e][0], 'sig2', `${o.name}: E's record yields on A`);
+      assert.deepEqual(Object.keys(on(E)), [o.e], `${o.name}: E holds its own only`);
+    }));
+  }
+});

@@ -568,6 +568,7 @@ const REPLAY = [
   [2988, 60], [3090, 60], [5064, 60], [6499, 60],
   [3932, 60], [6849, 60], [947, 60],
   [2344, 60], [3431, 60], [3815, 60], [7075, 60],
+  [2544, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

@@ -952,3 +952,29 @@ test('three records on one trigger, one kept over another at a first sign-in aga
     }
   }
 });
+
+test('a choice held here outlives a newer version of its record from elsewhere that bears the number a collision gave it without the choice', () => {
+  const CHOICE = '2026-02-15T00:00:00.000Z';
+  // Kept here over "o-1" on "sig" at a first sign-in; the account holds a
+  // version edited elsewhere before the choice, which a service that keeps
+  // only each record's last row kept instead of the one with the choice.
+  const mine = id => sn(id, 'sig', { text: 'alt', keptOver: { 'o-1': CHOICE } });
+  const theirs = (id, trigger, updatedAt = T1) => row('snippet', id, updatedAt, sn(id, trigger, { text: 'neu', updatedAt }));
+  const other = sn('o-1', 'sig', { text: 'andere', keptOver: { x: T0 } });
+  const KEPT = [{ 'o-1': CHOICE }, JUST_AFTER_T1, true];
+  const cases = [
+    { name: 'renamed by a collision elsewhere, the other one not held here', id: 'z-k', local: [], trigger: 'sig2', want: ['sig', ...KEPT] },
+    { name: 'the same with the kept one\'s id smaller', id: '0-k', local: [], trigger: 'sig2', want: ['sig', ...KEPT] },
+    { name: 'renamed by a collision elsewhere, the other one held here', id: 'z-k', local: [other], trigger: 'sig2', want: ['sig', ...KEPT], otherOn: 'sig2' },
+    // The choice no longer names its trigger: the newer version as it is.
+    { name: 'a new trigger typed elsewhere', id: 'z-k', local: [], trigger: 'gruss', want: ['gruss', undefined, T1, false] },
+    // A version made after the choice is the later word on its trigger.
+    { name: 'a version made after the choice', id: 'z-k', local: [], trigger: 'sig2', at: T2, want: ['sig2', undefined, T2, false] },
+  ];
+  for (const c of cases) {
+    const m = Transfer.syncMerge(doc({ snippets: [mine(c.id), ...c.local] }), [theirs(c.id, c.trigger, c.at)], opts());
+    const got = m.data.snippets.find(e => e.id === c.id);
+    assert.deepEqual([got.trigger, got.text, got.keptOver, got.updatedAt, m.resend.some(r => r.id === c.id)], [c.want[0], 'neu', ...c.want.slice(1)], c.name);
+    if (c.otherOn) assert.equal(m.data.snippets.find(e => e.id === 'o-1').trigger, c.otherOn, c.name + ': the other yields');
+  }
+});
