@@ -305,7 +305,10 @@ export function makeModel(open) {
       // could carry it over. (Where that account held the id, its rows are
       // the given-up one's, and the edit is one of the record it became.)
       // Unless a later join made that id the kept one: the edit is its own.
-      const before = a => key(kind, a.id) !== r && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
+      // Nor where its own computer gave the id up for a record of this one
+      // too, in a version that held the edit: that carried it over.
+      const carried = a => (adopted.get(key(kind, a.id)) || []).some(ad => ad.pc === a.pc && a.t <= ad.seen && root(ad.into) === r);
+      const before = a => key(kind, a.id) !== r && !carried(a) && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
       const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;

@@ -569,6 +569,7 @@ const REPLAY = [
   [3932, 60], [6849, 60], [947, 60],
   [2344, 60], [3431, 60], [3815, 60], [7075, 60],
   [2544, 60],
+  [8505, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
