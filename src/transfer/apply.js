@@ -222,13 +222,18 @@ export function apply(local, items, sel, opts = {}) {
     ids[list].set(it.inc.id, t);
     gaveUp.set(it.kind + '\n' + from, it.inc.id);
     renameRefs(out.settings, it.kind, from, it.inc.id);
-    (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: it.inc.id });
+    // A "Geheim" one: what the account holds of its id is over.
+    (summary.gaveUp || (summary.gaveUp = [])).push({ kind: it.kind, id: from, into: it.inc.id, ...(t.localOnly ? { localOnly: true } : {}) });
   };
   // Only where the account's id is free here, no other item names the
   // record, and the account does not hold the record under its own id too
-  // (deleted ones included).
+  // (deleted ones included). A "Geheim" record is this computer's alone:
+  // what the account holds of its id only as deleted (its switch, a join
+  // made elsewhere before) is no version of it. Taken under its own id, it
+  // would be an edit of the record it was joined into there.
+  const heldAsOwn = (t, kind) => { const k = kind + '\n' + t.id; return accountIds.has(k) && !(t.localOnly && Object.hasOwn(deletedWhen, k)); };
   const mayBecome = (t, it) => !!t && it.inc.id != null && t === ids[LIST_OF[it.kind]].get(it.local.id) && named.get(it.kind + '\n' + t.id) === 1 &&
-    !ids[LIST_OF[it.kind]].has(it.inc.id) && !accountIds.has(it.kind + '\n' + t.id);
+    !ids[LIST_OF[it.kind]].has(it.inc.id) && !heldAsOwn(t, it.kind);
   // One snippet in two versions, this computer's kept: it becomes the
   // account's record in this version, so that both computers hold one. A
   // version older than the account's, kept on purpose, wins by the time of
@@ -328,7 +333,8 @@ export function apply(local, items, sel, opts = {}) {
       // trace: the user chose that record over their own, so an edit of it
       // made elsewhere before the choice is newer, and the text given up
       // does not come back. Not one the account holds under its own id,
-      // deleted ones too (it is the account's record then), nor where this
+      // deleted ones too (it is the account's record then; a "Geheim" one
+      // only when the account holds it alive), nor where this
       // computer holds the account's id, nor one another item names too
       // (that one's version is put in as the choice's).
       if (sync && it.status === 'clash' && mayBecome(t, it)) {

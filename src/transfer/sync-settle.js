@@ -90,8 +90,9 @@ export function settleGivenUp(m) {
     if (!isObj(e) || e.localOnly || !isObj(K) || K.localOnly || K === e) continue;
     const [dead, heir] = liveEntry(e) ? [K, e] : [e, K];
     // An edit of the given-up id that left its computer before a deletion
-    // that did not know of this is an edit of the one it became.
-    const v = dead === e && liveEntry(K) ? sentEdit(g.kind, e) : null;
+    // that did not know of this is an edit of the one it became. Not of one
+    // given up "Geheim": the account's versions of it ended with its switch.
+    const v = dead === e && liveEntry(K) && !g.localOnly ? sentEdit(g.kind, e) : null;
     if (v) {
       const r = ownKeys(clone(v));
       dropCarried(r);

@@ -306,3 +306,80 @@ test('a later choice holds its trigger when a service that keeps only each recor
     }));
   }
 });
+
+test('a "Geheim" record joined elsewhere into another that the user gives up for the account\'s at a first sign-in becomes that one, and leaves the other as it is', async t => {
+  const cases = [
+    { name: 'the kept one untouched on B' },
+    // B's own version of the kept one, kept in the same dialog: both choices carry the dialog's time.
+    { name: 'B keeps its own version of the kept one', edit: true },
+  ];
+  // The account's record on the trigger: its id smaller or greater than B's.
+  const orders = [{ name: 'the account\'s id smaller', y: '0-y' }, { name: 'the account\'s id greater', y: 'z-y' }];
+  for (const c of cases) {
+    for (const o of orders) {
+      await t.test(`${c.name}, ${o.name}`, () => inTime(async () => {
+        const w = world();
+        // "0-k" is smaller than B's id: B's copy is joined into A's.
+        const A = w.pc('A', { snippets: [snip('0-k', 'adr', 'Hallo')] });
+        const B = w.pc('B', { snippets: [snip('b-x', 'adr', 'Hallo')] });
+        const C = w.pc('C', {}, false);
+        const mine = (d, id) => d.snippets.find(e => e.id === id);
+        await w.pass(B);
+        // B's user switches its copy "Geheim" before B learns of the join, then names it anew.
+        await w.edit(B, (d, now) => { const s = mine(d, 'b-x'); s.updatedAt = now(); setLocalOnly(s, 'snippet', true, d); });
+        await w.pass(A);
+        await w.pass(B);
+        await w.edit(B, (d, now) => Object.assign(mine(d, 'b-x'), { trigger: 'gr', updatedAt: now() }));
+        // Another record of the account on that trigger.
+        await w.edit(A, (d, now) => d.snippets.push(snip(o.y, 'gr', 'Servus', { updatedAt: now() })));
+        await w.pass(A);
+        if (c.edit) await w.edit(B, (d, now) => Object.assign(mine(d, '0-k'), { enabled: false, updatedAt: now() }));
+        // B signs in anew; its user takes the account's "gr" for its own and keeps its "adr".
+        B.data.sync = undefined;
+        assert.equal(await w.firstSignIn(B, xs => {
+          for (const it of xs.items) if (it.status !== 'same') xs.choice[it.id] = { take: true, res: it.status === 'clash' ? 'replace' : 'skip' };
+        }), true, `${c.name}, ${o.name}: B is asked`);
+        for (let i = 0; i < 2; i++) for (const p of [A, B]) await w.pass(p);
+        await w.firstSignIn(C);
+        for (const p of [A, B, C]) await w.pass(p);
+        const want = [['adr', 'Hallo', !c.edit], ['gr', 'Servus', true]];
+        for (const p of [A, B, C]) {
+          assert.deepEqual(live(p.data.snippets).map(s => [s.trigger, s.text, s.enabled]).sort(), want, `${c.name}, ${o.name}: on ${p.name}`);
+          assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), ['0-k', o.y].sort(), `${c.name}, ${o.name}: the two records on ${p.name}`);
+        }
+      }));
+    }
+  }
+});
+
+test('a "Geheim" record the user gives up for an older record of the account brings none of its versions from before the switch along', async t => {
+  const orders = [{ name: 'the account\'s id smaller', y: '0-y' }, { name: 'the account\'s id greater', y: 'z-y' }];
+  for (const o of orders) {
+    await t.test(o.name, () => inTime(async () => {
+      const w = world();
+      // A's record is older than anything B sends; A passes only later.
+      const A = w.pc('A', { snippets: [snip(o.y, 'gr', 'Servus')] });
+      // B holds a record of its own beside it, so that it is asked.
+      const B = w.pc('B', { snippets: [snip('b-x', 'adr', 'Hallo'), snip('b-tel', 'tel', 'Tel B')] });
+      const C = w.pc('C', {}, false);
+      const mine = d => d.snippets.find(e => e.id === 'b-x');
+      await w.pass(B);
+      await w.edit(B, (d, now) => Object.assign(mine(d), { text: 'Hallo von B', updatedAt: now() }));
+      await w.pass(B);
+      await w.edit(B, (d, now) => { const s = mine(d); s.updatedAt = now(); setLocalOnly(s, 'snippet', true, d); });
+      await w.pass(B);
+      await w.pass(A);
+      await w.edit(B, (d, now) => Object.assign(mine(d), { trigger: 'gr', updatedAt: now() }));
+      // B signs in anew; its user takes the account's "gr" for its own.
+      B.data.sync = undefined;
+      assert.equal(await w.firstSignIn(B, choose('replace')), true, `${o.name}: B is asked`);
+      for (let i = 0; i < 2; i++) for (const p of [A, B]) await w.pass(p);
+      await w.firstSignIn(C);
+      for (const p of [A, B, C]) await w.pass(p);
+      for (const p of [A, B, C]) {
+        assert.deepEqual(typed(p), [['gr', 'Servus'], ['tel', 'Tel B']], `${o.name}: on ${p.name}`);
+        assert.deepEqual(live(p.data.snippets).map(s => s.id).sort(), [o.y, 'b-tel'].sort(), `${o.name}: the account's record on ${p.name}`);
+      }
+    }));
+  }
+});

@@ -198,10 +198,11 @@ function editMenus(ctx, pc, d) {
 // A first sign-in's import step: what the user chose (or, without the
 // dialog, what the page takes for them) is their action at time t. held:
 // list → the ids this computer holds; live: list → its shared live ids;
-// accountIds: "kind:id" of every record the account holds, deleted ones too.
+// accountIds: "kind:id" of every record the account holds, deleted ones too;
+// accountDeleted: those whose newest row is a deletion, with its time.
 // Answers the records the step makes under new ids ({kind, inc, t}), to be
 // noted once they are there.
-export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds = new Set(), t }) {
+export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds = new Set(), accountDeleted = new Map(), t }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
@@ -220,13 +221,17 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
   const lastReplace = new Map();
   if (shown) for (const it of x.items) if (it.kind !== 'settings' && it.local && resolution(it) === 'replace') lastReplace.set(it.kind + ':' + it.local.id, it);
   const keep = (kind, e) => { if (!e.localOnly && !replaced.has(kind + ':' + e.id)) model.put(pc, kind, e, t); };
+  // Whether the account holds this computer's record under its own id, as
+  // a version of it: a "Geheim" one is this computer's alone, whatever the
+  // account holds of its id as deleted (its switch, a join made elsewhere).
+  const heldAsOwn = (kind, e) => accountIds.has(kind + ':' + e.id) && !(e.localOnly && accountDeleted.has(kind + ':' + e.id));
   // A record the account holds under its own id stays that record.
   const inAccount = new Set(x.items.filter(it => it.status === 'diff' && it.local && it.local.id === it.inc.id).map(it => it.kind + ':' + it.local.id));
   // This computer's record may become the account's clashing one: the
   // account's id is free here, no other item names the record, and the
   // account does not hold it under its own id.
   const mayBecome = it => !held.get(LIST_OF[it.kind]).has(it.inc.id) && x.items.filter(o => o.kind === it.kind && o.local && o.local.id === it.local.id).length === 1 &&
-    !accountIds.has(it.kind + ':' + it.local.id);
+    !heldAsOwn(it.kind, it.local);
   // One snippet in two versions, this computer's kept: it becomes the
   // account's record in this version.
   const asOne = it => it.one && resolution(it) === 'skip' && it.local && liveRec(it.local) && !it.local.localOnly && mayBecome(it);
@@ -279,13 +284,15 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     } else if (res === 'replace') {
       if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
       else if (!held.get(LIST_OF[kind]).has(it.inc.id) && x.items.filter(o => o.kind === kind && o.local && o.local.id === it.local.id).length === 1 &&
-          !accountIds.has(kind + ':' + it.local.id)) {
+          !heldAsOwn(kind, it.local)) {
         // The user chose the account's record over this computer's own: the
         // own one becomes that record, and what was done to it here is given
         // up. No edit of the account's record: one made elsewhere before the
         // choice stays its newest.
         model.drop(pc, kind, it.local.id, '', t, it.inc.id);
-        model.adopt(pc, kind, it.local.id, it.inc.id, t);
+        // A "Geheim" one the account holds as deleted: its versions there are over.
+        if (accountIds.has(kind + ':' + it.local.id)) model.bury(kind, it.local.id, accountDeleted.get(kind + ':' + it.local.id));
+        model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id));
       } else if (lastReplace.get(kind + ':' + it.local.id) === it) model.put(pc, kind, { ...it.inc, id: it.local.id }, t);
     } else if (res === 'add' && held.get(LIST_OF[kind]).has(it.inc.id)) {
       // Its id is held here as deleted: taken under a new one.

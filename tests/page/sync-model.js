@@ -169,6 +169,9 @@ export function makeModel(open) {
         if (sent) a.gaveUp = { from: key(kind, id), into: into == null ? null : key(kind, into) };
       }
     },
+    // The account holds nothing of the record but its deletion at time
+    // `until`: whatever any computer did to it up to then is over there.
+    bury(kind, id, until) { for (const a of acts.get(key(kind, id)) || []) if (a.t <= until) a.void = true; },
     join,
     split,
     // At a first sign-in this computer's record identical to the account's

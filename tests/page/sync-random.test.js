@@ -332,7 +332,14 @@ async function runSeed(seed, steps) {
       const live = new Map(KINDS.map(([, l]) => [l, state.data[l].filter(e => liveRec(e) && !e.localOnly).map(e => e.id)]));
       // Every id the account holds a row for, deleted ones too.
       const accountIds = new Set(account().rows.filter(Boolean).map(r => r.kind + ':' + r.id));
-      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, accountIds, t }));
+      // Those whose newest row is a deletion (of two rows of one time, the deletion).
+      const newest = new Map();
+      for (const r of account().rows.filter(Boolean)) {
+        const k = r.kind + ':' + r.id, had = newest.get(k);
+        if (!had || r.updatedAt > had.updatedAt || (r.updatedAt === had.updatedAt && r.deleted)) newest.set(k, r);
+      }
+      const accountDeleted = new Map([...newest].filter(([, r]) => r.deleted).map(([k, r]) => [k, r.updatedAt]));
+      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, accountIds, accountDeleted, t }));
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
@@ -569,7 +576,7 @@ const REPLAY = [
   [3932, 60], [6849, 60], [947, 60],
   [2344, 60], [3431, 60], [3815, 60], [7075, 60],
   [2544, 60],
-  [8505, 60],
+  [8505, 60], [8025, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.

@@ -444,17 +444,23 @@ test('apply, sync mode: a record replaced by a clashing one of the account becom
     { name: 'a "Geheim" record too: the user gave it up',
       local: [snip('b-1', 'gr', 'Servus', { localOnly: true })], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: true,
       all: [['a-1', 'Hallo', T1, null]], ref: 'a-1' },
+    { name: 'a "Geheim" record the account holds as deleted too: its switch, or a join made elsewhere, is no version of it',
+      local: [snip('b-1', 'gr', 'Servus', { localOnly: true })], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], deleted: ['snippet\nb-1'], sync: true,
+      all: [['a-1', 'Hallo', T1, null]], ref: 'a-1' },
     { name: 'an import outside sync mode replaces the text in place',
       local: [snip('b-1', 'gr', 'Servus')], inc: [snip('a-1', 'gr', 'Hallo', { updatedAt: T1 })], sync: false,
       all: [['b-1', 'Hallo', NOW, null]], ref: 'b-1' },
   ];
   for (const c of cases) {
     const local = state({ snippets: c.local, settings: menu('b-1') });
-    const r = run(local, { ...state({ snippets: c.inc }), deletedIds: c.deleted || [] }, it => (it.status === 'clash' ? take('replace') : undefined), { sync: c.sync });
+    const deletedWhen = Object.fromEntries((c.deleted || []).map(k => [k, T0]));
+    const r = run(local, { ...state({ snippets: c.inc }), deletedIds: c.deleted || [], deletedWhen }, it => (it.status === 'clash' ? take('replace') : undefined), { sync: c.sync });
     assert.deepEqual(r.data.snippets.map(s => [s.id, s.text, s.updatedAt, s.deletedAt ?? null]).sort(), c.all, c.name);
     // Noted as given up, so that the one it became follows it where it comes back.
     const became = c.all.find(e => !e[3])[0];
-    assert.deepEqual(r.summary.gaveUp || [], became === 'b-1' ? [] : [{ kind: 'snippet', id: 'b-1', into: became }], c.name + ': given up');
+    // One given up "Geheim" says so: the account's versions of it ended with its switch.
+    const secret = c.local[0].localOnly ? { localOnly: true } : {};
+    assert.deepEqual(r.summary.gaveUp || [], became === 'b-1' ? [] : [{ kind: 'snippet', id: 'b-1', into: became, ...secret }], c.name + ': given up');
     assert.equal(r.data.settings.ctxMenus[0].items[0].ref, c.ref, c.name + ': the menu entry');
     assert.equal(r.summary.replaced, 1, c.name);
     assert.deepEqual(r.summary.ignoredIds || [], [], c.name + ': nothing declined');
