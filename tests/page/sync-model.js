@@ -335,7 +335,15 @@ export function makeModel(open) {
         // it became for this id again (another account held it so).
         if ((adopted.get(a.into) || []).some(x => x.pc === a.pc && x.t > a.t && x.into === key(kind, id))) return false;
         const l = lastOf(id);
-        const m = lastOf(a.into.slice(kind.length + 1));
+        // The one it became given up in turn, with no word of its own left
+        // (a "Geheim" one whose versions ended with its switch): the record
+        // that one became.
+        let into = a.into, m = lastOf(into.slice(kind.length + 1));
+        for (const seen = new Set([key(kind, id)]); !m && !seen.has(into) && adopted.has(into);) {
+          seen.add(into);
+          into = adopted.get(into).at(-1).into;
+          m = lastOf(into.slice(kind.length + 1));
+        }
         return !!m && m.type !== 'put' && (!l || m.t > l.t);
       };
       const dead = kind === 'category' ? all.some(a => a.type === 'del' && a.t > last.t)
