@@ -275,8 +275,12 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
     }
     if (one) {
       model.adopt(pc, kind, it.local.id, it.inc.id, t, false, it.local.updatedAt);
-      // Older than the account's version, kept on purpose: the choice's time.
-      if (!(String(it.local.updatedAt ?? '') > String(it.inc.updatedAt ?? ''))) model.put(pc, kind, { ...it.local, id: it.inc.id }, t);
+      // The version kept is the account's record's own from now on, also
+      // where a user later sees the given-up id beside it as another record.
+      // Older than the account's version, kept on purpose: the choice's
+      // time; newer: its own.
+      const newer = String(it.local.updatedAt ?? '') > String(it.inc.updatedAt ?? '');
+      model.put(pc, kind, { ...it.local, id: it.inc.id }, newer ? it.local.updatedAt : t);
     } else if (res === 'skip') {
       // Kept as it is here ("Geheim" stays so).
       if (it.status === 'diff') keep(kind, it.local);

@@ -406,8 +406,8 @@ async function runSeed(seed, steps) {
       if (!pc.decided && d.sync && d.sync.userEmail && d.sync.userEmail !== wasEmail) model.resetDeclined(pc.name);
       model.observe(pc.name, d);
       log.push(pc.name + (imported ? ': dialog done, pass' : ': pass') + (run.error ? ' (' + run.error + ')' : ''));
-      const traced = process.env.VELQUOR_SYNC_DEBUG;
-      if (traced) log.push('   ' + JSON.stringify(KINDS.flatMap(([, l]) => d[l]).filter(e => e.id === traced)));
+      const traced = (process.env.VELQUOR_SYNC_DEBUG || '').split(',').filter(Boolean);
+      if (traced.length) log.push('   ' + JSON.stringify(KINDS.flatMap(([, l]) => d[l]).filter(e => traced.includes(e.id))));
       pass$ = null;
       leave();
     }
@@ -527,10 +527,11 @@ function report(found) {
   return e;
 }
 
-function debug(pcs, accounts, id) {
+function debug(pcs, accounts, idList) {
   const service = accounts.get(EMAIL);
-  console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r && r.id === id)));
-  for (const pc of pcs) console.log(pc.name, JSON.stringify(KINDS.flatMap(([, l]) => pc.data[l]).filter(e => e.id === id)), JSON.stringify(pc.data.sync));
+  const ids = idList.split(',');
+  console.log(JSON.stringify(service.rows.map((r, i) => [i, r]).filter(([, r]) => r && ids.includes(r.id))));
+  for (const pc of pcs) console.log(pc.name, JSON.stringify(KINDS.flatMap(([, l]) => pc.data[l]).filter(e => ids.includes(e.id))), JSON.stringify(pc.data.sync));
 }
 
 const one = process.env.VELQUOR_SYNC_SEED;
@@ -577,6 +578,7 @@ const REPLAY = [
   [2344, 60], [3431, 60], [3815, 60], [7075, 60],
   [2544, 60],
   [8505, 60], [8025, 60], [10263, 60],
+  [15190, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
