@@ -312,7 +312,13 @@ export function makeModel(open) {
       // too, in a version that held the edit: that carried it over.
       const carried = a => (adopted.get(key(kind, a.id)) || []).some(ad => ad.pc === a.pc && a.t <= ad.seen && root(ad.into) === r);
       const before = a => key(kind, a.id) !== r && !carried(a) && (adopted.get(key(kind, a.id)) || []).some(ad => !ad.held && a.pc !== ad.pc && unseen(a, ad));
-      const puts = all.filter(a => a.type === 'put' && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
+      // An edit whose computer, before any pass sent it, gave the id up at a
+      // first sign-in for a record of an account that did not hold the id:
+      // it went into that record as the version kept. Seen apart from that
+      // one later, the id is what the others held of it.
+      const left = a => (adopted.get(key(kind, a.id)) || []).some(ad => ad.pc === a.pc && !ad.held && a.t <= ad.seen && root(ad.into) !== r &&
+        !(passes.get(a.pc) || []).some(p => p > a.t && p <= ad.t));
+      const puts = all.filter(a => a.type === 'put' && !left(a) && !(ids.length > 1 && (unsent(a) || before(a)))).sort((a, b) => (a.t < b.t ? -1 : 1));
       const last = puts.at(-1);
       if (!last) continue;
       // Dead when each of its records was deleted (or made "Geheim") after the last edit.

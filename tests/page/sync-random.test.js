@@ -578,7 +578,7 @@ const REPLAY = [
   [2344, 60], [3431, 60], [3815, 60], [7075, 60],
   [2544, 60],
   [8505, 60], [8025, 60], [10263, 60],
-  [15190, 60],
+  [15190, 60], [13260, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
