@@ -255,6 +255,8 @@ export function syncMerge(local, rows, opts) {
   const seen = [];
   const judge = [];
   const gone = [];
+  // Deletions of kept ones that live on here in another, with an edit made since (below).
+  const laterKept = [];
   for (const row of ordered) {
     if (row.kind === 'setting') {
       if (mergeSetting(out, row)) changed = true;
@@ -305,8 +307,13 @@ export function syncMerge(local, rows, opts) {
       // One that lived on after the join (it came back for a kept one made
       // "Geheim") and was deleted so no longer stands for the one it was
       // joined into.
-      const had = linkOf(L);
-      if (had != null && kind !== 'category' && r.deletedAt && linkOf(r) == null && !(String(r.editedAt ?? '') > String(L.updatedAt))) r.wasJoinedTo = had;
+      const had = linkOf(L), told = linkOf(r);
+      if (had != null && kind !== 'category' && r.deletedAt && told == null && !(String(r.editedAt ?? '') > String(L.updatedAt))) r.wasJoinedTo = had;
+      // A later deletion of a kept one that lives on here in the one that
+      // came back for it, by a user who did not know of the join either,
+      // carries an edit made since: that one takes it (below), as where
+      // both deletions came in one pass.
+      else if (had != null && kind !== 'category' && L.joinedTo == null && r.deletedAt && r.joinedTo == null && (told == null || told === had)) laterKept.push([kind, had, r]);
       // This pass sent the live version here after the account's newer
       // deletion of it: a computer that never held the record took nothing
       // of the deletion and would take that version for a new record. The
@@ -392,6 +399,14 @@ export function syncMerge(local, rows, opts) {
   }
   // Edits of joined records whose kept one a user deleted (below).
   const outlived = [];
+  // So too the one that came back for a kept one deleted where the join was
+  // not known, when a deletion of the kept one learnt later carries an edit
+  // made after it came back.
+  for (const [kind, into, K] of laterKept) {
+    const list = LIST_OF_KIND[kind];
+    const e = keptAlong(ix.ids[list], into);
+    if (typeof K.editedAt === 'string' && ix.ids[list].get(K.id) === K && liveEntry(e) && !e.localOnly && e !== K && K.editedAt > String(e.updatedAt)) outlived.push([e, K, kind]);
+  }
   // An edit made to a record after it was joined into another, on a
   // computer that did not know of the join yet, is an edit of the kept one:
   // that one takes it when it is the newer version, and the joined one is

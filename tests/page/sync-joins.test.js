@@ -544,6 +544,41 @@ test('a record that comes back for a kept one deleted elsewhere takes the kept o
   }
 });
 
+test('a record that came back for a kept one deleted elsewhere takes an edit carried by a later deletion of it, made after the join by a user who did not know of it', async t => {
+  // C deletes the kept record before the join, D edits it after the join and
+  // deletes it; neither knows of the join. B learns of the two deletions
+  // one pass apart, or both in one pass.
+  const cases = [];
+  for (const lastOnly of [false, true]) for (const apart of [true, false]) {
+    cases.push({ name: (apart ? 'the deletions one pass apart' : 'both deletions in one pass') + (lastOnly ? ', service keeps only the last row' : ''), lastOnly, apart });
+  }
+  for (const c of cases) {
+    await t.test(c.name, () => inTime(async () => {
+      const w = world({ lastOnly: c.lastOnly });
+      const A = w.pc('A', { snippets: [snip('0-a', 'mfg')] });
+      const B = w.pc('B');
+      const C = w.pc('C');
+      const D = w.pc('D');
+      for (const p of [A, C, D]) await w.pass(p);
+      await w.edit(C, (d, now) => markDeleted(find(d, '0-a'), now()));
+      await w.pass(B);
+      await w.edit(B, (d, now) => d.snippets.push(snip('b-1', 'mfg', { updatedAt: now() })));
+      await w.pass(B);
+      await w.pass(B);
+      assert.equal(find(B.data, 'b-1').joinedTo, '0-a', c.name + ': joined on B');
+      await w.edit(D, (d, now) => { const s = find(d, '0-a'); s.enabled = false; s.updatedAt = now(); });
+      await w.edit(D, (d, now) => markDeleted(find(d, '0-a'), now()));
+      await w.pass(C);
+      if (c.apart) await w.pass(B);
+      await w.pass(D);
+      for (const p of [A, B, C, D, A, B, C, D]) await w.pass(p);
+      for (const p of [A, B, C, D]) {
+        assert.deepEqual(live(p.data.snippets).map(e => [e.id, e.trigger, e.enabled]), [['b-1', 'mfg', false]], `${c.name}: ${p.name}`);
+      }
+    }));
+  }
+});
+
 test('a record given up at a first sign-in for one deleted elsewhere lives on where it came back, and menu entries follow it', async t => {
   const cases = [
     { name: 'the deletion and x-1 reach the account together', held: 'together', want: ['a-w', 'x-1'], ref: 'x-1' },
