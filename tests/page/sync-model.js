@@ -450,7 +450,12 @@ export function makeModel(open) {
       const later = claims.some(d => d.t > c.t && pair(d).sort().join() === named) ||
         // Set aside for a third one in the same dialog: it holds the trigger no more.
         claims.some(d => d !== c && d.t >= c.t && d.other.id === c.id && d.on === c.on);
-      if (!c.on || later || touched(kk) || touched(ko)) continue;
+      // An edit made elsewhere before the choice, which its computer had not
+      // seen, moved the record off that trigger or keys: that version is the
+      // record's last edit, and the choice named what it no longer holds.
+      const newest = (acts.get(kk) || []).filter(a => a.type === 'put' && !voided(a) && a.t <= c.t).sort((a, b) => (a.t < b.t ? -1 : 1)).at(-1);
+      const movedOff = newest && newest.pc !== c.pc && !hold(newest.rec).includes(c.on);
+      if (!c.on || later || touched(kk) || touched(ko) || movedOff) continue;
       for (const pc of pcs) {
         const e = pc.data[LIST[c.kind]].find(x => x.id === c.id && liveRec(x) && !x.localOnly);
         const o = pc.data[LIST[c.other.kind]].find(x => x.id === c.other.id && liveRec(x) && !x.localOnly);
