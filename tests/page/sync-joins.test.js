@@ -883,3 +883,27 @@ test('a joined copy that an edit made after the kept one\'s deletion brings back
     assert.deepEqual(p.data.settings.ctxMenus[0].items.map(i => i.ref), ['s1'], `the menu entry on ${p.name}`);
   }
 }));
+
+test('two versions of a record under one time end as the same one everywhere, also where the one that loses the tie reaches a service that keeps only each record\'s last row after the other', async t => {
+  // Two joins into the same version of "Arbeit", made apart (under another
+  // account, or before either computer heard of the other's): one time, two
+  // bodies. Which one wins the tie depends on the ids joined.
+  const arbeit = joined => ({ id: 'c1', name: 'Arbeit', sortOrder: 0, updatedAt: '2026-01-01T00:00:00.001Z', deletedAt: null, joined: { [joined]: '2026-01-01T00:00:00.001Z' } });
+  const gone = id => ({ id, name: 'Arbeit', sortOrder: 0, updatedAt: '2026-01-01T00:00:00.001Z', deletedAt: '2026-01-01T00:00:00.001Z', joinedTo: 'c1' });
+  for (const lastOnly of [false, true]) {
+    for (const [onA, onB] of [['c2', 'c3'], ['c3', 'c2']]) {
+      await t.test(`${lastOnly ? 'only the last row of a record' : 'every row'}: A joined ${onA}, B joined ${onB}`, () => inTime(async () => {
+        const w = world({ lastOnly });
+        const A = w.pc('A', { categories: [arbeit(onA), gone(onA)] });
+        const B = w.pc('B', { categories: [arbeit(onB), gone(onB)] });
+        const C = w.pc('C');
+        for (const p of [A, B, C, A, B, C]) await w.pass(p);
+        const kept = p => JSON.stringify(p.data.categories.find(c => c.id === 'c1'));
+        for (const p of [A, B, C]) {
+          assert.deepEqual(live(p.data.categories).map(x => x.id), ['c1'], `one "Arbeit" on ${p.name}`);
+          assert.equal(kept(p), kept(A), `${p.name} holds "Arbeit" as A does`);
+        }
+      }));
+    }
+  }
+});

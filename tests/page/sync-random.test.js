@@ -579,6 +579,7 @@ const REPLAY = [
   [2544, 60],
   [8505, 60], [8025, 60], [10263, 60],
   [15190, 60], [13260, 60], [14821, 60], [12592, 60], [13467, 60],
+  [19220, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
