@@ -17,17 +17,21 @@ function softDelete(e, stamp) {
 // the id names no joined category or the chain ends at no live one. Where
 // it ends at one a user deleted, a live one of its name stands for it: the
 // deletion did not know of the join, nor of what was filed under the
-// joined one.
+// joined one. A deletion whose version names the join deleted the joined
+// one too: what is filed under it stays without a category.
 function keptCategory(byId, id, byName) {
   let c = byId.get(id);
   if (!c || !c.deletedAt || c.joinedTo == null) return null;
   const seen = new Set();
+  let from = c;
   while (c && c.deletedAt && c.joinedTo != null && !seen.has(c)) {
     seen.add(c);
+    from = c;
     c = byId.get(c.joinedTo);
   }
   if (c && !c.deletedAt) return c;
-  return (c && c.joinedTo == null && !c.localOnly && byName.get(lc(c.name))) || null;
+  if (!c || c.joinedTo != null || c.localOnly || (isObj(c.joined) && Object.hasOwn(c.joined, from.id))) return null;
+  return byName.get(lc(c.name)) || null;
 }
 
 // Categories of one name (any case) become the one with the smaller id; an
