@@ -135,6 +135,9 @@ export function settleLinks(m) {
     const list = LIST_OF_KIND[kind];
     if (!list || kind === 'category') return id;
     const path = [];
+    // Each link on the way, with the time of the version that holds it
+    // (of its deletion, where that is the later).
+    const links = [];
     let at = id;
     while (!path.includes(at)) {
       path.push(at);
@@ -142,15 +145,20 @@ export function settleLinks(m) {
       const told = rowJoins.get(kind + '\n' + at);
       // A "Geheim" record is not the account's: its menu entries follow the
       // account's record as the other computers' do.
-      const into = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) ?? ((e.deletedAt || e.localOnly) && told ? told.into : null) : told ? told.into : null;
+      const own = e ? linkOf(e) ?? (e.localOnly ? e.wasJoinedTo : null) : null;
+      const into = own ?? ((!e || e.deletedAt || e.localOnly) && told ? told.into : null);
       if (into == null) return at;
+      links.push({ into: String(into), t: own != null ? [String(e.updatedAt), String(e.deletedAt ?? '')].sort()[1] : String(told.t) });
       at = into;
     }
-    // Records that link to each other in a ring (joins that crossed) stand
-    // for one: every computer names the same of them, wherever its entry
-    // started; the one alive here ("Geheim"), else the smallest id.
-    const ring = path.slice(path.indexOf(at)).sort();
-    return ring.find(x => liveEntry(ix.ids[list].get(x))) ?? ring[0];
+    // Records that link to each other in a ring (joins that crossed, or one
+    // that came back for another and went "Geheim" in turn) stand for one:
+    // every computer names the same of them, wherever its entry started,
+    // and whichever of them it keeps "Geheim": the one the newest link
+    // leads to, of two as new the smallest id.
+    const ring = links.slice(path.indexOf(at));
+    ring.sort((a, b) => (a.t !== b.t ? (a.t > b.t ? -1 : 1) : a.into < b.into ? -1 : 1));
+    return ring[0].into;
   };
   // A deletion held here that a row shows was joined before: it keeps the
   // link from now on, and sends it, as a service that keeps only a record's

@@ -861,6 +861,28 @@ test('syncMerge: menu entries naming records whose links cross name one of them,
   }
 });
 
+test('syncMerge: menu entries name the record the newest link leads to, also where two computers each keep another of the ring "Geheim"', () => {
+  // x was joined into y; y made "Geheim" on one computer, x came back
+  // standing for it; then x made "Geheim" on another. Each computer knows
+  // the links it learnt, and keeps its own "Geheim" one; the menus must
+  // still name one record everywhere: x, which the newest link names.
+  const T2 = '2026-03-01T00:00:00.000Z', T3 = '2026-04-01T00:00:00.000Z', T3a = '2026-04-01T00:00:00.001Z';
+  const menus = refs => ({ ctxMenus: [{ id: 'm', items: refs.map((ref, i) => ({ id: 'i' + i, kind: 'ref', src: 'snippet', ref })) }] });
+  for (const [x, y] of [['a', 'b'], ['b', 'a']]) {
+    const computers = [
+      { name: 'holding neither', snippets: [sn(x, 'gr', { deletedAt: T2, updatedAt: T2 }), sn(y, 'gr', { deletedAt: T3, updatedAt: T3a, wasJoinedTo: x })] },
+      { name: 'keeping y "Geheim"', snippets: [sn(x, 'gr', { deletedAt: T2, updatedAt: T2, wasJoinedTo: y }), sn(y, 'gr', { localOnly: true, updatedAt: T3, wasJoinedTo: x })] },
+      { name: 'keeping x "Geheim"', snippets: [sn(x, 'gr', { localOnly: true, updatedAt: T2, wasJoinedTo: y }), sn(y, 'gr', { deletedAt: T3, updatedAt: T3a, wasJoinedTo: x })] },
+    ];
+    for (const c of computers) {
+      for (const refs of [[x, y], [y, x]]) {
+        const m = Transfer.syncMerge(doc({ snippets: structuredClone(c.snippets), settings: menus(refs) }), [], opts());
+        assert.deepEqual(m.data.settings.ctxMenus[0].items.map(i => i.ref), [x, x], `x=${x}, ${c.name}: ${refs}`);
+      }
+    }
+  }
+});
+
 test('syncMerge: a deletion keeps the link of a record joined here only when it deleted a version from before the join', () => {
   // "b" was joined into "a" here at T0+; the deletion arrives without a link.
   // Of a version older than the join it did not know of the join: menu
