@@ -202,7 +202,7 @@ function editMenus(ctx, pc, d) {
 // accountDeleted: those whose newest row is a deletion, with its time.
 // Answers the records the step makes under new ids ({kind, inc, t}), to be
 // noted once they are there.
-export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds = new Set(), accountDeleted = new Map(), t }) {
+export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds = new Set(), accountDeleted = new Map(), t, account }) {
   const copies = [];
   model.resetDeclined(pc);
   const LIST_OF = { snippet: 'snippets', date: 'dateStrings', hotkey: 'hotkeys' };
@@ -286,14 +286,14 @@ export function firstSignInChoices(model, pc, x, { shown, held, live, accountIds
       if (it.status === 'diff') keep(kind, it.local);
       else model.decline(pc, it.inc.id);
     } else if (res === 'replace') {
-      if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t);
+      if (it.status === 'diff') model.drop(pc, kind, it.local.id, it.inc.updatedAt, t, undefined, account);
       else if (!held.get(LIST_OF[kind]).has(it.inc.id) && x.items.filter(o => o.kind === kind && o.local && o.local.id === it.local.id).length === 1 &&
           !heldAsOwn(kind, it.local)) {
         // The user chose the account's record over this computer's own: the
         // own one becomes that record, and what was done to it here is given
         // up. No edit of the account's record: one made elsewhere before the
         // choice stays its newest.
-        model.drop(pc, kind, it.local.id, '', t, it.inc.id);
+        model.drop(pc, kind, it.local.id, '', t, it.inc.id, account);
         // A "Geheim" one the account holds as deleted: its versions there are over.
         if (accountIds.has(kind + ':' + it.local.id)) model.bury(kind, it.local.id, accountDeleted.get(kind + ':' + it.local.id));
         model.adopt(pc, kind, it.local.id, it.inc.id, t, accountIds.has(kind + ':' + it.local.id));

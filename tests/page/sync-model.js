@@ -36,6 +36,7 @@ export function makeModel(open) {
   const checkedJoins = new Set();
   const adopted = new Map();   // kind:id → [{pc, into: kind:id, holders}], ids first sign-ins gave up for the account's
   const passes = new Map();    // pc → the times its passes ended
+  const passedTo = new Map();  // pc → [time, account] of each of its passes
   const seen = new Map();      // kind:id → pc → the newest version of it that computer held
   const holders = new Map();   // kind:id → computers whose user took it from an account
   const joinHolders = new Map(); // kind:id → computers that held it as joined into another
@@ -144,7 +145,12 @@ export function makeModel(open) {
     },
     secret(pc, kind, id, t) { add(kind, id, { t, pc, type: 'secret' }); },
     // A pass of this computer ended: what it held before has left it.
-    passed(pc, t) { if (!passes.has(pc)) passes.set(pc, []); passes.get(pc).push(t); },
+    passed(pc, t, account) {
+      if (!passes.has(pc)) passes.set(pc, []);
+      passes.get(pc).push(t);
+      if (!passedTo.has(pc)) passedTo.set(pc, []);
+      passedTo.get(pc).push([t, account]);
+    },
     setting(pc, k, v, t) {
       if (!SETTINGS.includes(k)) return;
       if (!settingActs.has(k)) settingActs.set(k, []);
@@ -159,12 +165,19 @@ export function makeModel(open) {
     // copies others hold: the choice is no edit that could undo it. into:
     // the account's record this one became, if another; where another
     // computer holds the record apart from that one, the edit is still its.
-    drop(pc, kind, id, after, before, into) {
+    // A deletion or "Geheim" switch that a pass took to another account
+    // than the one chosen from (`account`) stays that account's last word
+    // on the record: the version chosen is older than it, the user made no
+    // edit there after it, and the choice in one account cannot reach
+    // another; back in that account the switch still holds.
+    drop(pc, kind, id, after, before, into, account) {
       // This computer's copy no longer carries them.
       seen.get(key(kind, id))?.set(pc, after);
       for (const a of acts.get(key(kind, id)) || []) {
         if (a.pc !== pc || a.t <= after || a.t >= before) continue;
         const sent = (passes.get(pc) || []).some(p => p > a.t && p <= before);
+        const went = (passedTo.get(pc) || []).find(([p]) => p > a.t && p <= before);
+        if (a.type !== 'put' && account !== undefined && went && went[1] !== account) continue;
         a.void = true;
         if (sent) a.gaveUp = { from: key(kind, id), into: into == null ? null : key(kind, into) };
       }

@@ -184,7 +184,7 @@ async function runSeed(seed, steps) {
         service.rows.push(clone(r));
       }
       // What this computer held up to here has left it, whatever comes next.
-      if (changes.length) model.passed(cur.name, now());
+      if (changes.length) model.passed(cur.name, now(), cur.email);
       if (fails) { log.push(cur.name + ': request fails after the service kept ' + changes.length + ' rows'); throw OFFLINE; }
       const end = Math.min(service.rows.length, since + service.page);
       const out = clone({ changes: service.rows.slice(since, end).filter(Boolean), seq: end, more: end < service.rows.length });
@@ -339,7 +339,7 @@ async function runSeed(seed, steps) {
         if (!had || r.updatedAt > had.updatedAt || (r.updatedAt === had.updatedAt && r.deleted)) newest.set(k, r);
       }
       const accountDeleted = new Map([...newest].filter(([, r]) => r.deleted).map(([k, r]) => [k, r.updatedAt]));
-      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, accountIds, accountDeleted, t }));
+      pc.copies.push(...firstSignInChoices(model, pc.name, x, { shown: !!pc.dialog, held, live, accountIds, accountDeleted, t, account: pc.email }));
     }
 
     // A pass as the account view's button starts it; a first sign-in opens
@@ -579,7 +579,7 @@ const REPLAY = [
   [2544, 60],
   [8505, 60], [8025, 60], [10263, 60],
   [15190, 60], [13260, 60], [14821, 60], [12592, 60], [13467, 60],
-  [19220, 60], [18102, 60], [17613, 60],
+  [19220, 60], [18102, 60], [17613, 60], [17077, 60],
 ];
 
 // A sweep goes on past a failing seed and names every one that failed.
