@@ -18,7 +18,8 @@ function softDelete(e, stamp) {
 // it ends at one a user deleted, a live one of its name stands for it: the
 // deletion did not know of the join, nor of what was filed under the
 // joined one. A deletion whose version names the join deleted the joined
-// one too: what is filed under it stays without a category.
+// one too: only one of the name made after it carries the name on, as
+// where a user deleted a category of its own.
 function keptCategory(byId, id, byName) {
   let c = byId.get(id);
   if (!c || !c.deletedAt || c.joinedTo == null) return null;
@@ -30,8 +31,9 @@ function keptCategory(byId, id, byName) {
     c = byId.get(c.joinedTo);
   }
   if (c && !c.deletedAt) return c;
-  if (!c || c.joinedTo != null || c.localOnly || (isObj(c.joined) && Object.hasOwn(c.joined, from.id))) return null;
-  return byName.get(lc(c.name)) || null;
+  if (!c || c.joinedTo != null || c.localOnly) return null;
+  const knew = isObj(c.joined) && Object.hasOwn(c.joined, from.id);
+  return (byName.get(lc(c.name)) || []).find(o => !knew || String(o.updatedAt) > String(c.deletedAt)) || null;
 }
 
 // Categories of one name (any case) become the one with the smaller id; an
@@ -48,10 +50,11 @@ export function tidyCategories(d, stamp, touch = null) {
   // one, at every merge: else it would end "Ohne Kategorie" for good.
   const byId = new Map();
   for (const c of listOf(d, 'categories')) if (isObj(c) && c.id != null && !byId.has(c.id)) byId.set(c.id, c);
+  // The live ones of each name, the smallest id first.
   const byName = new Map();
-  for (const c of cats) {
-    const other = byName.get(lc(c.name));
-    if (!other || String(c.id) < String(other.id)) byName.set(lc(c.name), c);
+  for (const c of [...cats].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1))) {
+    if (!byName.has(lc(c.name))) byName.set(lc(c.name), []);
+    byName.get(lc(c.name)).push(c);
   }
   for (const s of snips) {
     const to = s.categoryId == null ? null : keptCategory(byId, s.categoryId, byName);

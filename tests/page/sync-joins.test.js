@@ -908,37 +908,44 @@ test('two versions of a record under one time end as the same one everywhere, al
   }
 });
 
-test('a snippet filed under a category joined into one a user deleted knowing of the join stays without one, though another computer made one of that name the deletion did not know', async t => {
+test('a snippet filed under a category joined into one a user deleted knowing of the join goes to one of that name made after the deletion, else stays without one', async t => {
   const cat = (id, name, t = '2026-01-01T00:00:00.000Z') => ({ id, name, sortOrder: 0, updatedAt: t, deletedAt: null });
-  // The other "Privat" made before the deletion, with an id either side of the kept one's.
+  // C's "Privat" with an id either side of the kept one's; made before the
+  // deletion (the deletion did not know it) or after it.
+  const cases = [];
   for (const other of ['c0', 'c3']) {
-    for (const fileFirst of [false, true]) {
-      for (const lastOnly of [false, true]) {
-        const name = `the other "Privat" ${other}, ${fileFirst ? 'filed before' : 'filed after'} the deletion, ${lastOnly ? 'only the last row of a record' : 'every row'}`;
-        await t.test(name, () => inTime(async () => {
-          const w = world({ lastOnly });
-          const A = w.pc('A', { categories: [cat('c1', 'Privat')] });
-          const B = w.pc('B', { categories: [cat('c2', 'Privat')], snippets: [snip('s1', 'mfg')] });
-          const C = w.pc('C');
-          // A joins B's "Privat" into its own; B does not hear of it.
-          await w.pass(B);
-          await w.pass(A);
-          await w.edit(C, (d, now) => d.categories.push(cat(other, 'Privat', now())));
-          const file = () => w.edit(B, (d, now) => { const s = find(d, 's1'); s.categoryId = 'c2'; s.updatedAt = now(); });
-          if (fileFirst) await file();
-          // A's user deletes "Privat", which holds B's joined one.
-          await w.edit(A, (d, now) => { const x = d.categories.find(c => c.id === 'c1'); x.deletedAt = x.updatedAt = now(); });
-          await w.pass(A);
-          if (!fileFirst) await file();
-          for (const p of [C, B, A, C, B, A]) await w.pass(p);
-          for (const p of [A, B, C]) {
-            assert.deepEqual(live(p.data.categories).map(x => x.id), [other], `${p.name}: C's "Privat" alone`);
-            const s = find(p.data, 's1');
-            const filed = p.data.categories.find(x => x.id === s.categoryId);
-            assert.ok(!filed || filed.deletedAt, `${p.name}: filed under no live category: ${JSON.stringify(s.categoryId)}`);
-          }
-        }));
-      }
+    for (const fileFirst of [false, true]) cases.push({ other, fileFirst, madeAfter: false });
+    cases.push({ other, fileFirst: false, madeAfter: true });
+  }
+  for (const c of cases) {
+    for (const lastOnly of [false, true]) {
+      const name = `the other "Privat" ${c.other} made ${c.madeAfter ? 'after' : 'before'} the deletion, ${c.fileFirst ? 'filed before' : 'filed after'} it, ${lastOnly ? 'only the last row of a record' : 'every row'}`;
+      await t.test(name, () => inTime(async () => {
+        const w = world({ lastOnly });
+        const A = w.pc('A', { categories: [cat('c1', 'Privat')] });
+        const B = w.pc('B', { categories: [cat('c2', 'Privat')], snippets: [snip('s1', 'mfg')] });
+        const C = w.pc('C');
+        // A joins B's "Privat" into its own; B does not hear of it.
+        await w.pass(B);
+        await w.pass(A);
+        const make = () => w.edit(C, (d, now) => d.categories.push(cat(c.other, 'Privat', now())));
+        const file = () => w.edit(B, (d, now) => { const s = find(d, 's1'); s.categoryId = 'c2'; s.updatedAt = now(); });
+        if (!c.madeAfter) await make();
+        if (c.fileFirst) await file();
+        // A's user deletes "Privat", which holds B's joined one.
+        await w.edit(A, (d, now) => { const x = d.categories.find(k => k.id === 'c1'); x.deletedAt = x.updatedAt = now(); });
+        await w.pass(A);
+        if (c.madeAfter) await make();
+        if (!c.fileFirst) await file();
+        for (const p of [C, B, A, C, B, A]) await w.pass(p);
+        for (const p of [A, B, C]) {
+          assert.deepEqual(live(p.data.categories).map(x => x.id), [c.other], `${p.name}: C's "Privat" alone`);
+          const s = find(p.data, 's1');
+          const filed = p.data.categories.find(x => x.id === s.categoryId);
+          if (c.madeAfter) assert.equal(s.categoryId, c.other, `${p.name}: filed under the "Privat" made after the deletion`);
+          else assert.ok(!filed || filed.deletedAt, `${p.name}: filed under no live category: ${JSON.stringify(s.categoryId)}`);
+        }
+      }));
     }
   }
 });
