@@ -278,9 +278,11 @@ export async function syncRound() {
   const pull = async rows => {
     const send = keepSealed(rows);
     sent += send.length;
-    // Sent, it may be in the account whatever the answer.
-    noteShared(syncState(), send);
+    // Only an answer tells that the key reached the account: after a failed
+    // request the next pass asks first, as another computer's key may have
+    // come meanwhile, and one that did arrive comes back in that answer.
     const r = await syncPull(send);
+    noteShared(syncState(), send);
     changed = changed || r.changed;
     received += r.received;
     again = r.again;

@@ -465,15 +465,14 @@ test('a key that becomes the account\'s after this computer took one is asked fo
   assert.equal(state.data.snippets.find(s => s.id === 'b-pin').enc.c, 'C:PIN von B');
 });
 
-test('a key set up here that never reached the account gives way to the account\'s, older or not', async () => {
-  const TX = '2026-02-15T00:00:00.000Z';
-  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'A', 'x', T0)];
-  // The account's key A went in after this computer's last pass; this
-  // computer set up B later than that, before it met A.
-  const { svc } = world({ rows: [...seen, cryptoRow(MA, '2026-01-20T00:00:00.000Z'), sealedRow('a-pin', 'A', 'PIN von A', TA)] });
+// Computer B set up its key B at `t`, after its last pass, and sealed b-pin then.
+function keyBSetUpAt(t) {
   computerB();
-  state.data.settings._st.crypto.t = TX;
-  state.data.snippets[0].updatedAt = TX;
+  state.data.settings._st.crypto.t = t;
+  state.data.snippets[0].updatedAt = t;
+}
+// A pass that meets key A takes it; nothing sealed under B ever went out.
+async function takesKeyA(svc) {
   const pass = syncNow(false);
   await answer('adopt', { 'cr-old': 'pwB', 'cr-pw': 'pwA' });
   await pass;
@@ -483,6 +482,36 @@ test('a key set up here that never reached the account gives way to the account\
   assert.ok(!sentIds(svc).some(x => x.endsWith(':B') || x === 'setting:crypto:rec-B'), 'nothing of key B went out: ' + sentIds(svc));
   assert.ok(sentIds(svc).includes('b-pin:A'));
   accountOpens(svc);
+}
+
+test('a key set up here that never reached the account gives way to the account\'s, older or not', async () => {
+  const TX = '2026-02-15T00:00:00.000Z';
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }, sealedRow('frei', 'A', 'x', T0)];
+  // The account's key A went in after this computer's last pass; this
+  // computer set up B later than that, before it met A.
+  const { svc } = world({ rows: [...seen, cryptoRow(MA, '2026-01-20T00:00:00.000Z'), sealedRow('a-pin', 'A', 'PIN von A', TA)] });
+  keyBSetUpAt(TX);
+  await takesKeyA(svc);
+});
+
+test('a key set up here whose request never reached the service is not taken for the account\'s: the next pass asks first, and a key come meanwhile is taken before anything sealed goes out', async () => {
+  const TX = '2026-02-15T00:00:00.000Z';
+  const seen = [{ kind: 'setting', id: 'theme', updatedAt: T0, deleted: false, body: { v: 'dark' } }];
+  const { svc, answers } = world({ rows: seen });
+  keyBSetUpAt(TX);
+  // The account holds no key yet: the pass sends B's, but that request
+  // fails on its way; meanwhile another computer's key A goes in.
+  const serve = answers.sync_request;
+  answers.sync_request = ({ body }) => {
+    if (!body.changes.length) return serve({ body });
+    answers.sync_request = serve;
+    svc.rows.push(cryptoRow(MA, TB), sealedRow('a-pin', 'A', 'PIN von A', TB));
+    throw 'Der Server ist nicht erreichbar. Bitte Internetverbindung prüfen.';
+  };
+  await syncNow(false);
+  await idle('the failed pass');
+  assert.equal(answers.sync_request, serve, 'the request with B\'s key failed');
+  await takesKeyA(svc);
 });
 
 // Computer B with a text deleted before it takes the account's key (the
