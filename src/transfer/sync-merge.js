@@ -6,7 +6,7 @@ import { clone, isSeed, followRefs, justAfter, lc, stable, strip, ownKeys, dropC
 import { liveEntry, addTo, indexes, linkOf, keptAlong, twinOf, collide, categoryKey } from './sync-index.js';
 import { tidyCategories, dropSeeds } from './sync-seeds.js';
 import { settleCategories, settleGivenUp, settleLinks } from './sync-settle.js';
-import { SYNC_KINDS, LIST_OF_KIND, rowRecord, rowBody, newer } from './sync.js';
+import { SYNC_KINDS, LIST_OF_KIND, rowRecord, recordRow, newer } from './sync.js';
 import { isObj } from '../values.js';
 
 const KIND_ORDER = ['setting', 'category', 'snippet', 'date', 'hotkey'];
@@ -296,7 +296,10 @@ export function syncMerge(local, rows, opts) {
         // same version of a record), that loses the tie: a service that keeps
         // only a record's last row may now hold that one instead of this, and
         // the computers that fetch it would keep it. This one goes out again.
-        if (r.updatedAt === L.updatedAt && stable(r) !== stable(rowRecord({ id: L.id, updatedAt: L.updatedAt, deleted: !!L.deletedAt, body: rowBody(L) }))) resend.push({ kind, id: L.id });
+        if (r.updatedAt === L.updatedAt) {
+          const mine = recordRow(kind, L);
+          if (mine && stable(r) !== stable(rowRecord(mine))) resend.push({ kind, id: L.id });
+        }
         continue;
       }
       // The version held here carries a choice made after the newer one,

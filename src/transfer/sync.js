@@ -47,7 +47,7 @@ export function newer(r, L) {
 }
 
 // A record's row, or null for one that never travels.
-function recordRow(kind, e) {
+export function recordRow(kind, e) {
   if (!isObj(e) || e.id == null || e.id === '' || e.draft || e.localOnly) return null;
   const t = typeof e.updatedAt === 'string' && e.updatedAt ? e.updatedAt : EPOCH;
   return { kind, id: e.id, updatedAt: t, deleted: !!e.deletedAt, body: rowBody(e) };
